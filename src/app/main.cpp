@@ -1,0 +1,2 @@
+// Entry point of the catalogue and launcher.
+int main() { return 0; }

@@ -1,0 +1,41 @@
+// The catalogue: the category file categ.dat and the link file grec.dat,
+// opened together at start-up and closed together at the end, with their
+// record operations and counts.
+#pragma once
+
+#include <filesystem>
+
+#include "catalogue/record_file.hpp"
+#include "catalogue/records.hpp"
+
+namespace quorvel::catalogue {
+
+inline constexpr const char* kCategoryFileName = "categ.dat";
+inline constexpr const char* kLinkFileName = "grec.dat";
+
+class Catalogue {
+public:
+    // Opens (or creates) both files in `directory`.
+    explicit Catalogue(const std::filesystem::path& directory);
+
+    long double category_count() const { return categories_.count(); }
+    long double link_record_count() const { return links_.count(); }
+
+    CategoryRecord read_category(double number);
+    void write_category(double number, const CategoryRecord& record);
+    LinkRecord read_link(double number);
+    void write_link(double number, const LinkRecord& record);
+    // Writes the link file's next record (floor(count) + 1 after a full scan).
+    void append_link(const LinkRecord& record);
+
+    RecordFile& link_file() { return links_; }
+    RecordFile& category_file() { return categories_; }
+
+    void close();
+
+private:
+    RecordFile categories_;
+    RecordFile links_;
+};
+
+}  // namespace quorvel::catalogue

@@ -1,0 +1,41 @@
+// The links of the current category, in record order: what the menu lists.
+// It holds names and record numbers only; commands read a listed link afresh
+// by its record number.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "catalogue/catalogue.hpp"
+#include "catalogue/records.hpp"
+
+namespace quorvel::catalogue {
+
+inline constexpr std::size_t kViewCapacity = 100;
+// Record numbers in the view are signed 16-bit, so only records up to this
+// one can be listed.
+inline constexpr std::int64_t kLastListableRecord = 32767;
+
+struct ViewEntry {
+    NameField name{};
+    std::int16_t record = 0;
+};
+
+struct CategoryView {
+    // Every listable link record of the category, also those past capacity.
+    float link_count = 0;
+    // How many entries hold a link (at most kViewCapacity).
+    std::size_t stored = 0;
+    std::array<ViewEntry, kViewCapacity> entries{};
+
+    // The entry at a 1-based position, or nullptr when the position (a real,
+    // rounded to nearest, ties to even) designates no stored entry.
+    const ViewEntry* entry_at(float position) const;
+};
+
+// Rebuilds the view of `current_category`: every link record whose category
+// field equals it exactly, in ascending record order.
+CategoryView load_category_view(Catalogue& catalogue, float current_category);
+
+}  // namespace quorvel::catalogue

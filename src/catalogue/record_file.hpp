@@ -1,0 +1,58 @@
+// A random-access file of fixed-length records, numbered from 1. Reads past
+// the end give zero bytes; writes past the end extend the file. Every
+// failure ends the program through fail() with the error text for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+
+namespace quorvel::catalogue {
+
+// The whole record number for a real one: rounded to nearest, ties to even;
+// "Overflow" outside the 32-bit range, "Bad record number" for 0 or less.
+std::int64_t record_number(double number);
+
+class RecordFile {
+public:
+    // Opens `path` for reading and writing, creating it empty when missing.
+    // A file that can only be read is opened for reading; the first write to
+    // it then fails with "Path/File access error".
+    RecordFile(const std::filesystem::path& path, std::size_t record_length);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // The file's length divided by the record length, not rounded.
+    long double count() const;
+    std::uint64_t length() const;
+    std::size_t record_length() const { return record_length_; }
+    bool read_only() const { return read_only_; }
+
+    // Record n occupies bytes (n - 1) * length to n * length - 1. Each read
+    // or write makes the record after it the next record.
+    void read(double number, std::span<char> record);
+    void write(double number, std::span<const char> record);
+    // Writes the next record: the one after the last record read or written.
+    void append(std::span<const char> record);
+    std::int64_t next_record() const { return next_record_; }
+
+    // Reads whole records 1 up to `last` (or the file's end) in large blocks
+    // and calls visit(record number, bytes) for each. Leaves the next record
+    // after the last one visited.
+    void scan(std::int64_t last,
+              const std::function<void(std::int64_t, std::span<const char>)>& visit);
+
+    void close();
+
+private:
+    std::filesystem::path path_;
+    std::size_t record_length_;
+    int fd_ = -1;
+    bool read_only_ = false;
+    std::int64_t next_record_ = 1;
+};
+
+}  // namespace quorvel::catalogue

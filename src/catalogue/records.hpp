@@ -1,0 +1,55 @@
+// The records of the two catalogue files and their byte layouts. Every text
+// field is a fixed number of one-byte characters, left-justified and filled
+// with blanks, with no terminator.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quorvel::catalogue {
+
+inline constexpr std::size_t kNameWidth = 30;
+inline constexpr std::size_t kAddressWidth = 40;
+inline constexpr std::size_t kCategoryRecordSize = 30;
+inline constexpr std::size_t kLinkRecordSize = 72;
+inline constexpr std::int16_t kDeletedSlot = -1;
+
+using NameField = std::array<char, kNameWidth>;
+using AddressField = std::array<char, kAddressWidth>;
+
+// A record of categ.dat: record n is category number n.
+struct CategoryRecord {
+    NameField name{};
+};
+
+// A record of grec.dat: name (0-29), category as signed 16-bit little-endian
+// (30-31, -1 for a deleted slot), address (32-71).
+struct LinkRecord {
+    NameField name{};
+    std::int16_t category = 0;
+    AddressField address{};
+};
+
+std::array<char, kCategoryRecordSize> encode(const CategoryRecord& record);
+std::array<char, kLinkRecordSize> encode(const LinkRecord& record);
+CategoryRecord decode_category(std::span<const char, kCategoryRecordSize> bytes);
+LinkRecord decode_link(std::span<const char, kLinkRecordSize> bytes);
+
+// Stores text that has already been fitted to the field's width.
+template <std::size_t N>
+void set_field(std::array<char, N>& field, std::string_view fitted) {
+    field.fill(' ');
+    for (std::size_t i = 0; i < N && i < fitted.size(); ++i) {
+        field[i] = fitted[i];
+    }
+}
+
+template <std::size_t N>
+std::string_view field_text(const std::array<char, N>& field) {
+    return std::string_view(field.data(), N);
+}
+
+}  // namespace quorvel::catalogue

@@ -1,0 +1,51 @@
+// Throwing the program's endings, and the report line of a failure.
+#include "console/ending.hpp"
+
+#include <cstdio>
+
+namespace quorvel::console {
+
+namespace {
+
+// The code location shown in the error report: a number for the source file
+// and the line that raised the failure, so a report points at its cause.
+std::uint16_t file_number(std::string_view file) {
+    std::uint32_t hash = 2166136261u;
+    const auto slash = file.find_last_of('/');
+    if (slash != std::string_view::npos) {
+        file.remove_prefix(slash + 1);
+    }
+    for (const char c : file) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+void end_program() { throw Ending{}; }
+
+void fail(std::string_view text, std::source_location where) {
+    Ending ending;
+    ending.kind = EndingKind::failure;
+    ending.text = std::string(text);
+    ending.segment = file_number(where.file_name());
+    ending.offset = static_cast<std::uint16_t>(where.line());
+    throw ending;
+}
+
+void end_by_signal(int signal_number) {
+    Ending ending;
+    ending.kind = EndingKind::signal;
+    ending.signal_number = signal_number;
+    throw ending;
+}
+
+std::string error_report_line(const Ending& ending) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(ending.segment),
+                  static_cast<unsigned>(ending.offset));
+    return ending.text + " in module QUORVEL  at address " + address;
+}
+
+}  // namespace quorvel::console

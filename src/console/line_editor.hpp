@@ -1,0 +1,40 @@
+// The line editor of field input as state plus a key handler: the typed line,
+// the cursor's position in it and the insert mode. It draws nothing; the
+// console draws its state onto the screen after every key.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel::console {
+
+class LineEditor {
+public:
+    static constexpr std::size_t kMaxLength = 255;
+
+    enum class Result {
+        editing,   // the key was handled; go on reading keys
+        accepted,  // Enter: the line is complete
+        broke,     // Ctrl-C or Ctrl-Break: the program is to end with "*Break*"
+    };
+
+    // Handles one key string (as poll_key returns them, with Ctrl-Break as
+    // code 0 followed by scan code 0).
+    Result handle(std::string_view key);
+
+    const std::string& text() const { return text_; }
+    std::size_t cursor() const { return cursor_; }
+    bool insert_mode() const { return insert_; }
+
+    // Beeps asked for since the last call (refused characters, unused keys).
+    int take_beeps();
+
+private:
+    std::string text_;
+    std::size_t cursor_ = 0;
+    bool insert_ = false;
+    int beeps_ = 0;
+};
+
+}  // namespace quorvel::console

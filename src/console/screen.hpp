@@ -1,0 +1,96 @@
+// The 80x25 text screen as plain data: a grid of cells (a code-page-437 byte
+// and a colour attribute), a cursor and the current attribute. Commands draw
+// into it with the console's text-output rules; the terminal backend copies
+// it to the real terminal, and nothing here knows a terminal exists.
+//
+// Rows and columns are 0-based here (row 0 is the screen's line 1). The text
+// area is rows 0 to 23; row 24 is blanked by clear() and never written or
+// scrolled otherwise.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel::console {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+inline constexpr int kTextRows = 24;
+
+// Attribute byte: background * 16 + foreground.
+inline constexpr std::uint8_t kDefaultAttribute = 0x07;
+
+struct Cell {
+    std::uint8_t byte = ' ';
+    std::uint8_t attribute = kDefaultAttribute;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class Screen {
+public:
+    Screen();
+
+    // foreground := colour for all later output, clearing and scroll fill;
+    // the background is left as it is.
+    void set_colour(int foreground);
+    std::uint8_t attribute() const { return attribute_; }
+
+    // Rows 0 to 24 filled with blanks in the current attribute; cursor home.
+    void clear();
+
+    // Writes one item (a text or a formatted number) at the cursor by the
+    // output rules: the item rule, the 80-column wrap, scrolling of the text
+    // area, and the control bytes 7, 9, 10, 11, 12, 13 and 28 to 31.
+    void print_text(std::string_view text);
+    // A line end: column 0 of the next row, scrolling on the last text row.
+    // Right after a wrap at exactly 80 characters it only settles the wrap.
+    void line_end();
+    void print_line(std::string_view text) {
+        print_text(text);
+        line_end();
+    }
+
+    // Places one byte as its glyph at the cursor and moves on, wrapping and
+    // scrolling like text, but gives no byte a control meaning. The field
+    // editor draws typed text with it.
+    void put_glyph(std::uint8_t byte);
+
+    // Moves the text area up one row and blanks the new last text row.
+    void scroll_text_area();
+
+    // Cursor position. Column 80 means "past the last column": the next
+    // character wraps first.
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+    void move_cursor(int row, int column);
+
+    const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+    Cell& at(int row, int column) { return cells_[index(row, column)]; }
+
+    // The 80 bytes of a row, for tests and for plain output.
+    std::string row_text(int row) const;
+
+    // Bells rung since the last call; the backend sounds them.
+    int take_bells();
+
+    // When set, everything printed is also appended to *sink in the form the
+    // program writes to a redirected standard output: the bytes as printed,
+    // each line end (explicit, wrapped or from the item rule) as CR LF.
+    void set_transcript(std::string* sink) { transcript_ = sink; }
+
+    friend bool operator==(const Screen&, const Screen&) = default;
+
+private:
+    static int index(int row, int column) { return row * kColumns + column; }
+
+    std::array<Cell, kColumns * kRows> cells_{};
+    int row_ = 0;
+    int column_ = 0;
+    std::uint8_t attribute_ = kDefaultAttribute;
+    int bells_ = 0;
+    std::string* transcript_ = nullptr;
+};
+
+}  // namespace quorvel::console
