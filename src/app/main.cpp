@@ -1,2 +1,95 @@
-// Entry point of the catalogue and launcher.
-int main() { return 0; }
+// Entry point: picks the devices the program was started with (a terminal,
+// redirected streams, or one of each), runs start-up and the menu in the
+// current directory, and performs the one ending every path leads to.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "app/main_menu.hpp"
+#include "console/console.hpp"
+#include "console/ending.hpp"
+#include "console/errors.hpp"
+#include "console/signals.hpp"
+#include "console/stream_devices.hpp"
+#include "console/terminal.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: quorvel\n"
+    "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
+    "and starts them through the launch batch rzp.bat. It takes no arguments;\n"
+    "start it through quorvel.sh (or quorvel.bat) to return to it after each game.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quorvel;
+    if (argc > 1) {
+        const std::string_view argument = argv[1];
+        if (argument == "--version") {
+            std::fputs("quorvel 0.1.0\n", stdout);
+            return 0;
+        }
+        std::fputs(kUsage.data(), argument == "--help" ? stdout : stderr);
+        return argument == "--help" ? 0 : 2;
+    }
+
+    std::setlocale(LC_ALL, "");
+    console::install_signal_handlers();
+
+    const bool keys_from_terminal = ::isatty(STDIN_FILENO) == 1;
+    const bool screen_on_terminal = ::isatty(STDOUT_FILENO) == 1;
+
+    std::optional<console::Terminal> terminal;
+    std::optional<console::StreamKeys> stream_keys;
+    std::optional<console::RawTerminalKeys> raw_keys;
+    std::optional<console::FdOutput> output;
+
+    if (screen_on_terminal) {
+        try {
+            terminal.emplace(keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
+                                                : console::Terminal::KeyboardUse::show_only);
+        } catch (const std::runtime_error&) {
+            // A terminal curses does not know gets the plain output instead.
+        }
+    }
+    if (!terminal) {
+        output.emplace(STDOUT_FILENO);
+    }
+    console::KeySource* keys = nullptr;
+    if (!keys_from_terminal) {
+        keys = &stream_keys.emplace(STDIN_FILENO);
+    } else if (terminal) {
+        keys = &*terminal;
+    } else {
+        keys = &raw_keys.emplace(STDIN_FILENO);
+    }
+
+    console::Console con({*keys, terminal ? &*terminal : nullptr, output ? &*output : nullptr});
+    console::Ending ending;
+    try {
+        app::run(con, ".");
+    } catch (const console::Ending& caught) {
+        ending = caught;
+    } catch (const std::bad_alloc&) {
+        ending.kind = console::EndingKind::failure;
+        ending.text = console::errors::kOutOfMemory;
+    }
+    con.finish(ending);
+    if (terminal) {
+        terminal->stop();
+    }
+    if (raw_keys) {
+        raw_keys->stop();
+    }
+    if (ending.kind == console::EndingKind::signal) {
+        console::reraise(ending.signal_number);
+    }
+    return 0;
+}

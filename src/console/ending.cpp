@@ -23,7 +23,9 @@ std::uint16_t file_number(std::string_view file) {
 
 }  // namespace
 
-void end_program() { throw Ending{}; }
+void end_program() {
+    throw Ending{};
+}
 
 void fail(std::string_view text, std::source_location where) {
     Ending ending;

@@ -13,15 +13,15 @@
 namespace quorvel::console {
 
 enum class EndingKind {
-    normal,   // end_program(): Exit, a launch, the end of redirected input
-    failure,  // fail(): the error report, then the wait for a key
+    normal,      // end_program(): Exit, a launch, the end of redirected input
+    failure,     // fail(): the error report, then the wait for a key
     user_break,  // Ctrl-C or Ctrl-Break in a field: "*Break*", then the wait
     signal,      // SIGTERM, SIGHUP or SIGINT from outside
 };
 
 struct Ending {
     EndingKind kind = EndingKind::normal;
-    std::string text;        // the error text of a failure
+    std::string text;           // the error text of a failure
     std::uint16_t segment = 0;  // where the failure was raised, for the report
     std::uint16_t offset = 0;
     int signal_number = 0;

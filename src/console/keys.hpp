@@ -31,17 +31,51 @@ inline constexpr char kSpace = 0x20;
 inline constexpr char kDelete = 0x7F;
 
 // The code of Ctrl with a letter: 1 for A up to 26 for Z.
-constexpr char ctrl(char letter) { return static_cast<char>(letter & 0x1F); }
+constexpr char ctrl(char letter) {
+    return static_cast<char>(letter & 0x1F);
+}
 }  // namespace code
 
 // PC keyboard scan codes of the extended keys.
 enum class Scan : std::uint8_t {
     ctrl_break = 0x00,  // Ctrl-Break reaches field input only
     shift_tab = 0x0F,
-    alt_q = 0x10, alt_w, alt_e, alt_r, alt_t, alt_y, alt_u, alt_i, alt_o, alt_p,  // 0x10-0x19
-    alt_a = 0x1E, alt_s, alt_d, alt_f, alt_g, alt_h, alt_j, alt_k, alt_l,         // 0x1E-0x26
-    alt_z = 0x2C, alt_x, alt_c, alt_v, alt_b, alt_n, alt_m,                       // 0x2C-0x32
-    f1 = 0x3B, f2, f3, f4, f5, f6, f7, f8, f9, f10,                               // 0x3B-0x44
+    alt_q = 0x10,
+    alt_w,
+    alt_e,
+    alt_r,
+    alt_t,
+    alt_y,
+    alt_u,
+    alt_i,
+    alt_o,
+    alt_p,  // 0x10-0x19
+    alt_a = 0x1E,
+    alt_s,
+    alt_d,
+    alt_f,
+    alt_g,
+    alt_h,
+    alt_j,
+    alt_k,
+    alt_l,  // 0x1E-0x26
+    alt_z = 0x2C,
+    alt_x,
+    alt_c,
+    alt_v,
+    alt_b,
+    alt_n,
+    alt_m,  // 0x2C-0x32
+    f1 = 0x3B,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,  // 0x3B-0x44
     home = 0x47,
     up = 0x48,
     page_up = 0x49,
@@ -57,7 +91,16 @@ enum class Scan : std::uint8_t {
     ctrl_end = 0x75,
     ctrl_page_down = 0x76,
     ctrl_home = 0x77,
-    alt_1 = 0x78, alt_2, alt_3, alt_4, alt_5, alt_6, alt_7, alt_8, alt_9, alt_0,  // 0x78-0x81
+    alt_1 = 0x78,
+    alt_2,
+    alt_3,
+    alt_4,
+    alt_5,
+    alt_6,
+    alt_7,
+    alt_8,
+    alt_9,
+    alt_0,  // 0x78-0x81
     alt_minus = 0x82,
     alt_equals = 0x83,
     ctrl_page_up = 0x84,
@@ -69,10 +112,18 @@ enum class Scan : std::uint8_t {
     ctrl_delete = 0x93,
 };
 
-inline Key ordinary_key(char c) { return Key(1, c); }
-inline Key extended_key(Scan scan) { return Key{code::kNul, static_cast<char>(scan)}; }
-inline bool is_extended(std::string_view key) { return key.size() == 2 && key[0] == code::kNul; }
-inline Scan scan_of(std::string_view key) { return static_cast<Scan>(key[1]); }
+inline Key ordinary_key(char c) {
+    return Key(1, c);
+}
+inline Key extended_key(Scan scan) {
+    return Key{code::kNul, static_cast<char>(scan)};
+}
+inline bool is_extended(std::string_view key) {
+    return key.size() == 2 && key[0] == code::kNul;
+}
+inline Scan scan_of(std::string_view key) {
+    return static_cast<Scan>(key[1]);
+}
 
 // The scan code of Alt with a letter (a to z) or a digit (0 to 9).
 Scan alt_letter_scan(char letter);

@@ -1,0 +1,31 @@
+// Start-up and the main menu: the program's one loop, which redraws the
+// whole screen from the state, reads a key and runs its command.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "app/program_state.hpp"
+#include "console/console.hpp"
+
+namespace quorvel::app {
+
+struct MenuCommand {
+    std::string_view key;
+    void (*run)(Session&);
+};
+
+// The dispatch table, in the order keys are compared.
+std::span<const MenuCommand> menu_commands();
+
+// Draws one pass of the menu: title, category, the link window, commands.
+void draw_menu(Session& session);
+
+// Runs one pass: draw, read a key, dispatch it.
+void menu_pass(Session& session);
+
+// Start-up in `directory`, then the menu for ever. Leaves only by an Ending.
+[[noreturn]] void run(console::Console& console, const std::filesystem::path& directory);
+
+}  // namespace quorvel::app

@@ -1,0 +1,75 @@
+// Navigation commands. Every number here is a single-precision real, as the
+// state holds them; a category link's target is taken as it reads, fraction
+// included.
+#include "commands/navigation.hpp"
+
+#include "console/read_number.hpp"
+#include "console/reals.hpp"
+#include "launch/launch_batch.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+constexpr std::string_view kCategoryLinkPrefix = "%c";
+
+void show_category(app::Session& session, float category) {
+    app::ProgramState& state = session.state;
+    state.previous_category = state.current_category;
+    state.current_category = category;
+    state.selection = 1;
+    session.rebuild_view();
+}
+
+}  // namespace
+
+bool is_category_link(std::string_view address) {
+    return address.starts_with(kCategoryLinkPrefix);
+}
+
+void move_down(app::Session& session) {
+    app::ProgramState& state = session.state;
+    if (state.selection < state.view.link_count) {
+        state.selection = state.selection + 1;
+    }
+}
+
+void move_up(app::Session& session) {
+    app::ProgramState& state = session.state;
+    if (state.selection > 1) {
+        state.selection = state.selection - 1;
+    }
+}
+
+void go_main(app::Session& session) {
+    show_category(session, 0);
+}
+
+void go_back(app::Session& session) {
+    show_category(session, session.state.previous_category);
+}
+
+void use_link(app::Session& session) {
+    app::ProgramState& state = session.state;
+    // A selection that designates no listed link (an empty category, one
+    // past the end after a delete, past the view's capacity) does nothing.
+    const catalogue::ViewEntry* entry = state.view.entry_at(state.selection);
+    if (entry == nullptr) {
+        return;
+    }
+    state.link_buffer = session.catalogue.read_link(entry->record);
+    const std::string_view address = catalogue::field_text(state.link_buffer.address);
+    if (is_category_link(address)) {
+        const float target =
+            console::to_single(console::read_number(address.substr(kCategoryLinkPrefix.size())));
+        if (target >= 0 && static_cast<long double>(target) <= session.catalogue.category_count()) {
+            show_category(session, target);
+        }
+        return;
+    }
+    if (launch::can_launch(address)) {
+        launch::launch(session.directory, session.catalogue, address);
+    }
+}
+
+}  // namespace quorvel::commands

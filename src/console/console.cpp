@@ -1,0 +1,238 @@
+// The console: printing through the screen model, field input through the
+// line editor (or a plain line of a redirected input), and key reading with
+// the signal checks that let a signal end the program between keys.
+#include "console/console.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "console/answer.hpp"
+#include "console/errors.hpp"
+#include "console/line_editor.hpp"
+#include "console/number_format.hpp"
+#include "console/signals.hpp"
+
+namespace quorvel::console {
+
+namespace {
+
+// How long one wait for a key lasts before the loop looks at the signal flag.
+constexpr int kKeyWaitMs = 100;
+// The brief pause before the final wait, so a key typed in the moment of the
+// failure does not dismiss the report unseen.
+constexpr auto kReportPause = std::chrono::milliseconds(400);
+
+const Key kCtrlBreak = extended_key(Scan::ctrl_break);
+
+constexpr std::string_view kRedoFromStart = "Redo from start";
+constexpr std::string_view kBreakText = "*Break*";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+
+}  // namespace
+
+Console::Console(ConsoleDevices devices) : devices_(devices) {
+    if (devices_.stream != nullptr) {
+        screen_.set_transcript(&transcript_);
+    }
+}
+
+void Console::clear_screen() {
+    screen_.clear();
+}
+
+void Console::print_text(std::string_view text) {
+    screen_.print_text(text);
+}
+
+void Console::print_line(std::string_view text) {
+    screen_.print_line(text);
+}
+
+void Console::print_number_line(float value) {
+    screen_.print_line(format_single(value));
+}
+
+void Console::print_number_line(double value) {
+    screen_.print_line(format_double(value));
+}
+
+void Console::flush() {
+    if (devices_.stream != nullptr && !transcript_.empty()) {
+        std::string bytes;
+        bytes.swap(transcript_);
+        devices_.stream->write(bytes);
+        // Nobody reads the output any more (a closed pipe): end quietly.
+        if (devices_.stream->broken()) {
+            end_program();
+        }
+    }
+}
+
+void Console::sound_bells() {
+    const int bells = screen_.take_bells();
+    if (devices_.display != nullptr) {
+        for (int i = 0; i < bells; ++i) {
+            devices_.display->beep();
+        }
+    }
+}
+
+void Console::show(CursorShape cursor) {
+    flush();
+    sound_bells();
+    if (devices_.display != nullptr) {
+        devices_.display->show(screen_, cursor);
+    }
+}
+
+Key Console::wait_for_key() {
+    for (;;) {
+        check_signals();
+        Key key = devices_.keys.next_key(kKeyWaitMs);
+        if (!key.empty()) {
+            return key;
+        }
+    }
+}
+
+Key Console::poll_key() {
+    check_signals();
+    show(CursorShape::hidden);
+    Key key = devices_.keys.next_key(0);
+    // Ctrl-Break means something only while a field is typed.
+    return key == kCtrlBreak ? Key() : key;
+}
+
+Key Console::read_key() {
+    show(CursorShape::hidden);
+    for (;;) {
+        Key key = wait_for_key();
+        if (key != kCtrlBreak) {
+            return key;
+        }
+    }
+}
+
+void Console::write_unwrapped(std::string_view text) {
+    for (const char c : text) {
+        screen_.put_glyph(static_cast<std::uint8_t>(c));
+    }
+}
+
+std::string Console::read_stream_line() {
+    flush();
+    std::optional<std::string> line = devices_.keys.read_line();
+    if (!line) {
+        check_signals();
+        fail(errors::kInputPastEnd);
+    }
+    // The answer shows where it would have been typed, so that the screen
+    // and a redirected output read as a session.
+    write_unwrapped(*line);
+    screen_.line_end();
+    return *line;
+}
+
+std::string Console::edit_line() {
+    LineEditor editor;
+    Screen base = screen_;
+    // Cells are counted from column 0 of start_row; a cursor waiting past
+    // the last column puts the first character on the next row.
+    int start_row = screen_.cursor_row();
+    const int start_column = screen_.cursor_column();
+
+    const auto position = [&](std::size_t offset) {
+        const int cell = start_column + static_cast<int>(offset);
+        return std::pair{start_row + cell / kColumns, cell % kColumns};
+    };
+    const auto compose = [&] {
+        const std::size_t extent = std::max(editor.text().size(), editor.cursor() + 1);
+        while (position(extent - 1).first >= kTextRows) {
+            base.scroll_text_area();
+            --start_row;
+        }
+        screen_ = base;
+        screen_.set_transcript(nullptr);
+        for (std::size_t i = 0; i < editor.text().size(); ++i) {
+            const auto [row, column] = position(i);
+            if (row >= 0) {
+                screen_.at(row, column) =
+                    Cell{static_cast<std::uint8_t>(editor.text()[i]), screen_.attribute()};
+            }
+        }
+        const auto [row, column] = position(editor.cursor());
+        screen_.move_cursor(std::max(row, 0), column);
+        if (devices_.stream != nullptr) {
+            screen_.set_transcript(&transcript_);
+        }
+    };
+
+    for (;;) {
+        compose();
+        show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
+        const LineEditor::Result result = editor.handle(wait_for_key());
+        for (int beeps = editor.take_beeps(); beeps > 0 && devices_.display != nullptr; --beeps) {
+            devices_.display->beep();
+        }
+        if (result == LineEditor::Result::editing) {
+            continue;
+        }
+        compose();
+        if (devices_.stream != nullptr) {
+            transcript_ += editor.text();
+        }
+        if (result == LineEditor::Result::broke) {
+            const auto [row, column] = position(editor.text().size());
+            screen_.move_cursor(std::max(row, 0), column);
+            write_unwrapped(kBreakText);
+            Ending ending;
+            ending.kind = EndingKind::user_break;
+            throw ending;
+        }
+        // Enter ends the line below the row the cursor stood on.
+        screen_.move_cursor(screen_.cursor_row(), 0);
+        screen_.line_end();
+        return editor.text();
+    }
+}
+
+std::string Console::input_field(std::string_view prompt, std::size_t width) {
+    for (;;) {
+        print_text(prompt);
+        const std::string line = devices_.keys.is_stream() ? read_stream_line() : edit_line();
+        if (const std::optional<std::string> item = parse_answer(line)) {
+            return fit_field(*item, width);
+        }
+        screen_.line_end();
+        screen_.print_text(kRedoFromStart);
+        screen_.line_end();
+    }
+}
+
+void Console::finish(const Ending& ending) {
+    try {
+        if (ending.kind == EndingKind::failure) {
+            screen_.line_end();
+            screen_.print_text(error_report_line(ending));
+            screen_.line_end();
+        }
+        const bool waits =
+            ending.kind == EndingKind::failure || ending.kind == EndingKind::user_break;
+        if (waits && !devices_.keys.is_stream() && devices_.stream == nullptr) {
+            screen_.line_end();
+            screen_.print_text(kHitAnyKey);
+            show(CursorShape::hidden);
+            std::this_thread::sleep_for(kReportPause);
+            devices_.keys.discard_typed();
+            wait_for_key();
+            screen_.line_end();
+        }
+        show(CursorShape::hidden);
+    } catch (const Ending&) {
+        // A signal, the end of input or a closed output during the final
+        // steps only cuts them short; the program is ending anyway.
+    }
+}
+
+}  // namespace quorvel::console

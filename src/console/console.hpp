@@ -1,0 +1,64 @@
+// The console the rest of the program talks to: text output in the screen's
+// rules, colours, the number format, prompted field input and key reading,
+// over whichever devices the program was started with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/device.hpp"
+#include "console/ending.hpp"
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+
+namespace quorvel::console {
+
+// How the final wait behaves when the program ends after a failure or break.
+struct ConsoleDevices {
+    KeySource& keys;
+    Display* display = nullptr;      // the terminal, or nothing
+    OutputStream* stream = nullptr;  // a redirected standard output, or nothing
+};
+
+class Console {
+  public:
+    explicit Console(ConsoleDevices devices);
+
+    void set_colour(int foreground) { screen_.set_colour(foreground); }
+    void clear_screen();
+    void print_text(std::string_view text);
+    void print_line(std::string_view text = {});
+    void print_number_line(float value);
+    void print_number_line(double value);
+
+    // Shows the prompt, reads one answer and returns it fitted to `width`.
+    std::string input_field(std::string_view prompt, std::size_t width);
+
+    // A key string without waiting; empty when no key is waiting.
+    Key poll_key();
+    // Waits for a key and returns it.
+    Key read_key();
+
+    // The last steps of an ending after a failure or a break: the report
+    // line (failures only) and, on a terminal, "Hit any key to return to
+    // system" with its wait. Any ending flushes what was printed.
+    void finish(const Ending& ending);
+
+    const Screen& screen() const { return screen_; }
+
+  private:
+    void flush();
+    void show(CursorShape cursor);
+    void sound_bells();
+    Key wait_for_key();
+    std::string edit_line();
+    std::string read_stream_line();
+    void write_unwrapped(std::string_view text);
+
+    ConsoleDevices devices_;
+    Screen screen_;
+    std::string transcript_;
+};
+
+}  // namespace quorvel::console

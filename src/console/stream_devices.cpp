@@ -1,0 +1,128 @@
+// Reading keys and lines from redirected or raw input, and writing a
+// redirected output.
+#include "console/stream_devices.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/ending.hpp"
+
+namespace quorvel::console {
+
+StreamKeys::Read StreamKeys::read_byte(char& byte) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, &byte, 1);
+        if (got == 1) {
+            if (drop_line_feed_) {
+                drop_line_feed_ = false;
+                if (byte == code::kLineFeed) {
+                    continue;
+                }
+            }
+            return Read::byte;
+        }
+        if (got < 0 && errno == EINTR) {
+            return Read::interrupted;
+        }
+        return Read::end;
+    }
+}
+
+Key StreamKeys::next_key(int /*wait_ms*/) {
+    char byte = 0;
+    switch (read_byte(byte)) {
+        case Read::byte:
+            return ordinary_key(byte);
+        case Read::interrupted:
+            return Key();
+        case Read::end:
+            break;
+    }
+    end_program();
+}
+
+std::optional<std::string> StreamKeys::read_line() {
+    std::string line;
+    for (;;) {
+        char byte = 0;
+        switch (read_byte(byte)) {
+            case Read::byte:
+                if (byte == code::kEnter) {
+                    drop_line_feed_ = true;
+                    return line;
+                }
+                if (byte == code::kLineFeed) {
+                    return line;
+                }
+                line.push_back(byte);
+                break;
+            case Read::interrupted:
+                // A signal ends the program; the half-read line is dropped.
+                return std::nullopt;
+            case Read::end:
+                if (line.empty()) {
+                    return std::nullopt;
+                }
+                return line;
+        }
+    }
+}
+
+RawTerminalKeys::RawTerminalKeys(int fd) : fd_(fd) {
+    if (tcgetattr(fd_, &saved_) == 0) {
+        termios raw = saved_;
+        cfmakeraw(&raw);
+        // Keep output processing: the terminal is not the screen here.
+        raw.c_oflag = saved_.c_oflag;
+        started_ = tcsetattr(fd_, TCSAFLUSH, &raw) == 0;
+    }
+}
+
+RawTerminalKeys::~RawTerminalKeys() {
+    stop();
+}
+
+void RawTerminalKeys::stop() {
+    if (started_) {
+        tcsetattr(fd_, TCSAFLUSH, &saved_);
+        started_ = false;
+    }
+}
+
+Key RawTerminalKeys::next_key(int wait_ms) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, wait_ms) <= 0) {
+        return Key();
+    }
+    char byte = 0;
+    const ssize_t got = ::read(fd_, &byte, 1);
+    if (got == 1) {
+        return ordinary_key(byte);
+    }
+    if (got < 0 && errno == EINTR) {
+        return Key();
+    }
+    // The terminal went away.
+    end_program();
+}
+
+void RawTerminalKeys::discard_typed() {
+    tcflush(fd_, TCIFLUSH);
+}
+
+void FdOutput::write(std::string_view bytes) {
+    while (!broken_ && !bytes.empty()) {
+        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+        if (put > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(put));
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            broken_ = true;
+        }
+    }
+}
+
+}  // namespace quorvel::console

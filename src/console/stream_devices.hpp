@@ -1,0 +1,71 @@
+// The devices of redirected standard streams: keys read one byte at a time
+// from a stream, keys from a terminal in raw mode when only the output is
+// redirected, and a redirected standard output.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+
+#include "console/device.hpp"
+
+namespace quorvel::console {
+
+// Keys from a redirected input. Reads exactly one byte per key and never
+// reads ahead, so what the program does not consume stays in the stream for
+// the next process.
+class StreamKeys final : public KeySource {
+  public:
+    explicit StreamKeys(int fd) : fd_(fd) {}
+    Key next_key(int wait_ms) override;
+    bool is_stream() const override { return true; }
+    std::optional<std::string> read_line() override;
+    void discard_typed() override {}
+
+  private:
+    enum class Read { byte, interrupted, end };
+    Read read_byte(char& byte);
+
+    int fd_;
+    // A line ended by CR may be followed by the LF of a CR LF pair; it is
+    // dropped when it comes, instead of being looked for ahead of time.
+    bool drop_line_feed_ = false;
+};
+
+// Keys from a terminal when the screen is not shown on it (standard output
+// redirected): the terminal is put in raw mode and every byte is a key.
+class RawTerminalKeys final : public KeySource {
+  public:
+    explicit RawTerminalKeys(int fd);
+    ~RawTerminalKeys() override;
+    RawTerminalKeys(const RawTerminalKeys&) = delete;
+    RawTerminalKeys& operator=(const RawTerminalKeys&) = delete;
+
+    Key next_key(int wait_ms) override;
+    bool is_stream() const override { return false; }
+    std::optional<std::string> read_line() override { return std::nullopt; }
+    void discard_typed() override;
+    // Restores the terminal's modes; safe to call more than once.
+    void stop();
+
+  private:
+    int fd_;
+    termios saved_{};
+    bool started_ = false;
+};
+
+// A redirected standard output. A write that fails (a closed pipe, a full
+// disk) stops all further output quietly: there is nowhere left to report.
+class FdOutput final : public OutputStream {
+  public:
+    explicit FdOutput(int fd) : fd_(fd) {}
+    void write(std::string_view bytes) override;
+    bool broken() const override { return broken_; }
+
+  private:
+    int fd_;
+    bool broken_ = false;
+};
+
+}  // namespace quorvel::console

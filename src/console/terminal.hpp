@@ -1,0 +1,46 @@
+// The real terminal: shows the 80x25 screen through curses and, when the
+// keyboard is the terminal too, reads its keys. An RAII object whose stop()
+// restores the terminal and is safe to call more than once, so every ending
+// restores it exactly once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/device.hpp"
+
+namespace quorvel::console {
+
+class Terminal final : public KeySource, public Display {
+  public:
+    enum class KeyboardUse {
+        read_keys,  // keys come from this terminal
+        show_only,  // keys come from elsewhere (a redirected input)
+    };
+
+    // Starts curses on standard output (and standard input for keys).
+    explicit Terminal(KeyboardUse use);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void show(const Screen& screen, CursorShape cursor) override;
+    void beep() override;
+
+    Key next_key(int wait_ms) override;
+    bool is_stream() const override { return false; }
+    std::optional<std::string> read_line() override { return std::nullopt; }
+    void discard_typed() override;
+
+    // Leaves curses and puts the terminal's cursor where the screen's
+    // cursor was, so that the last screen stays and the shell goes on
+    // below it.
+    void stop();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quorvel::console

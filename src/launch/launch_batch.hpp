@@ -1,0 +1,34 @@
+// The launch batch rzp.bat: empty while the program runs (idle), and armed
+// with the two lines that start the game and then the program again when a
+// game link is used. The command processor runs it after the program ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "catalogue/catalogue.hpp"
+
+namespace quorvel::launch {
+
+inline constexpr const char* kLaunchBatchName = "rzp.bat";
+inline constexpr std::string_view kStartBatchName = "quorvel.bat";
+inline constexpr std::string_view kGameCommand = "zzt.exe ";
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Makes the launch batch empty (creating it when missing).
+void empty_launch_batch(const std::filesystem::path& directory);
+
+// The armed contents for a link's address field: "zzt.exe " and the address
+// as stored, then "quorvel.bat", each line ended by CR LF.
+std::string armed_contents(std::string_view address);
+
+// An address can be launched unless it holds a CR or LF byte, which would
+// add lines of its own to the batch for the command processor to run.
+bool can_launch(std::string_view address);
+
+// Arms the launch batch, closes every file and ends the program.
+[[noreturn]] void launch(const std::filesystem::path& directory, catalogue::Catalogue& catalogue,
+                         std::string_view address);
+
+}  // namespace quorvel::launch
