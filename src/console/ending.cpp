@@ -27,12 +27,12 @@ void end_program() {
     throw Ending{};
 }
 
-void fail(std::string_view text, std::source_location where) {
+void fail(std::string_view text, const char* file, int line) {
     Ending ending;
     ending.kind = EndingKind::failure;
     ending.text = std::string(text);
-    ending.segment = file_number(where.file_name());
-    ending.offset = static_cast<std::uint16_t>(where.line());
+    ending.segment = file_number(file);
+    ending.offset = static_cast<std::uint16_t>(line);
     throw ending;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,10 @@ struct Ending {
 
 // Ends the program with the error report for `text`, one of the error texts.
 // The report's code location names the place that raised the failure.
-[[noreturn]] void fail(std::string_view text,
-                       std::source_location where = std::source_location::current());
+// (The builtins, which both GCC and Clang have, stand in for
+// std::source_location, which not every standard library here provides.)
+[[noreturn]] void fail(std::string_view text, const char* file = __builtin_FILE(),
+                       int line = __builtin_LINE());
 
 // Ends the program because a signal arrived from outside.
 [[noreturn]] void end_by_signal(int signal_number);
