@@ -1,0 +1,102 @@
+// The program end to end with redirected standard input and output:
+// start-up, the menu's lines, Exit, and failures at start-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/catalogue_bytes.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+const std::string kBanner =
+    "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
+const std::string kCommands =
+    "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
+    "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
+    "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
+
+std::string main_menu(const std::string& window) {
+    return "Vandrel Quorvel\r\n\r\nMain Category\r\n\r\n" + window + "\r\n" + kCommands;
+}
+
+ProcessResult run_in(const TempDir& dir, const std::string& input) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.input = input;
+    return run_program(options);
+}
+
+TEST(Menu, EmptyDirectoryCreatesTheFilesAndShowsAnEmptyMainCategory) {
+    TempDir dir;
+    const ProcessResult result = run_in(dir, "x4");
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, kBanner + main_menu(""));
+    for (const char* name : {"categ.dat", "grec.dat", "rzp.bat"}) {
+        ASSERT_TRUE(dir.exists(name)) << name;
+        EXPECT_EQ(std::filesystem::file_size(dir / name), 0u) << name;
+    }
+}
+
+TEST(Menu, ListsTheMainCategorysLinksInRecordOrder) {
+    TempDir dir;
+    dir.write("grec.dat", link_record("Town", 0, "TOWN") + link_record("Elsewhere", 2, "X") +
+                              link_record("Gone", -1, "GONE") + link_record("Caves", 0, "CAVES") +
+                              link_record("Demo", 0, "DEMO") + link_record("Fifth", 0, "F"));
+    // With selection 1 the window holds entries 1 to 3.
+    const ProcessResult result = run_in(dir, "x4");
+    EXPECT_EQ(result.output, kBanner + main_menu(blank_filled("Town", 30) + "\r\n" +
+                                                 blank_filled("Caves", 30) + "\r\n" +
+                                                 blank_filled("Demo", 30) + "\r\n"));
+}
+
+TEST(Menu, KeysWithoutACommandOnlyRedraw) {
+    TempDir dir;
+    // Upper-case M, Ctrl-C, Esc, a bare code 0 and Enter are no commands.
+    const ProcessResult result = run_in(dir, std::string("xM\x03\x1b", 4) + std::string(1, '\0') + "\r4");
+    std::string expected = kBanner;
+    for (int pass = 0; pass < 6; ++pass) expected += main_menu("");
+    EXPECT_EQ(result.output, expected);
+    EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST(Menu, StartUpEmptiesAnArmedLaunchBatch) {
+    TempDir dir;
+    dir.write("rzp.bat", "zzt.exe TOWN\r\nquorvel.bat\r\n");
+    run_in(dir, "x4");
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+TEST(Menu, EndOfInputEndsTheProgramLikeExit) {
+    TempDir dir;
+    const ProcessResult result = run_in(dir, "x");
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, kBanner + main_menu(""));
+}
+
+TEST(Menu, CatalogueNameTakenByAFolderEndsWithAnAccessError) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "grec.dat");
+    const ProcessResult result = run_in(dir, "x4");
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    // The report follows the banner; nothing waits for a key when the
+    // streams are redirected.
+    ASSERT_EQ(result.output.rfind(kBanner, 0), 0u) << result.output;
+    const std::string report = result.output.substr(kBanner.size());
+    EXPECT_TRUE(report.starts_with("\r\nPath/File access error in module QUORVEL  at address "))
+        << report;
+    EXPECT_TRUE(report.ends_with("\r\n")) << report;
+    EXPECT_EQ(report.size(), std::string("\r\nPath/File access error in module QUORVEL  at address "
+                                         "0000:0000\r\n")
+                                 .size());
+}
+
+}  // namespace
+}  // namespace quorvel::testing

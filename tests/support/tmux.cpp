@@ -1,0 +1,138 @@
+// Driving tmux from tests, on a server of the test's own (its socket lives in
+// a temporary directory), so tests never meet another tmux.
+#include "support/tmux.hpp"
+
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "support/process.hpp"
+
+namespace quorvel::testing {
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool tmux_available() {
+    ProcessOptions options;
+    options.timeout = std::chrono::milliseconds(5000);
+    const ProcessResult result = run_process({"tmux", "-V"}, options);
+    return result.exited && result.exit_code == 0;
+}
+
+TmuxSession::TmuxSession(const std::filesystem::path& directory, const std::string& command,
+                         int columns, int rows) {
+    socket_ = (socket_dir_.path() / "socket").string();
+    socket_dir_.write("tmux.conf",
+                      "set -g status off\n"
+                      "set -g remain-on-exit on\n"
+                      "set -sg escape-time 0\n"
+                      "set -g default-terminal tmux-256color\n"
+                      "set -g history-limit 0\n");
+    target_ = "quorvel";
+    tmux({"-f", (socket_dir_.path() / "tmux.conf").string(), "new-session", "-d", "-s", target_,
+          "-x", std::to_string(columns), "-y", std::to_string(rows), "-c", directory.string(),
+          command});
+}
+
+TmuxSession::~TmuxSession() {
+    try {
+        tmux({"kill-server"});
+    } catch (...) {
+    }
+}
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"tmux", "-S", socket_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.timeout = std::chrono::milliseconds(10000);
+    options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    const ProcessResult result = run_process(argv, options);
+    if (!result.exited || result.exit_code != 0) {
+        throw std::runtime_error("tmux failed: " + result.errors);
+    }
+    return result.output;
+}
+
+void TmuxSession::send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", target_};
+    args.insert(args.end(), keys.begin(), keys.end());
+    tmux(args);
+}
+
+void TmuxSession::send_text(const std::string& text) {
+    tmux({"send-keys", "-t", target_, "-l", text});
+}
+
+std::vector<std::string> TmuxSession::screen() {
+    return split_lines(tmux({"capture-pane", "-p", "-t", target_}));
+}
+
+std::vector<std::string> TmuxSession::screen_with_escapes() {
+    return split_lines(tmux({"capture-pane", "-p", "-e", "-t", target_}));
+}
+
+std::string TmuxSession::format(const std::string& fmt) {
+    std::string out = tmux({"display-message", "-p", "-t", target_, fmt});
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    }
+    return out;
+}
+
+bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
+                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (ready(screen())) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) {
+    return wait_for(
+        [&](const std::vector<std::string>& rows) {
+            for (const std::string& row : rows) {
+                if (row.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+}
+
+int TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (format("#{pane_dead}") == "1") {
+            return std::stoi(format("#{pane_dead_status}"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", target_, "-x", std::to_string(columns), "-y",
+          std::to_string(rows)});
+}
+
+}  // namespace quorvel::testing

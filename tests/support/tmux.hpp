@@ -1,0 +1,57 @@
+// A program on a real terminal: a detached tmux session of 80x25 with the
+// status line off, driven with send-keys and read back with capture-pane.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace quorvel::testing {
+
+// Whether tmux can be run here; tests skip with a message when it cannot.
+bool tmux_available();
+
+class TmuxSession {
+public:
+    // Starts `command` (run by the shell) in `directory` on an 80x25 pane.
+    // The pane stays after the program ends, so its last screen and exit
+    // status can be read.
+    TmuxSession(const std::filesystem::path& directory, const std::string& command,
+                int columns = 80, int rows = 25);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Keys by tmux name ("Enter", "C-c", "Left") or literal text with
+    // send_text().
+    void send_keys(const std::vector<std::string>& keys);
+    void send_text(const std::string& text);
+
+    // The screen's rows; with escapes, the colour sequences of capture-pane -e.
+    std::vector<std::string> screen();
+    std::vector<std::string> screen_with_escapes();
+    // A tmux format for the pane ("#{cursor_flag}", "#{pane_dead}").
+    std::string format(const std::string& fmt);
+
+    // Polls the screen until `ready` holds (true) or the time runs out (false).
+    bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool wait_for_text(const std::string& text,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Waits until the program has ended; its exit status, or -1 on timeout.
+    int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+    void resize(int columns, int rows);
+    std::string tmux(const std::vector<std::string>& args);
+
+private:
+    TempDir socket_dir_;
+    std::string socket_;
+    std::string target_;
+};
+
+}  // namespace quorvel::testing
