@@ -1,0 +1,216 @@
+// The text-output rules on the 80x25 screen model: the item rule, the wrap
+// at the last column, scrolling of the 24-line text area, the control bytes
+// of printed text, and the transcript a redirected standard output receives.
+//
+// A cursor in column 80 is a pending wrap: the last column has just been
+// filled and the move to the next row waits for the next character, so that
+// a line end straight after a full line does not leave an empty row. The CR
+// LF of such a wrap goes to the transcript when the line fills; settling the
+// pending wrap later (by a character or a line end) adds nothing more, so a
+// pending wrap set with move_cursor() has no CR LF of its own.
+//
+// Cursor-moving control bytes stay inside the text area. Right and left
+// move to the next or previous cell in reading order, so they cross from the
+// end of a row to the start of the next and back; they stop at the first and
+// the last cell of the text area. Up and down stop at the first and last text
+// row and never scroll. A pending wrap counts as the last column for them.
+#include "console/screen.hpp"
+
+#include <algorithm>
+
+namespace quorvel::console {
+
+namespace {
+
+// Bytes with a control meaning in printed text.
+constexpr std::uint8_t kBell = 0x07;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kHome = 0x0B;
+constexpr std::uint8_t kClearTextArea = 0x0C;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kCursorRight = 0x1C;
+constexpr std::uint8_t kCursorLeft = 0x1D;
+constexpr std::uint8_t kCursorUp = 0x1E;
+constexpr std::uint8_t kCursorDown = 0x1F;
+
+constexpr std::uint8_t kBlank = ' ';
+constexpr int kTabWidth = 8;
+constexpr int kLastColumn = kColumns - 1;
+constexpr int kLastTextRow = kTextRows - 1;
+constexpr std::uint8_t kForegroundMask = 0x0F;
+constexpr std::uint8_t kBackgroundMask = 0xF0;
+constexpr std::string_view kTranscriptLineEnd = "\r\n";
+
+void append(std::string* transcript, char byte) {
+    if (transcript != nullptr) {
+        *transcript += byte;
+    }
+}
+
+// One step of a cursor-moving control byte; see the rules at the top.
+void move_by_control(std::uint8_t byte, int& row, int& column) {
+    column = std::min(column, kLastColumn);
+    switch (byte) {
+        case kCursorRight:
+            if (column < kLastColumn) {
+                ++column;
+            } else if (row < kLastTextRow) {
+                ++row;
+                column = 0;
+            }
+            break;
+        case kCursorLeft:
+            if (column > 0) {
+                --column;
+            } else if (row > 0) {
+                --row;
+                column = kLastColumn;
+            }
+            break;
+        case kCursorUp:
+            row = std::max(row - 1, 0);
+            break;
+        case kCursorDown:
+            row = std::min(row + 1, kLastTextRow);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+Screen::Screen() = default;
+
+void Screen::set_colour(int foreground) {
+    attribute_ =
+        static_cast<std::uint8_t>((attribute_ & kBackgroundMask) | (foreground & kForegroundMask));
+}
+
+void Screen::clear() {
+    // A redirected output has no screen to clear; it only gets a fresh line,
+    // unless the cursor is already at the start of one (column 0, or a
+    // pending wrap whose CR LF was written when its line filled).
+    if (transcript_ != nullptr && column_ > 0 && column_ < kColumns) {
+        *transcript_ += kTranscriptLineEnd;
+    }
+    std::fill(cells_.begin(), cells_.end(), Cell{kBlank, attribute_});
+    row_ = 0;
+    column_ = 0;
+}
+
+void Screen::print_text(std::string_view text) {
+    const auto remaining = static_cast<std::size_t>(kColumns - column_);
+    if (text.size() > remaining && column_ != 0) {
+        line_end();
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        switch (byte) {
+            case kBell:
+                ++bells_;
+                append(transcript_, c);
+                break;
+            case kTab:
+                // At least one blank, then up to the next multiple of 8;
+                // from column 72 on that is the end of the row.
+                do {
+                    put_glyph(kBlank);
+                } while (column_ % kTabWidth != 0);
+                break;
+            case kLineFeed:
+            case kCarriageReturn:
+                line_end();
+                break;
+            case kHome:
+                row_ = 0;
+                column_ = 0;
+                append(transcript_, c);
+                break;
+            case kClearTextArea:
+                std::fill(cells_.begin(), cells_.begin() + index(kTextRows, 0),
+                          Cell{kBlank, attribute_});
+                row_ = 0;
+                column_ = 0;
+                append(transcript_, c);
+                break;
+            case kCursorRight:
+            case kCursorLeft:
+            case kCursorUp:
+            case kCursorDown:
+                move_by_control(byte, row_, column_);
+                append(transcript_, c);
+                break;
+            default:
+                put_glyph(byte);
+                break;
+        }
+    }
+}
+
+void Screen::line_end() {
+    // Right after a full row the wrap has already written its CR LF.
+    if (transcript_ != nullptr && column_ < kColumns) {
+        *transcript_ += kTranscriptLineEnd;
+    }
+    if (row_ < kLastTextRow) {
+        ++row_;
+    } else {
+        scroll_text_area();
+    }
+    column_ = 0;
+}
+
+void Screen::put_glyph(std::uint8_t byte) {
+    if (column_ >= kColumns) {
+        // The pending wrap: its CR LF is already in the transcript.
+        if (row_ < kLastTextRow) {
+            ++row_;
+        } else {
+            scroll_text_area();
+        }
+        column_ = 0;
+    }
+    at(row_, column_) = Cell{byte, attribute_};
+    ++column_;
+    if (transcript_ != nullptr) {
+        *transcript_ += static_cast<char>(byte);
+        if (column_ == kColumns) {
+            *transcript_ += kTranscriptLineEnd;
+        }
+    }
+}
+
+void Screen::scroll_text_area() {
+    const auto first = cells_.begin();
+    std::copy(first + index(1, 0), first + index(kTextRows, 0), first);
+    std::fill(first + index(kLastTextRow, 0), first + index(kTextRows, 0),
+              Cell{kBlank, attribute_});
+}
+
+void Screen::move_cursor(int row, int column) {
+    // Output never reaches the last row, so the cursor is kept off it too.
+    row_ = std::clamp(row, 0, kLastTextRow);
+    column_ = std::clamp(column, 0, kColumns);
+}
+
+std::string Screen::row_text(int row) const {
+    std::string text;
+    if (row < 0 || row >= kRows) {
+        return text;
+    }
+    text.reserve(kColumns);
+    for (int column = 0; column < kColumns; ++column) {
+        text += static_cast<char>(at(row, column).byte);
+    }
+    return text;
+}
+
+int Screen::take_bells() {
+    const int bells = bells_;
+    bells_ = 0;
+    return bells;
+}
+
+}  // namespace quorvel::console
