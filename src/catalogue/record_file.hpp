@@ -16,7 +16,7 @@ namespace quorvel::catalogue {
 std::int64_t record_number(double number);
 
 class RecordFile {
-public:
+  public:
     // Opens `path` for reading and writing, creating it empty when missing.
     // A file that can only be read is opened for reading; the first write to
     // it then fails with "Path/File access error".
@@ -41,18 +41,36 @@ public:
 
     // Reads whole records 1 up to `last` (or the file's end) in large blocks
     // and calls visit(record number, bytes) for each. Leaves the next record
-    // after the last one visited.
-    void scan(std::int64_t last,
-              const std::function<void(std::int64_t, std::span<const char>)>& visit);
+    // after the last one visited. A template, so the call per record is
+    // inlined into the caller's loop; only each block passes through a
+    // std::function. `visit` must not write to this file.
+    template <typename Visit>
+    void scan(std::int64_t last, Visit&& visit) {
+        const std::size_t length = record_length_;
+        scan_blocks(last, [&](std::int64_t first, std::span<const char> block) {
+            std::int64_t number = first;
+            for (std::size_t at = 0; at < block.size(); at += length, ++number) {
+                visit(number, block.subspan(at, length));
+            }
+        });
+    }
 
     void close();
 
-private:
+  private:
+    using BlockVisitor = std::function<void(std::int64_t, std::span<const char>)>;
+    void scan_blocks(std::int64_t last, const BlockVisitor& visit_block);
+    std::uint64_t offset_of(std::int64_t record) const;
+    void check_size(std::size_t size) const;
+    void read_at(std::uint64_t offset, std::span<char> bytes);
+    void write_at(std::uint64_t offset, std::span<const char> bytes);
+
     std::filesystem::path path_;
     std::size_t record_length_;
     int fd_ = -1;
     bool read_only_ = false;
     std::int64_t next_record_ = 1;
+    std::uint64_t length_ = 0;
 };
 
 }  // namespace quorvel::catalogue

@@ -38,6 +38,18 @@ std::array<char, kLinkRecordSize> encode(const LinkRecord& record);
 CategoryRecord decode_category(std::span<const char, kCategoryRecordSize> bytes);
 LinkRecord decode_link(std::span<const char, kLinkRecordSize> bytes);
 
+// Where the link's category field lies in its record.
+inline constexpr std::size_t kLinkCategoryOffset = kNameWidth;
+
+// The category field alone, for scans that look at nothing else; inline
+// because a scan calls it once per record. The low byte comes first.
+inline std::int16_t link_category(std::span<const char, kLinkRecordSize> bytes) {
+    constexpr unsigned kByteBits = 8;
+    const unsigned low = static_cast<unsigned char>(bytes[kLinkCategoryOffset]);
+    const unsigned high = static_cast<unsigned char>(bytes[kLinkCategoryOffset + 1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << kByteBits)));
+}
+
 // Stores text that has already been fitted to the field's width.
 template <std::size_t N>
 void set_field(std::array<char, N>& field, std::string_view fitted) {

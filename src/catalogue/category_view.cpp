@@ -1,0 +1,65 @@
+// Rebuilding the list of the current category's links by one pass over the
+// link file, and finding an entry by its on-screen position.
+#include "catalogue/category_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quorvel::catalogue {
+
+namespace {
+
+// A value no 16-bit category field can hold.
+constexpr std::int32_t kNoCategory = std::numeric_limits<std::uint16_t>::max() + 1;
+
+// The category field value that equals `current` as a number, or
+// kNoCategory when there is none (a fraction, a value out of the 16-bit
+// range, a NaN). Every 16-bit integer is exact as a float, so comparing
+// integers afterwards gives the same answer as comparing each field as a
+// float, and keeps the conversion out of the loop.
+std::int32_t matching_field(float current) {
+    constexpr auto kLowest = static_cast<float>(std::numeric_limits<std::int16_t>::min());
+    constexpr auto kHighest = static_cast<float>(std::numeric_limits<std::int16_t>::max());
+    if (!(current >= kLowest && current <= kHighest) || std::trunc(current) != current) {
+        return kNoCategory;
+    }
+    return static_cast<std::int32_t>(current);
+}
+
+}  // namespace
+
+const ViewEntry* CategoryView::entry_at(float position) const {
+    const float whole = std::nearbyint(position);
+    // Compared as a real first, so a huge or NaN position never reaches the
+    // integer conversion.
+    if (!(whole >= 1.0f && whole <= static_cast<float>(stored))) {
+        return nullptr;
+    }
+    return &entries[static_cast<std::size_t>(whole) - 1];
+}
+
+CategoryView load_category_view(Catalogue& catalogue, float current_category) {
+    CategoryView view;
+    const std::int32_t wanted = matching_field(current_category);
+    std::int64_t matches = 0;
+    // Counting and storing happen in the same pass: the entries are the
+    // first matches in record order, and the count covers them all.
+    catalogue.link_file().scan(
+        kLastListableRecord, [&](std::int64_t number, std::span<const char> bytes) {
+            if (link_category(bytes.first<kLinkRecordSize>()) != wanted) {
+                return;
+            }
+            if (matches < static_cast<std::int64_t>(kViewCapacity)) {
+                ViewEntry& entry = view.entries[static_cast<std::size_t>(matches)];
+                std::copy_n(bytes.begin(), kNameWidth, entry.name.begin());
+                entry.record = static_cast<std::int16_t>(number);
+            }
+            ++matches;
+        });
+    view.stored = std::min(static_cast<std::size_t>(matches), kViewCapacity);
+    view.link_count = static_cast<float>(matches);
+    return view;
+}
+
+}  // namespace quorvel::catalogue
