@@ -102,7 +102,9 @@ DecodedKey decode_terminal_input(const TerminalInput& first,
     if (c < 0x80) {
         return {ordinary_key(static_cast<char>(c)), false, false};
     }
-    if (const std::optional<std::uint8_t> byte = cp437::byte_for(c)) {
+    // A typed picture of a control byte (a note for 13, an arrow for 27) is
+    // refused: it would act as Enter or Esc instead of showing.
+    if (const std::optional<std::uint8_t> byte = cp437::byte_for(c); byte && *byte >= 0x20) {
         return {ordinary_key(static_cast<char>(*byte)), false, false};
     }
     return {Key(), false, true};

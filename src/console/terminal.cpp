@@ -11,8 +11,10 @@
 #include <langinfo.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <stdexcept>
@@ -161,16 +163,77 @@ struct Terminal::State {
     }
 
     void set_cursor(CursorShape shape, int row, int column) {
+        // Even hidden, the cursor stands where the screen's cursor is.
+        move(row, std::min(column, kColumns - 1));
         if (shape == CursorShape::hidden) {
             curs_set(0);
             return;
         }
-        move(row, std::min(column, kColumns - 1));
         curs_set(shape == CursorShape::block ? 2 : 1);
         if (cursor_style != nullptr) {
             // 4: steady underline, 2: steady block.
             putp(tiparm(cursor_style, shape == CursorShape::block ? 2 : 4));
         }
+    }
+
+    // The terminal's own colour sequence for a cell's attribute.
+    std::string colour_sequence(std::uint8_t attribute) const {
+        std::string sequence;
+        if (usable(exit_attribute_mode)) {
+            sequence += exit_attribute_mode;
+        }
+        if (colours && usable(set_a_foreground)) {
+            sequence += tiparm(set_a_foreground, kCursesColour[attribute & 0x07]);
+            if ((attribute & 0x70) != 0 && usable(set_a_background)) {
+                sequence += tiparm(set_a_background, kCursesColour[(attribute >> 4) & 0x07]);
+            }
+        }
+        if ((attribute & 0x08) != 0 && usable(enter_bold_mode)) {
+            sequence += enter_bold_mode;
+        }
+        return sequence;
+    }
+
+    // The program's last screen, written again on the terminal's normal
+    // screen once curses has left its own, up to the cursor: the screen
+    // stays in view and the shell goes on where the program's cursor was.
+    void print_last_screen() const {
+        const int last_row = std::min(shown.cursor_row(), kTextRows - 1);
+        std::string out;
+        std::mbstate_t state{};
+        char bytes[MB_LEN_MAX];
+        for (int row = 0; row <= last_row; ++row) {
+            int end =
+                row == shown.cursor_row() ? std::min(shown.cursor_column(), kColumns) : kColumns;
+            const auto blank = [&](int column) {
+                const Cell& cell = shown.at(row, column);
+                return (cell.byte == ' ' || cell.byte == 0) && (cell.attribute & 0x70) == 0;
+            };
+            while (end > 0 && blank(end - 1)) {
+                --end;
+            }
+            int current = -1;
+            for (int column = 0; column < end; ++column) {
+                const Cell& cell = shown.at(row, column);
+                if (cell.attribute != current) {
+                    out += colour_sequence(cell.attribute);
+                    current = cell.attribute;
+                }
+                const wchar_t glyph = unicode
+                                          ? static_cast<wchar_t>(cp437::glyph(cell.byte))
+                                          : static_cast<wchar_t>(cp437::ascii_stand_in(cell.byte));
+                const std::size_t length = std::wcrtomb(bytes, glyph, &state);
+                out.append(length == static_cast<std::size_t>(-1) ? "?"
+                                                                  : std::string(bytes, length));
+            }
+            if (usable(exit_attribute_mode)) {
+                out += exit_attribute_mode;
+            }
+            if (row < last_row) {
+                out += "\r\n";
+            }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
     }
 
     void draw_too_small() {
@@ -211,14 +274,6 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     }
     set_term(s.screen);
     s.started = true;
-    // Stay on the terminal's normal screen, so that the last screen is still
-    // there after the program ends.
-    if (usable(exit_ca_mode)) {
-        putp(exit_ca_mode);
-    }
-    enter_ca_mode = nullptr;
-    exit_ca_mode = nullptr;
-
     const char* codeset = nl_langinfo(CODESET);
     s.unicode = codeset != nullptr && std::string_view(codeset) == "UTF-8";
 
@@ -275,11 +330,8 @@ void Terminal::stop() {
     curs_set(1);
     refresh();
     endwin();
-    // endwin leaves the cursor on the terminal's last line; the shell goes
-    // on where the program's cursor was instead, below its last screen.
-    if (s.drawn && usable(cursor_address)) {
-        putp(tiparm(cursor_address, s.shown.cursor_row(),
-                    std::min(s.shown.cursor_column(), kColumns - 1)));
+    if (s.drawn) {
+        s.print_last_screen();
     }
     std::fflush(stdout);
     delscreen(s.screen);

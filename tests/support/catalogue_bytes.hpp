@@ -26,6 +26,8 @@ inline std::string link_record(std::string_view name, std::int16_t category,
 }
 
 // One 30-byte category record.
-inline std::string category_record(std::string_view name) { return blank_filled(name, 30); }
+inline std::string category_record(std::string_view name) {
+    return blank_filled(name, 30);
+}
 
 }  // namespace quorvel::testing

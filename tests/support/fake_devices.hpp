@@ -15,25 +15,28 @@ namespace quorvel::testing {
 // Keys from a script. Past its end the program ends, as at the end of a
 // redirected input.
 class ScriptedKeys final : public console::KeySource {
-public:
+  public:
     explicit ScriptedKeys(std::vector<console::Key> keys = {}, bool stream = false)
         : keys_(keys.begin(), keys.end()), stream_(stream) {}
 
     void add(const console::Key& key) { keys_.push_back(key); }
     void add_text(const std::string& text) {
-        for (const char c : text) keys_.push_back(console::Key(1, c));
+        for (const char c : text)
+            keys_.push_back(console::Key(1, c));
     }
     void add_line(const std::string& line) { lines_.push_back(line); }
 
     console::Key next_key(int) override {
-        if (keys_.empty()) console::end_program();
+        if (keys_.empty())
+            console::end_program();
         console::Key key = keys_.front();
         keys_.pop_front();
         return key;
     }
     bool is_stream() const override { return stream_; }
     std::optional<std::string> read_line() override {
-        if (lines_.empty()) return std::nullopt;
+        if (lines_.empty())
+            return std::nullopt;
         std::string line = lines_.front();
         lines_.pop_front();
         return line;
@@ -42,14 +45,14 @@ public:
 
     int discards = 0;
 
-private:
+  private:
     std::deque<console::Key> keys_;
     std::deque<std::string> lines_;
     bool stream_;
 };
 
 class RecordingDisplay final : public console::Display {
-public:
+  public:
     void show(const console::Screen& screen, console::CursorShape cursor) override {
         last = screen;
         last_cursor = cursor;
@@ -64,7 +67,7 @@ public:
 };
 
 class StringOutput final : public console::OutputStream {
-public:
+  public:
     void write(std::string_view bytes) override { text.append(bytes); }
     bool broken() const override { return false; }
     std::string text;

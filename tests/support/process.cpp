@@ -83,9 +83,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     while (out_open || err_open) {
         pollfd fds[3];
         int n = 0;
-        if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};
-        if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
-        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+        if (out_open)
+            fds[n++] = {out_pipe[0], POLLIN, 0};
+        if (err_open)
+            fds[n++] = {err_pipe[0], POLLIN, 0};
+        if (in_fd >= 0)
+            fds[n++] = {in_fd, POLLOUT, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -93,14 +96,17 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             ::kill(pid, SIGKILL);
             break;
         }
-        if (::poll(fds, static_cast<nfds_t>(n), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        if (::poll(fds, static_cast<nfds_t>(n), static_cast<int>(left.count())) < 0 &&
+            errno != EINTR) {
             break;
         }
         for (int i = 0; i < n; ++i) {
-            if (fds[i].revents == 0) continue;
+            if (fds[i].revents == 0)
+                continue;
             if (fds[i].fd == in_fd) {
                 const ssize_t put = ::write(in_fd, pending.data(), pending.size());
-                if (put > 0) pending.remove_prefix(static_cast<std::size_t>(put));
+                if (put > 0)
+                    pending.remove_prefix(static_cast<std::size_t>(put));
                 if (put < 0 || pending.empty()) {
                     ::close(in_fd);
                     in_fd = -1;
@@ -117,7 +123,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             }
         }
     }
-    if (in_fd >= 0) ::close(in_fd);
+    if (in_fd >= 0)
+        ::close(in_fd);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
     int status = 0;

@@ -10,8 +10,8 @@
 namespace quorvel::testing {
 
 struct ProcessResult {
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    std::string output;   // standard output
+    std::string errors;   // standard error
     bool exited = false;  // ended by exit (not a signal)
     int exit_code = -1;
     int signal = 0;
@@ -20,7 +20,7 @@ struct ProcessResult {
 
 struct ProcessOptions {
     std::filesystem::path directory;
-    std::string input;  // fed to standard input, then end of input
+    std::string input;                     // fed to standard input, then end of input
     std::vector<std::string> environment;  // extra NAME=value entries
     std::chrono::milliseconds timeout{10000};
 };

@@ -40,6 +40,8 @@ std::string TempDir::read(std::string_view name) const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+bool TempDir::exists(std::string_view name) const {
+    return std::filesystem::exists(path_ / name);
+}
 
 }  // namespace quorvel::testing

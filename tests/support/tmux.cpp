@@ -2,6 +2,8 @@
 // a temporary directory), so tests never meet another tmux.
 #include "support/tmux.hpp"
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -41,9 +43,14 @@ TmuxSession::TmuxSession(const std::filesystem::path& directory, const std::stri
                       "set -g default-terminal tmux-256color\n"
                       "set -g history-limit 0\n");
     target_ = "quorvel";
+    // The exit status goes to a file: tmux may be slow to notice a pane's
+    // end on a busy machine, a file is not.
+    status_file_ = (socket_dir_.path() / "exit-status").string();
+    const std::string wrapped = "(" + command + "); echo $? > '" + status_file_ + ".tmp'; mv '" +
+                                status_file_ + ".tmp' '" + status_file_ + "'";
     tmux({"-f", (socket_dir_.path() / "tmux.conf").string(), "new-session", "-d", "-s", target_,
           "-x", std::to_string(columns), "-y", std::to_string(rows), "-c", directory.string(),
-          command});
+          wrapped});
 }
 
 TmuxSession::~TmuxSession() {
@@ -122,10 +129,16 @@ bool TmuxSession::wait_for_text(const std::string& text, std::chrono::millisecon
 int TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (format("#{pane_dead}") == "1") {
-            return std::stoi(format("#{pane_dead_status}"));
+        std::ifstream status(status_file_);
+        int code = -1;
+        if (status >> code) {
+            return code;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Show what the terminal held, to tell a hang from a missed key.
+    for (const std::string& row : screen()) {
+        std::fprintf(stderr, "| %s\n", row.c_str());
     }
     return -1;
 }

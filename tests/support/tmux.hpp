@@ -16,7 +16,7 @@ namespace quorvel::testing {
 bool tmux_available();
 
 class TmuxSession {
-public:
+  public:
     // Starts `command` (run by the shell) in `directory` on an 80x25 pane.
     // The pane stays after the program ends, so its last screen and exit
     // status can be read.
@@ -42,16 +42,18 @@ public:
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     bool wait_for_text(const std::string& text,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-    // Waits until the program has ended; its exit status, or -1 on timeout.
+    // Waits until the command has ended; its exit status (128 + the signal
+    // when a signal ended it), or -1 on timeout.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
     void resize(int columns, int rows);
     std::string tmux(const std::vector<std::string>& args);
 
-private:
+  private:
     TempDir socket_dir_;
     std::string socket_;
     std::string target_;
+    std::string status_file_;
 };
 
 }  // namespace quorvel::testing
