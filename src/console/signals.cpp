@@ -27,8 +27,10 @@ void install_signal_handlers() {
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
         sigaction(signal_number, &action, nullptr);
     }
-    // A closed pipe on standard output shows up as a failed write instead.
+    // A closed pipe on standard output shows up as a failed write instead,
+    // and a file-size limit as a write that fails with EFBIG ("Disk full").
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int pending_signal() {
