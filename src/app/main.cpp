@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!terminal) {
-        output.emplace(STDOUT_FILENO);
+        output.emplace(STDOUT_FILENO, screen_on_terminal ? console::FdOutput::Bytes::terminal_safe
+                                                         : console::FdOutput::Bytes::as_printed);
     }
     console::KeySource* keys = nullptr;
     if (!keys_from_terminal) {

@@ -113,6 +113,24 @@ void RawTerminalKeys::discard_typed() {
 }
 
 void FdOutput::write(std::string_view bytes) {
+    if (bytes_ == Bytes::as_printed) {
+        write_all(bytes);
+        return;
+    }
+    // On a terminal, a byte from a catalogue file must never start a control
+    // sequence: everything but printable ASCII and the line ends shows as
+    // '?' (bytes 128 to 255 included, which some terminals take as controls).
+    std::string safe(bytes);
+    for (char& c : safe) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != code::kEnter && c != code::kLineFeed) || byte >= 0x7F) {
+            c = '?';
+        }
+    }
+    write_all(safe);
+}
+
+void FdOutput::write_all(std::string_view bytes) {
     while (!broken_ && !bytes.empty()) {
         const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
         if (put > 0) {

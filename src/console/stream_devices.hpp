@@ -59,12 +59,20 @@ class RawTerminalKeys final : public KeySource {
 // disk) stops all further output quietly: there is nowhere left to report.
 class FdOutput final : public OutputStream {
   public:
-    explicit FdOutput(int fd) : fd_(fd) {}
+    enum class Bytes {
+        as_printed,     // a file or a pipe: every byte as the program printed it
+        terminal_safe,  // a terminal curses could not drive: plain text only
+    };
+
+    explicit FdOutput(int fd, Bytes bytes = Bytes::as_printed) : fd_(fd), bytes_(bytes) {}
     void write(std::string_view bytes) override;
     bool broken() const override { return broken_; }
 
   private:
+    void write_all(std::string_view bytes);
+
     int fd_;
+    Bytes bytes_;
     bool broken_ = false;
 };
 

@@ -140,6 +140,18 @@ TEST_F(TerminalTest, NamesShowControlBytesAsGlyphs) {
     EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
 
+TEST_F(TerminalTest, TerminalCursesDoesNotKnowGetsPlainTextOnly) {
+    // Without curses the screen is written as text; a name's escape bytes
+    // still must not reach the terminal.
+    dir.write("grec.dat", link_record("A\x1b[2JB", 0, "X"));
+    TmuxSession tmux(dir.path(), "TERM=no-such-terminal '" + program_path() + "'");
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("A?[2JB"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
 TEST_F(TerminalTest, BreakInAFieldEndsAfterAKeyAndStoresNothing) {
     TmuxSession tmux(dir.path(), program_with_modes());
     ASSERT_TRUE(tmux.wait_for_text("A catalogue"));
