@@ -1,0 +1,594 @@
+// The launch cycle through the POSIX start script: the program and the game
+// run in turn from one input stream, the address reaches the game as one
+// literal argument, the default game commands, the places the script looks
+// for the program, and how each ending of the program steers the cycle.
+// Every run gets a PATH of its own that holds only the stubs a test puts
+// there, so nothing installed on the machine takes part.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/catalogue_bytes.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tmux.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One pass of the menu draws this line once.
+constexpr std::string_view kExitLine = "\r\n4. Exit\r\n";
+constexpr int kNotFoundStatus = 127;
+
+fs::path script_path() {
+    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";
+}
+
+// The shell, looked up on the test's own PATH, so that the scripts written
+// here can name it in their first line.
+std::string shell_path() {
+    static const std::string path = [] {
+        const char* search = std::getenv("PATH");
+        std::string_view rest = search != nullptr ? search : "";
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const fs::path candidate = fs::path(rest.substr(0, colon)) / "sh";
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                return candidate.string();
+            }
+            rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+        }
+        return std::string("sh");
+    }();
+    return path;
+}
+
+std::string sh_quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_executable(const fs::path& path, std::string_view body) {
+    write_file(path, "#!" + shell_path() + "\n" + std::string(body));
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// What a stub game writes for one call: its name, the directory it ran in
+// and each argument, one per line.
+std::string call_log(std::string_view name, const fs::path& directory,
+                     const std::vector<std::string>& arguments) {
+    std::string log =
+        "call=" + std::string(name) + "\ncwd=" + fs::canonical(directory).string() + "\n";
+    for (const std::string& argument : arguments) {
+        log += "arg=" + argument + "\n";
+    }
+    return log;
+}
+
+// A temporary directory that holds the catalogue, the stub games, their log
+// and `bin`, the only directory on the script's PATH.
+class Cycle {
+  public:
+    fs::path path() const { return dir.path(); }
+    fs::path operator/(std::string_view name) const { return dir / name; }
+    fs::path bin() const { return dir / "bin"; }
+    std::string log() const { return dir.read("game.log"); }
+
+    // A game that logs its call and ends with `status`. It never reads its
+    // standard input, which holds the program's next keys.
+    void write_game(const fs::path& path, int status = 0) const {
+        write_executable(path,
+                         "{\n"
+                         "    printf 'call=%s\\n' " +
+                             sh_quoted(path.filename().string()) +
+                             "\n"
+                             "    printf 'cwd=%s\\n' \"$(pwd -P)\"\n"
+                             "    for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+                             "} >> " +
+                             sh_quoted((dir / "game.log").string()) + "\nexit " +
+                             std::to_string(status) + "\n");
+    }
+
+    // The game command of the script's own setting.
+    void use_game(int status = 0) {
+        write_game(dir / "game", status);
+        environment.push_back("QUORVEL_GAME=" + (dir / "game").string());
+    }
+
+    // A main category that lists one link for each address.
+    void catalogue_with(const std::vector<std::string>& addresses) const {
+        std::string records;
+        for (const std::string& address : addresses) {
+            records += link_record("World", 0, address);
+        }
+        dir.write("grec.dat", records);
+    }
+
+    // Runs the script in the directory with exactly the variables of
+    // `environment`, `bin` as PATH and, while `with_program` holds, the
+    // built program as QUORVEL_PROGRAM.
+    ProcessResult run(const std::string& input, const fs::path& script = script_path()) const {
+        fs::create_directories(bin());
+        std::vector<std::string> argv = {"env", "-i", "PATH=" + bin().string()};
+        if (with_program) {
+            argv.push_back("QUORVEL_PROGRAM=" + program_path());
+        }
+        argv.insert(argv.end(), environment.begin(), environment.end());
+        argv.push_back(shell_path());
+        argv.push_back(script.string());
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.input = input;
+        return run_process(argv, options);
+    }
+
+    TempDir dir;
+    std::vector<std::string> environment;
+    bool with_program = true;
+};
+
+TEST(Cycle, OneInputStreamDrivesEveryRunOfTheProgramAndTheGame) {
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN.ZZT", "CAVES"});
+    cycle.use_game();
+    // Run 1: the start-up key, then Space on the first link. Run 2: the
+    // start-up key, "+" to the second link, Space. Run 3: the start-up key
+    // and Exit. The menu is drawn once in runs 1 and 3 and twice in run 2.
+    const ProcessResult result = cycle.run("x x+ x4");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TOWN.ZZT"}) +
+                               call_log("game", cycle.path(), {"CAVES"}));
+    EXPECT_EQ(occurrences(result.output, kExitLine), 4u);
+    EXPECT_TRUE(cycle.dir.exists("rzp.bat"));
+    EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+    EXPECT_EQ(result.errors, "");
+}
+
+bool anything_named_pwned(const fs::path& root) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename().string().find("pwned") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each address is one link's address field; the game must get it as one
+// argument, without the field's trailing blanks, and no shell may act on it.
+TEST(Cycle, TheAddressReachesTheGameAsOneLiteralArgument) {
+    struct Case {
+        std::string address;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"\"; touch pwned; \"", {"\"; touch pwned; \""}},
+        {"'; touch pwned; '", {"'; touch pwned; '"}},
+        {"$(touch pwned)", {"$(touch pwned)"}},
+        {"`touch pwned`", {"`touch pwned`"}},
+        {"a & touch pwned &", {"a & touch pwned &"}},
+        {"a | touch pwned", {"a | touch pwned"}},
+        {"a; touch pwned", {"a; touch pwned"}},
+        {"a >pwned", {"a >pwned"}},
+        {"\\$(touch pwned)\\", {"\\$(touch pwned)\\"}},
+        {"-rf --help", {"-rf --help"}},
+        {"*", {"*"}},
+        {"W?RLD[12].ZZT *.dat", {"W?RLD[12].ZZT *.dat"}},
+        {"$HOME ${PATH} ~ $1", {"$HOME ${PATH} ~ $1"}},
+        {"TAB\tIN", {"TAB\tIN"}},
+        {"%C1", {"%C1"}},
+        // Blanks in front and in between stay; only the trailing ones go.
+        {"  TWO  BLANKS", {"  TWO  BLANKS"}},
+        {"0123456789012345678901234567890123456789", {"0123456789012345678901234567890123456789"}},
+        // A field of blanks names no world: the game starts without one.
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("address [" + c.address + "]");
+        Cycle cycle;
+        cycle.catalogue_with({c.address});
+        cycle.use_game();
+        // So that a command slipped in through the address would work.
+        write_executable(cycle.bin() / "touch", ": > \"$1\"\n");
+        const ProcessResult result = cycle.run("x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), c.arguments));
+        EXPECT_FALSE(anything_named_pwned(cycle.path()));
+    }
+}
+
+// QUORVEL_GAME is a command with arguments of its own, split on blanks and
+// never expanded as file names; the world comes last.
+TEST(Cycle, TheGameSettingMayHoldArguments) {
+    struct Case {
+        std::string after_command;  // what follows the stub's path in the setting
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"", {"TOWN"}},
+        {" -x", {"-x", "TOWN"}},
+        {"  --speed  2\t-t ", {"--speed", "2", "-t", "TOWN"}},
+        {" *", {"*", "TOWN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("setting [game" + c.after_command + "]");
+        Cycle cycle;
+        cycle.catalogue_with({"TOWN"});
+        cycle.write_game(cycle / "game");
+        cycle.environment.push_back("QUORVEL_GAME=" + (cycle / "game").string() + c.after_command);
+        const ProcessResult result = cycle.run("x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), c.arguments));
+    }
+}
+
+// After a launch that runs no game, or a game that fails, the script says
+// why and starts the program again; stdin is no terminal, so it reads none
+// of the keys. Input: run 1 launches, run 2 launches, run 3 exits.
+TEST(Cycle, ALaunchWithoutAWorkingGameReturnsToTheCatalogue) {
+    enum class Game { none, failing, missing, blanks };
+    struct Case {
+        std::string label;
+        Game game;
+        std::string message;  // said once for each launch
+        int calls;
+    };
+    const std::vector<Case> cases = {
+        {"no game set and none on PATH", Game::none, "QUORVEL_GAME", 0},
+        {"the game exits with 1", Game::failing, "the game ended with status 1.", 2},
+        {"the game command does not exist", Game::missing, "the game ended with status 127.", 0},
+        {"the setting holds only blanks", Game::blanks, "QUORVEL_GAME holds no command.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.catalogue_with({"TOWN"});
+        if (c.game == Game::failing) {
+            cycle.use_game(1);
+        } else if (c.game == Game::missing) {
+            cycle.environment.push_back("QUORVEL_GAME=" + (cycle / "missing").string());
+        } else if (c.game == Game::blanks) {
+            cycle.environment.push_back("QUORVEL_GAME= \t ");
+        }
+        const ProcessResult result = cycle.run("x x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(occurrences(result.output, kExitLine), 3u);
+        EXPECT_EQ(occurrences(result.errors, c.message), 2u) << result.errors;
+        std::string expected_log;
+        for (int call = 0; call < c.calls; ++call) {
+            expected_log += call_log("game", cycle.path(), {"TOWN"});
+        }
+        EXPECT_EQ(cycle.log(), expected_log);
+        EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+    }
+}
+
+// Without QUORVEL_GAME the script looks for zeta86, then dosbox, on PATH and
+// runs it on the directory of zzt.exe: QUORVEL_ZZT_DIR, or the current one.
+enum class ZztDir { unset, relative, absolute };
+
+// Makes the zzt.exe directory `name` (relative to the catalogue's) and sets
+// QUORVEL_ZZT_DIR to it as `setting` says; returns its path.
+fs::path prepare_zzt_dir(Cycle& cycle, ZztDir setting, const std::string& name) {
+    const fs::path zzt_dir = cycle / name;
+    fs::create_directories(zzt_dir);
+    if (setting == ZztDir::relative) {
+        cycle.environment.push_back("QUORVEL_ZZT_DIR=" + name);
+    } else if (setting == ZztDir::absolute) {
+        cycle.environment.push_back("QUORVEL_ZZT_DIR=" + zzt_dir.string());
+    }
+    return zzt_dir;
+}
+
+// Zeta opens only existing files: the world is named as it stands when that
+// file is in the zzt.exe directory, with ".ZZT" added otherwise. Both stubs
+// are on PATH, so each case also shows that zeta86 is chosen first.
+TEST(Cycle, ZetaIsTheFirstDefault) {
+    struct Case {
+        std::string label;
+        ZztDir setting;
+        std::string zzt_dir;             // relative to the catalogue's directory
+        std::vector<std::string> files;  // made empty, relative to it too
+        std::string address;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"no such file", ZztDir::unset, ".", {}, "TOWN", {"-t", "TOWN.ZZT"}},
+        {"the file as named", ZztDir::unset, ".", {"TOWN.ZZT"}, "TOWN.ZZT", {"-t", "TOWN.ZZT"}},
+        {"a file without extension", ZztDir::unset, ".", {"town"}, "town", {"-t", "town"}},
+        {"in the zzt.exe dir", ZztDir::absolute, "z d", {"z d/C.ZZT"}, "C.ZZT", {"-t", "C.ZZT"}},
+        // C is in the current directory, not in zzt.
+        {"looked for there", ZztDir::relative, "zzt", {"C", "zzt/D"}, "C", {"-t", "C.ZZT"}},
+        {"a directory named as cd's option", ZztDir::relative, "-", {"-/A"}, "A", {"-t", "A"}},
+        {"no world", ZztDir::unset, ".", {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.catalogue_with({c.address});
+        cycle.write_game(cycle.bin() / "zeta86");
+        cycle.write_game(cycle.bin() / "dosbox");
+        const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
+        for (const std::string& file : c.files) {
+            write_file(cycle / file, "");
+        }
+        const ProcessResult result = cycle.run("x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(cycle.log(), call_log("zeta86", zzt_dir, c.arguments));
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+// DOSBox mounts the zzt.exe directory as drive C: and types the game's
+// command line; whatever its command parser would read as more than a name
+// is refused, and the catalogue comes back.
+TEST(Cycle, DosboxIsTheSecondDefault) {
+    struct Case {
+        std::string label;
+        ZztDir setting;
+        std::string zzt_dir;
+        std::string address;
+        std::optional<std::string> game_line;  // unset: refused
+    };
+    const std::vector<Case> cases = {
+        {"the current directory", ZztDir::unset, ".", "TOWN", "zzt.exe TOWN"},
+        {"a directory with blanks", ZztDir::absolute, "zzt  dir", "TOWN.ZZT", "zzt.exe TOWN.ZZT"},
+        {"no world", ZztDir::unset, ".", "", "zzt.exe"},
+        {"a quote in the address", ZztDir::unset, ".", "TOWN\" -c \"exit", std::nullopt},
+        {"a batch variable", ZztDir::unset, ".", "%PATH%", std::nullopt},
+        {"a redirection", ZztDir::unset, ".", "TOWN > NUL", std::nullopt},
+        {"an input redirection", ZztDir::unset, ".", "A<B", std::nullopt},
+        {"a pipe", ZztDir::unset, ".", "TOWN | MORE", std::nullopt},
+        {"an ampersand", ZztDir::unset, ".", "A & B", std::nullopt},
+        {"a caret", ZztDir::unset, ".", "A^B", std::nullopt},
+        {"an escape character", ZztDir::unset, ".", "A\x1b[2J", std::nullopt},
+        {"a quote in the directory", ZztDir::absolute, "we\"ird", "TOWN", std::nullopt},
+        {"a percent sign in the directory", ZztDir::relative, "100%", "TOWN", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.catalogue_with({c.address});
+        cycle.write_game(cycle.bin() / "dosbox");
+        const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
+        const ProcessResult result = cycle.run("x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        if (!c.game_line) {
+            EXPECT_EQ(cycle.log(), "");
+            EXPECT_NE(result.errors.find("not starting DOSBox"), std::string::npos)
+                << result.errors;
+            continue;
+        }
+        const std::string mount = "mount c \"" + fs::canonical(zzt_dir).string() + "\"";
+        EXPECT_EQ(cycle.log(), call_log("dosbox", cycle.path(),
+                                        {"-noautoexec", "-c", mount, "-c", "c:", "-c", *c.game_line,
+                                         "-c", "exit"}));
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+// The program is QUORVEL_PROGRAM, else "quorvel" beside the script, else
+// ../build/quorvel from the script, else "quorvel" on PATH. Stub programs
+// say which of them ran.
+TEST(Cycle, FindsTheProgram) {
+    enum class Place { beside, beside_not_executable, build, path, setting };
+    using enum Place;
+    struct Case {
+        std::string label;
+        std::vector<Place> present;
+        bool set_program;     // QUORVEL_PROGRAM names elsewhere/quorvel
+        std::string ran;      // the stub that ran; empty when none is found
+        std::string message;  // on stderr when none is found
+    };
+    const std::vector<Case> cases = {
+        {"beside the script first", {beside, build, path}, false, "beside", ""},
+        {"then the build directory", {build, path}, false, "build", ""},
+        {"passing over one that cannot run", {beside_not_executable, build}, false, "build", ""},
+        {"then PATH", {path}, false, "path", ""},
+        {"the setting before all", {beside, build, path, setting}, true, "setting", ""},
+        {"nowhere", {}, false, "", "cannot find the quorvel program"},
+        {"the setting names no file", {beside}, true, "", "QUORVEL_PROGRAM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.with_program = false;
+        const fs::path script = cycle / "repo/scripts/quorvel.sh";
+        fs::create_directories(script.parent_path());
+        fs::copy_file(script_path(), script);
+        const auto stub = [&](const fs::path& path, std::string_view name) {
+            write_executable(path, "printf '%s\\n' " + std::string(name) + " >> " +
+                                       sh_quoted((cycle / "programs.log").string()) +
+                                       "\n: > rzp.bat\n");
+        };
+        for (const Place place : c.present) {
+            switch (place) {
+                case beside:
+                    stub(cycle / "repo/scripts/quorvel", "beside");
+                    break;
+                case beside_not_executable:
+                    stub(cycle / "repo/scripts/quorvel", "beside");
+                    fs::permissions(cycle / "repo/scripts/quorvel",
+                                    fs::perms::owner_read | fs::perms::owner_write);
+                    break;
+                case build:
+                    stub(cycle / "repo/build/quorvel", "build");
+                    break;
+                case path:
+                    stub(cycle.bin() / "quorvel", "path");
+                    break;
+                case setting:
+                    stub(cycle / "elsewhere/quorvel", "setting");
+                    break;
+            }
+        }
+        if (c.set_program) {
+            cycle.environment.push_back("QUORVEL_PROGRAM=" +
+                                        (cycle / "elsewhere/quorvel").string());
+        }
+        const ProcessResult result = cycle.run("", script);
+        ASSERT_TRUE(result.exited);
+        if (c.ran.empty()) {
+            EXPECT_EQ(result.exit_code, kNotFoundStatus);
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+            EXPECT_FALSE(cycle.dir.exists("programs.log"));
+        } else {
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(cycle.dir.read("programs.log"), c.ran + "\n");
+            EXPECT_EQ(result.errors, "");
+        }
+    }
+}
+
+// How the way the program ends steers the cycle. A stub program counts its
+// runs; its first run ends as the case says, every later one as Exit does.
+TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
+    const std::string armed = "printf 'zzt.exe TOWN    \\r\\nquorvel.bat\\r\\n' > rzp.bat\n";
+    struct Case {
+        std::string label;
+        std::string first_run;  // shell commands
+        int status;             // of the script
+        std::string runs;       // of the program
+        bool game_ran;          // once, on TOWN
+        // A part of stderr; empty for none; unset where the shell may
+        // report the signal in its own words.
+        std::optional<std::string> message;
+    };
+    const std::vector<Case> cases = {
+        {"armed, then exit", armed, 0, "2", true, ""},
+        {"armed with LF line ends", "printf 'zzt.exe TOWN\\nquorvel.bat\\n' > rzp.bat\n", 0, "2",
+         true, ""},
+        {"armed without a line end", "printf 'zzt.exe TOWN' > rzp.bat\n", 0, "2", true, ""},
+        {"idle", ": > rzp.bat\n", 0, "1", false, ""},
+        {"no launch batch at all", ":\n", 0, "1", false, ""},
+        {"ended by a signal while armed", armed + "kill -s TERM $$\n", 128 + SIGTERM, "1", false,
+         std::nullopt},
+        {"failed while armed", armed + "exit 3\n", 3, "1", false, ""},
+        {"a launch batch of another kind", "printf 'echo hi\\r\\n' > rzp.bat\n", 1, "1", false,
+         "rzp.bat does not start with"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.use_game();
+        cycle.with_program = false;
+        const fs::path program = cycle / "program";
+        write_executable(program,
+                         "runs=0\n"
+                         "if [ -f runs ]; then read -r runs < runs; fi\n"
+                         "runs=$((runs + 1))\n"
+                         "printf '%s\\n' \"$runs\" > runs\n"
+                         "if [ \"$runs\" = 1 ]; then\n" +
+                             c.first_run +
+                             "else\n"
+                             "    : > rzp.bat\n"
+                             "fi\n");
+        cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+        const ProcessResult result = cycle.run("");
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, c.status);
+        EXPECT_EQ(cycle.dir.read("runs"), c.runs + "\n");
+        EXPECT_EQ(cycle.log(), c.game_ran ? call_log("game", cycle.path(), {"TOWN"}) : "");
+        if (c.message && c.message->empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else if (c.message) {
+            EXPECT_NE(result.errors.find(*c.message), std::string::npos) << result.errors;
+        }
+    }
+}
+
+// On a terminal the script waits for Enter after its message, so the
+// catalogue's screen does not hide it at once, and the cycle goes on.
+TEST(Cycle, OnATerminalTheMessageWaitsForEnter) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN"});
+    fs::create_directories(cycle.bin());
+    const std::string command =
+        "env -i PATH=" + sh_quoted(cycle.bin().string()) +
+        " TERM=tmux-256color LANG=C.UTF-8 QUORVEL_PROGRAM=" + sh_quoted(program_path()) + " " +
+        sh_quoted(shell_path()) + " " + sh_quoted(script_path().string());
+    TmuxSession tmux(cycle.path(), command);
+    ASSERT_TRUE(tmux.wait_for_text("Vandrel Quorvel"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
+    tmux.send_keys({"Space"});
+    ASSERT_TRUE(tmux.wait_for_text("press Enter"));
+    // Given time, a script that did not wait would have started the program,
+    // whose start-up clears the screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tmux.wait_for_text("QUORVEL_GAME", std::chrono::milliseconds(0)));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for([](const std::vector<std::string>& rows) {
+        bool banner = false;
+        for (const std::string& row : rows) {
+            if (row.find("press Enter") != std::string::npos) {
+                return false;
+            }
+            banner = banner || row.find("Vandrel Quorvel") != std::string::npos;
+        }
+        return banner;
+    }));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+}
+
+// The DOS start batch keeps CR LF line ends, which its command processors
+// need, whatever the checkout did to it.
+TEST(Cycle, TheStartBatchHasCrLfLineEnds) {
+    std::ifstream in(fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.bat", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "bare LF at byte " << at;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::testing
