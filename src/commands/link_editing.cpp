@@ -11,27 +11,31 @@ namespace quorvel::commands {
 
 namespace {
 
-// The record of the selected link, or nothing when the selection designates
-// no listed link: then no record of another category or a deleted slot is
-// ever read or written.
-const catalogue::ViewEntry* selected_entry(const app::Session& session) {
-    return session.state.view.entry_at(session.state.selection);
-}
-
-}  // namespace
-
-void rename_link(app::Session& session) {
-    const catalogue::ViewEntry* entry = selected_entry(session);
+// Reads the selected link into the link buffer, lets `change` alter it,
+// writes it back in place and rebuilds the view. When the selection
+// designates no listed link nothing is read or written, so a record of
+// another category or a deleted slot is never touched.
+template <typename Change>
+void change_selected_link(app::Session& session, Change change) {
+    const catalogue::ViewEntry* entry = session.state.view.entry_at(session.state.selection);
     if (entry == nullptr) {
         return;
     }
     const std::int16_t record = entry->record;
     catalogue::LinkRecord& link = session.state.link_buffer;
     link = session.catalogue.read_link(record);
-    catalogue::set_field(link.name,
-                         session.console.input_field(kNewLinkNamePrompt, catalogue::kNameWidth));
+    change(link);
     session.catalogue.write_link(record, link);
     session.rebuild_view();
+}
+
+}  // namespace
+
+void rename_link(app::Session& session) {
+    change_selected_link(session, [&](catalogue::LinkRecord& link) {
+        catalogue::set_field(
+            link.name, session.console.input_field(kNewLinkNamePrompt, catalogue::kNameWidth));
+    });
 }
 
 void new_link(app::Session& session) {
@@ -59,30 +63,16 @@ void new_link(app::Session& session) {
 }
 
 void delete_link(app::Session& session) {
-    const catalogue::ViewEntry* entry = selected_entry(session);
-    if (entry == nullptr) {
-        return;
-    }
-    const std::int16_t record = entry->record;
-    catalogue::LinkRecord& link = session.state.link_buffer;
-    link = session.catalogue.read_link(record);
-    link.category = catalogue::kDeletedSlot;
-    session.catalogue.write_link(record, link);
-    session.rebuild_view();
+    // Name and address stay in the file; only the category marks the slot.
+    change_selected_link(
+        session, [](catalogue::LinkRecord& link) { link.category = catalogue::kDeletedSlot; });
 }
 
 void change_address(app::Session& session) {
-    const catalogue::ViewEntry* entry = selected_entry(session);
-    if (entry == nullptr) {
-        return;
-    }
-    const std::int16_t record = entry->record;
-    catalogue::LinkRecord& link = session.state.link_buffer;
-    link = session.catalogue.read_link(record);
-    catalogue::set_field(link.address,
-                         session.console.input_field(kNewAddressPrompt, catalogue::kAddressWidth));
-    session.catalogue.write_link(record, link);
-    session.rebuild_view();
+    change_selected_link(session, [&](catalogue::LinkRecord& link) {
+        catalogue::set_field(
+            link.address, session.console.input_field(kNewAddressPrompt, catalogue::kAddressWidth));
+    });
 }
 
 }  // namespace quorvel::commands
