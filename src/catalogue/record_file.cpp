@@ -74,6 +74,7 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
             fail_with_errno(write_error);
         }
         read_only_ = true;
+        read_only_error_ = write_error;
     }
     struct stat status {};
     int stat_error = 0;
@@ -144,7 +145,9 @@ void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
         fail_with_errno(EBADF);
     }
     if (read_only_) {
-        console::fail(errors::kPathFileAccess);
+        // A file without write permission is an access error; one on a
+        // read-only file system is a write-protected disk.
+        fail_with_errno(read_only_error_);
     }
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -19,7 +19,8 @@ class RecordFile {
   public:
     // Opens `path` for reading and writing, creating it empty when missing.
     // A file that can only be read is opened for reading; the first write to
-    // it then fails with "Path/File access error".
+    // it then fails with "Path/File access error", or with "Permission
+    // denied" when it lies on a read-only (write-protected) file system.
     RecordFile(const std::filesystem::path& path, std::size_t record_length);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -69,6 +70,7 @@ class RecordFile {
     std::size_t record_length_;
     int fd_ = -1;
     bool read_only_ = false;
+    int read_only_error_ = 0;  // why a read-only file could not be opened for writing
     std::int64_t next_record_ = 1;
     std::uint64_t length_ = 0;
 };
