@@ -1,6 +1,16 @@
 // The terminal backend, the one file that talks to curses. It copies the
 // screen model cell by cell into curses, whose own diffing sends only what
 // changed, and turns curses input into key strings through the pure decoder.
+//
+// Two choices keep what a key sends small. Curses' colour pair 0 is made the
+// program's text colour (cyan on black), so plain text needs no colour
+// sequence at all and the reset to pair 0 that curses sends at the end of
+// every update costs nothing unless the last cell written was another
+// colour. And a row's trailing blanks are handed to curses in that colour
+// whatever colour the model gave them: a blank shows only its background, so
+// the terminal looks the same, but the blanks behind the highlighted name no
+// longer differ from the plain ones, and moving the highlight does not make
+// curses erase them again.
 #include "console/terminal.hpp"
 
 #include <curses.h>
@@ -32,6 +42,12 @@ namespace {
 
 // How long curses waits after Esc for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 25;
+
+// The attribute curses' colour pair 0 shows, where the terminal lets pair 0
+// be set: cyan on black, the colour nearly every cell of the menu has.
+constexpr std::uint8_t kPlainAttribute = 0x03;
+constexpr std::uint8_t kForegroundBits = 0x0F;
+constexpr std::uint8_t kBackgroundBits = 0x70;
 
 // The text colours 0 to 7 in the PC's order (blue 1, green 2, cyan 3, red 4,
 // magenta 5, brown 6) as the terminal's colour numbers, whose order differs.
@@ -104,6 +120,7 @@ struct Terminal::State {
     KeyboardUse use = KeyboardUse::read_keys;
     bool unicode = true;
     bool colours = false;
+    bool plain_is_pair_zero = false;     // pair 0 shows kPlainAttribute
     const char* cursor_style = nullptr;  // DECSCUSR, where the terminal has it
     const char* cursor_style_reset = nullptr;
     std::vector<std::pair<int, NamedKey>> key_codes;
@@ -119,6 +136,9 @@ struct Terminal::State {
             return 0;
         }
         const int key = attribute & 0x77;
+        if (plain_is_pair_zero && key == kPlainAttribute) {
+            return 0;
+        }
         if (const auto found = pairs.find(key); found != pairs.end()) {
             return found->second;
         }
@@ -146,7 +166,12 @@ struct Terminal::State {
         return attrs;
     }
 
-    void put_cell(int row, int column, const Cell& cell) {
+    // `blank_tail` marks a cell in the row's run of trailing blanks, which is
+    // given the plain foreground (see the top of the file).
+    // Bytes that show as an empty cell (the blank and the zero byte).
+    static bool is_blank(std::uint8_t byte) { return byte == ' ' || byte == 0; }
+
+    void put_cell(int row, int column, const Cell& cell, bool blank_tail) {
         wchar_t text[2] = {0, 0};
         if (unicode) {
             text[0] = static_cast<wchar_t>(cp437::glyph(cell.byte));
@@ -156,9 +181,15 @@ struct Terminal::State {
         if (text[0] == 0) {
             text[0] = L' ';
         }
+        std::uint8_t attribute = cell.attribute;
+        // Without colours the highlight is reverse video, and its blanks show.
+        if (blank_tail && colours) {
+            attribute = static_cast<std::uint8_t>((attribute & kBackgroundBits) |
+                                                  (kPlainAttribute & kForegroundBits));
+        }
         cchar_t cc;
-        const short pair = pair_for(cell.attribute);
-        setcchar(&cc, text, attributes_for(cell.attribute), pair, nullptr);
+        const short pair = pair_for(attribute);
+        setcchar(&cc, text, attributes_for(attribute), pair, nullptr);
         mvadd_wch(row, column, &cc);
     }
 
@@ -255,8 +286,12 @@ struct Terminal::State {
             return;
         }
         for (int row = 0; row < kRows; ++row) {
+            int tail = kColumns;
+            while (tail > 0 && is_blank(shown.at(row, tail - 1).byte)) {
+                --tail;
+            }
             for (int column = 0; column < kColumns; ++column) {
-                put_cell(row, column, shown.at(row, column));
+                put_cell(row, column, shown.at(row, column), column >= tail);
             }
         }
         drawn = true;
@@ -290,6 +325,9 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     if (has_colors()) {
         start_color();
         s.colours = true;
+        s.plain_is_pair_zero =
+            assume_default_colors(kCursesColour[kPlainAttribute & 0x07],
+                                  kCursesColour[(kPlainAttribute >> 4) & 0x07]) == OK;
     }
     curs_set(0);
 
