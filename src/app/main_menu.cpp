@@ -70,10 +70,12 @@ void draw_menu(Session& session) {
     console.print_line();
 
     // The window of five links around the selection; positions outside the
-    // list print nothing.
-    const float first = state.selection - 2;
-    const float last = state.selection + 2;
-    for (float i = first; i <= last; i = i + 1) {
+    // list print nothing. The five positions are counted by a whole-number
+    // step: from 2^24 on, adding 1 to a single no longer changes it, and a
+    // loop over the real positions would never end.
+    constexpr int kWindowReach = 2;
+    for (int step = -kWindowReach; step <= kWindowReach; ++step) {
+        const float i = state.selection + static_cast<float>(step);
         if (i < 1 || i > state.view.link_count) {
             continue;
         }
