@@ -1,0 +1,219 @@
+// Installing the build into a temporary DESTDIR: which files land where with
+// which modes, that the installed start script runs the installed program in
+// the current directory, and that the installed manual page renders with man
+// without a warning and covers the program's error texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/errors.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPrefix = "/opt/quorvel";
+constexpr int kNotFoundStatus = 127;
+
+// The program is built at the top of its build tree.
+fs::path build_dir() {
+    return fs::path(QUORVEL_BINARY).parent_path();
+}
+
+fs::path source_dir() {
+    return fs::path(QUORVEL_SOURCE_DIR);
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The cmake that configured the build tree, as its cache records it.
+std::string configured_cmake() {
+    std::istringstream cache(file_text(build_dir() / "CMakeCache.txt"));
+    constexpr std::string_view kKey = "CMAKE_COMMAND:INTERNAL=";
+    for (std::string line; std::getline(cache, line);) {
+        if (line.starts_with(kKey)) {
+            return line.substr(kKey.size());
+        }
+    }
+    return "cmake";
+}
+
+bool is_executable(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & S_IXUSR) != 0 && (info.st_mode & S_IXOTH) != 0;
+}
+
+bool can_run(const std::vector<std::string>& argv) {
+    ProcessOptions options;
+    const ProcessResult result = run_process(argv, options);
+    return result.exited && result.exit_code == 0;
+}
+
+// Runs of white space (the manual's line breaks and justification) as one
+// blank, so that a phrase is found wherever the page breaks its lines.
+std::string single_spaced(std::string_view text) {
+    std::string out;
+    bool in_space = false;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (space && !in_space) {
+            out.push_back(' ');
+        } else if (!space) {
+            out.push_back(c);
+        }
+        in_space = space;
+    }
+    return out;
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(build_dir() / "CMakeCache.txt")) {
+            GTEST_SKIP() << "the program is not at the top of a build tree: " << build_dir();
+        }
+        ProcessOptions options;
+        options.environment = {"DESTDIR=" + stage.path().string()};
+        options.timeout = std::chrono::milliseconds(60000);
+        const ProcessResult result =
+            run_process({configured_cmake(), "--install", build_dir().string(), "--prefix",
+                         std::string(kPrefix)},
+                        options);
+        ASSERT_TRUE(result.exited && result.exit_code == 0) << result.output << result.errors;
+    }
+
+    // Where a file installed at `relative` under the prefix ends up.
+    fs::path installed(std::string_view relative) const {
+        return stage.path() / fs::path(kPrefix).relative_path() / relative;
+    }
+
+    // Runs the installed start script in `where` with no environment but a
+    // PATH of one empty directory, so that no other copy of the program can
+    // be found and nothing from the test's environment steers the script.
+    ProcessResult run_installed_script(const TempDir& where, std::string input) const {
+        ProcessOptions options;
+        options.directory = where.path();
+        options.input = std::move(input);
+        return run_process({"env", "-i", "PATH=" + empty_bin.path().string(),
+                            installed("bin/quorvel.sh").string()},
+                           options);
+    }
+
+    TempDir stage;
+    TempDir empty_bin;
+};
+
+TEST_F(InstallTest, PutsEachFileInPlaceWithItsMode) {
+    struct Expected {
+        std::string_view installed_path;
+        std::string_view source;  // the file it copies; empty for the built program
+        bool executable;
+    };
+    const std::vector<Expected> files = {
+        {"bin/quorvel", "", true},
+        {"bin/quorvel.sh", "scripts/quorvel.sh", true},
+        {"bin/quorvel.bat", "scripts/quorvel.bat", false},
+        {"share/man/man6/quorvel.6", "man/quorvel.6", false},
+    };
+    for (const Expected& file : files) {
+        const fs::path path = installed(file.installed_path);
+        ASSERT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_EQ(is_executable(path), file.executable) << file.installed_path;
+        if (!file.source.empty()) {
+            EXPECT_EQ(file_text(path), file_text(source_dir() / file.source))
+                << file.installed_path;
+        }
+    }
+}
+
+TEST_F(InstallTest, InstalledScriptRunsTheInstalledProgramInTheCurrentDirectory) {
+    TempDir catalogue;
+    // Any key past the banner, then Exit.
+    const ProcessResult run = run_installed_script(catalogue, "x4");
+    ASSERT_TRUE(run.exited) << run.errors;
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_NE(run.output.find("\r\nMain Category\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, "");
+    for (const std::string_view name : {"categ.dat", "grec.dat", "rzp.bat"}) {
+        EXPECT_TRUE(catalogue.exists(name)) << name;
+        EXPECT_EQ(catalogue.read(name), "") << name;
+    }
+
+    // Without the installed program nothing else is there to be found: the
+    // run above can only have used it.
+    fs::remove(installed("bin/quorvel"));
+    TempDir elsewhere;
+    const ProcessResult missing = run_installed_script(elsewhere, "x4");
+    ASSERT_TRUE(missing.exited);
+    EXPECT_EQ(missing.exit_code, kNotFoundStatus);
+    EXPECT_NE(missing.errors.find("cannot find the quorvel program"), std::string::npos)
+        << missing.errors;
+}
+
+TEST_F(InstallTest, ManualPageRendersWithoutWarningsAndNamesEveryErrorText) {
+    if (!can_run({"man", "--version"})) {
+        GTEST_SKIP() << "man (man-db) is not installed";
+    }
+    ProcessOptions options;
+    // Plain ASCII text of a fixed width, straight to the pipe.
+    options.environment = {"MANWIDTH=80", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat"};
+    options.timeout = std::chrono::milliseconds(30000);
+    const ProcessResult page = run_process(
+        {"man", "--warnings=w", "-l", installed("share/man/man6/quorvel.6").string()}, options);
+    ASSERT_TRUE(page.exited);
+    EXPECT_EQ(page.exit_code, 0);
+    EXPECT_EQ(page.errors, "");
+    EXPECT_TRUE(page.output.starts_with("QUORVEL(6)")) << page.output.substr(0, 200);
+
+    const std::string text = single_spaced(page.output);
+    const std::vector<std::string_view> wanted = {
+        "NAME",
+        "SYNOPSIS",
+        "DESCRIPTION",
+        "FILES",
+        "ENVIRONMENT",
+        "EXIT STATUS",
+        "DIAGNOSTICS",
+        "categ.dat",
+        "grec.dat",
+        "rzp.bat",
+        "QUORVEL_GAME",
+        "Redo from start",
+        "*Break*",
+        "Hit any key to return to system",
+        console::errors::kBadRecordNumber,
+        console::errors::kDiskFull,
+        console::errors::kPathFileAccess,
+        console::errors::kPermissionDenied,
+        console::errors::kPathNotFound,
+        console::errors::kTooManyFiles,
+        console::errors::kDiskNotReady,
+        console::errors::kDiskMedia,
+        console::errors::kDeviceIo,
+        console::errors::kOutOfMemory,
+        console::errors::kOverflow,
+        console::errors::kTypeMismatch,
+        console::errors::kInputPastEnd,
+    };
+    for (const std::string_view phrase : wanted) {
+        EXPECT_NE(text.find(phrase), std::string::npos) << "the page lacks \"" << phrase << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::testing
