@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
         return argument == "--help" ? 0 : 2;
     }
 
-    std::setlocale(LC_ALL, "");
     console::install_signal_handlers();
 
     const bool keys_from_terminal = ::isatty(STDIN_FILENO) == 1;
@@ -52,6 +51,10 @@ int main(int argc, char** argv) {
     std::optional<console::FdOutput> output;
 
     if (screen_on_terminal) {
+        // Only curses needs the locale, to know whether the terminal takes
+        // UTF-8; a redirected output is written byte by byte, so it is not
+        // loaded there. Nothing else the program does depends on a locale.
+        std::setlocale(LC_CTYPE, "");
         try {
             terminal.emplace(keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
                                                 : console::Terminal::KeyboardUse::show_only);
