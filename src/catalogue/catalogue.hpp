@@ -14,7 +14,7 @@ inline constexpr const char* kCategoryFileName = "categ.dat";
 inline constexpr const char* kLinkFileName = "grec.dat";
 
 class Catalogue {
-public:
+  public:
     // Opens (or creates) both files in `directory`.
     explicit Catalogue(const std::filesystem::path& directory);
 
@@ -33,7 +33,7 @@ public:
 
     void close();
 
-private:
+  private:
     RecordFile categories_;
     RecordFile links_;
 };

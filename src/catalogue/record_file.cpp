@@ -29,7 +29,7 @@ namespace errors = console::errors;
 constexpr mode_t kCreateMode = 0666;  // narrowed by the umask
 // A scan reads about this many bytes per system call, rounded down to whole
 // records.
-constexpr std::size_t kScanBlockBytes = 256 * 1024;
+constexpr std::size_t kScanBlockBytes = std::size_t{256} * 1024;
 
 [[noreturn]] void fail_with_errno(int error_number) {
     console::fail(errors::text_for_errno(error_number));

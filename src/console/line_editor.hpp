@@ -10,7 +10,7 @@
 namespace quorvel::console {
 
 class LineEditor {
-public:
+  public:
     static constexpr std::size_t kMaxLength = 255;
 
     enum class Result {
@@ -30,7 +30,7 @@ public:
     // Beeps asked for since the last call (refused characters, unused keys).
     int take_beeps();
 
-private:
+  private:
     std::string text_;
     std::size_t cursor_ = 0;
     bool insert_ = false;

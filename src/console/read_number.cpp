@@ -121,10 +121,9 @@ void check_type_character(std::string_view text, std::size_t at, double value, b
             break;
         case kTypeSingle:
         case kTypeDouble:
-            // Accepted as they are: every value is read at double precision.
-            break;
         default:
-            // Anything else simply ends the number.
+            // "!" and "#" are accepted as they are, since every value is read
+            // at double precision; anything else simply ends the number.
             break;
     }
 }
@@ -151,7 +150,7 @@ double read_prefixed(std::string_view text, std::size_t at, bool negative) {
         ++at;
     }
     // Read as a signed number of the narrowest width that holds the bits.
-    std::int64_t signed_value = static_cast<std::int64_t>(bits);
+    auto signed_value = static_cast<std::int64_t>(bits);
     if (bits <= kWordMax) {
         if (bits >= kWordSignBit) {
             signed_value -= static_cast<std::int64_t>(kWordRange);

@@ -29,7 +29,7 @@ struct Cell {
 };
 
 class Screen {
-public:
+  public:
     Screen();
 
     // foreground := colour for all later output, clearing and scroll fill;
@@ -82,10 +82,10 @@ public:
 
     friend bool operator==(const Screen&, const Screen&) = default;
 
-private:
+  private:
     static int index(int row, int column) { return row * kColumns + column; }
 
-    std::array<Cell, kColumns * kRows> cells_{};
+    std::array<Cell, static_cast<std::size_t>(kColumns) * kRows> cells_{};
     int row_ = 0;
     int column_ = 0;
     std::uint8_t attribute_ = kDefaultAttribute;

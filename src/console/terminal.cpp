@@ -108,7 +108,10 @@ const ModifiedKey kModifiedKeys[] = {
     {"kDC5", "\033[3;5~", NamedKey::ctrl_delete},
 };
 
+// Whether a string capability is there: curses gives a null pointer for a
+// missing one and the address -1 for a cancelled one.
 bool usable(const char* capability) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the marker is defined so.
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
 
@@ -142,7 +145,7 @@ struct Terminal::State {
         if (const auto found = pairs.find(key); found != pairs.end()) {
             return found->second;
         }
-        const short pair = static_cast<short>(pairs.size() + 1);
+        const auto pair = static_cast<short>(pairs.size() + 1);
         if (pair >= COLOR_PAIRS) {
             return 0;
         }
