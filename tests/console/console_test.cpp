@@ -17,13 +17,15 @@ using testing::ScriptedKeys;
 using testing::StringOutput;
 
 std::string trimmed(std::string row) {
-    while (!row.empty() && row.back() == ' ') row.pop_back();
+    while (!row.empty() && row.back() == ' ')
+        row.pop_back();
     return row;
 }
 
 std::vector<std::string> rows(const Screen& screen, int first, int count) {
     std::vector<std::string> out;
-    for (int r = first; r < first + count; ++r) out.push_back(trimmed(screen.row_text(r)));
+    for (int r = first; r < first + count; ++r)
+        out.push_back(trimmed(screen.row_text(r)));
     return out;
 }
 
@@ -84,7 +86,8 @@ TEST(ConsoleFieldInput, BreakWritesBreakAfterTheTextAndEnds) {
 
 TEST(ConsoleFieldInput, LongAnswerOnTheLastRowScrollsTheScreen) {
     Fixture f;
-    for (int i = 0; i < 23; ++i) f.console.print_line(std::to_string(i));
+    for (int i = 0; i < 23; ++i)
+        f.console.print_line(std::to_string(i));
     f.keys.add_text(std::string(100, 'x'));
     f.keys.add(kEnterKey);
     EXPECT_EQ(f.console.input_field("P :", 200), std::string(100, 'x') + std::string(100, ' '));
@@ -106,8 +109,7 @@ TEST(ConsoleFieldInput, RedirectedInputReadsALineAndShowsIt) {
     keys.add_line("  Town  ");
     EXPECT_EQ(console.input_field("Name :", 6), "Town  ");
     EXPECT_THROW(console.read_key(), Ending);  // shows the screen, then the keys run out
-    EXPECT_EQ(out.text,
-              "Name :Town, \"x\"\r\n\r\nRedo from start\r\nName :  Town  \r\n");
+    EXPECT_EQ(out.text, "Name :Town, \"x\"\r\n\r\nRedo from start\r\nName :  Town  \r\n");
 }
 
 TEST(ConsoleFieldInput, RedirectedInputAtItsEndIsInputPastEnd) {
@@ -140,10 +142,10 @@ TEST(ConsoleFinish, FailureOnTheTerminalReportsAndWaitsForAKey) {
     ending.segment = 0x1A2B;
     ending.offset = 0x0042;
     f.console.finish(ending);
-    EXPECT_EQ(rows(f.console.screen(), 0, 4),
-              (std::vector<std::string>{
-                  "", "Bad record number in module QUORVEL  at address 1A2B:0042", "",
-                  "Hit any key to return to system"}));
+    EXPECT_EQ(
+        rows(f.console.screen(), 0, 4),
+        (std::vector<std::string>{"", "Bad record number in module QUORVEL  at address 1A2B:0042",
+                                  "", "Hit any key to return to system"}));
     EXPECT_EQ(f.keys.discards, 1);
     EXPECT_EQ(f.console.screen().cursor_row(), 4);
 }
