@@ -13,8 +13,7 @@
 namespace quorvel::testing {
 namespace {
 
-const std::string kBanner =
-    "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
+const std::string kBanner = "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
 const std::string kCommands =
     "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
     "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
@@ -50,17 +49,19 @@ TEST(Menu, ListsTheMainCategorysLinksInRecordOrder) {
                               link_record("Demo", 0, "DEMO") + link_record("Fifth", 0, "F"));
     // With selection 1 the window holds entries 1 to 3.
     const ProcessResult result = run_in(dir, "x4");
-    EXPECT_EQ(result.output, kBanner + main_menu(blank_filled("Town", 30) + "\r\n" +
-                                                 blank_filled("Caves", 30) + "\r\n" +
-                                                 blank_filled("Demo", 30) + "\r\n"));
+    EXPECT_EQ(result.output,
+              kBanner + main_menu(blank_filled("Town", 30) + "\r\n" + blank_filled("Caves", 30) +
+                                  "\r\n" + blank_filled("Demo", 30) + "\r\n"));
 }
 
 TEST(Menu, KeysWithoutACommandOnlyRedraw) {
     TempDir dir;
     // Upper-case M, Ctrl-C, Esc, a bare code 0 and Enter are no commands.
-    const ProcessResult result = run_in(dir, std::string("xM\x03\x1b", 4) + std::string(1, '\0') + "\r4");
+    const ProcessResult result =
+        run_in(dir, std::string("xM\x03\x1b", 4) + std::string(1, '\0') + "\r4");
     std::string expected = kBanner;
-    for (int pass = 0; pass < 6; ++pass) expected += main_menu("");
+    for (int pass = 0; pass < 6; ++pass)
+        expected += main_menu("");
     EXPECT_EQ(result.output, expected);
     EXPECT_EQ(result.exit_code, 0);
 }
