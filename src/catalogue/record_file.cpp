@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
+#include <numeric>
 #include <stdexcept>
 
 #include "console/ending.hpp"
@@ -27,9 +29,25 @@ namespace {
 namespace errors = console::errors;
 
 constexpr mode_t kCreateMode = 0666;  // narrowed by the umask
-// A scan reads about this many bytes per system call, rounded down to whole
-// records.
+// A scan reads about this many bytes per system call, in whole records.
 constexpr std::size_t kScanBlockBytes = std::size_t{256} * 1024;
+// The scan's buffer starts on a page, and each block is also a whole number
+// of pages where the record length allows it, so every read copies from the
+// start of a page of the file's cache to the start of a page of the buffer.
+// The kernel's copy is several times slower when the two are out of step
+// (by 16 bytes, say, which is where a plain allocation of this size puts
+// its first byte).
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::align_val_t kScanBufferAlignment{kPageBytes};
+
+// How many records one block of a scan holds.
+std::uint64_t scan_block_records(std::size_t record_length) {
+    const std::size_t aligned_unit = std::lcm(record_length, kPageBytes);
+    if (aligned_unit > kScanBlockBytes) {
+        return std::max<std::size_t>(1, kScanBlockBytes / record_length);
+    }
+    return (kScanBlockBytes / aligned_unit) * (aligned_unit / record_length);
+}
 
 [[noreturn]] void fail_with_errno(int error_number) {
     console::fail(errors::text_for_errno(error_number));
@@ -192,20 +210,30 @@ void RecordFile::scan_blocks(std::int64_t last, const BlockVisitor& visit_block)
     const std::uint64_t whole_records = length_ / record_length_;
     const std::uint64_t end =
         last <= 0 ? 0 : std::min(static_cast<std::uint64_t>(last), whole_records);
-    const std::uint64_t per_block = std::max<std::size_t>(1, kScanBlockBytes / record_length_);
-    const std::uint64_t block_records = std::min(per_block, end);
-    // One buffer for the whole scan, never cleared: every byte of it that a
-    // visitor sees has just been read.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(block_records * record_length_);
+    const std::uint64_t block_records = std::min(scan_block_records(record_length_), end);
+    // The buffer is never cleared: every byte of it that a visitor sees has
+    // just been read.
+    const std::size_t block_bytes = block_records * record_length_;
+    if (scan_buffer_size_ < block_bytes) {
+        scan_buffer_.reset();
+        scan_buffer_size_ = 0;
+        scan_buffer_.reset(static_cast<char*>(::operator new[](block_bytes, kScanBufferAlignment)));
+        scan_buffer_size_ = block_bytes;
+    }
+    char* const buffer = scan_buffer_.get();
     std::uint64_t done = 0;
     while (done < end) {
         const std::uint64_t count = std::min(block_records, end - done);
-        const std::span<char> block(buffer.get(), count * record_length_);
+        const std::span<char> block(buffer, count * record_length_);
         read_at(done * record_length_, block);
         visit_block(static_cast<std::int64_t>(done + 1), block);
         done += count;
     }
     next_record_ = static_cast<std::int64_t>(end) + 1;
+}
+
+void RecordFile::ScanBufferDelete::operator()(char* bytes) const {
+    ::operator delete[](bytes, kScanBufferAlignment);
 }
 
 void RecordFile::close() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace quorvel::catalogue {
@@ -73,6 +74,14 @@ class RecordFile {
     int read_only_error_ = 0;  // why a read-only file could not be opened for writing
     std::int64_t next_record_ = 1;
     std::uint64_t length_ = 0;
+
+    // The buffer of scan(), made by the first scan and kept for the next
+    // ones, so that a rebuild allocates nothing and touches no new memory.
+    struct ScanBufferDelete {
+        void operator()(char* bytes) const;
+    };
+    std::unique_ptr<char[], ScanBufferDelete> scan_buffer_;
+    std::size_t scan_buffer_size_ = 0;
 };
 
 }  // namespace quorvel::catalogue
