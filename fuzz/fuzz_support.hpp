@@ -55,7 +55,13 @@ class ByteReader {
     std::size_t remaining() const { return size_ - at_; }
 
     std::uint8_t byte() { return empty() ? 0 : data_[at_++]; }
-    std::int8_t signed_byte() { return static_cast<std::int8_t>(byte()); }
+    // A byte as a two's-complement number, -128 to 127.
+    int signed_byte() {
+        constexpr int kByteRange = 256;
+        constexpr int kLargestPositive = 127;
+        const int value = byte();
+        return value > kLargestPositive ? value - kByteRange : value;
+    }
 
     // Little-endian, as the catalogue files store their numbers.
     std::uint16_t u16() {
