@@ -45,8 +45,11 @@ CategoryView load_category_view(Catalogue& catalogue, float current_category) {
     std::int64_t matches = 0;
     // Counting and storing happen in the same pass: the entries are the
     // first matches in record order, and the count covers them all.
+    // `wanted` is captured by value: the test every record goes through then
+    // reads no memory but the record's own two bytes.
     catalogue.link_file().scan(
-        kLastListableRecord, [&](std::int64_t number, std::span<const char> bytes) {
+        kLastListableRecord,
+        [&view, &matches, wanted](std::int64_t number, std::span<const char> bytes) {
             if (link_category(bytes.first<kLinkRecordSize>()) != wanted) {
                 return;
             }

@@ -48,11 +48,17 @@ class RecordFile {
     // std::function. `visit` must not write to this file.
     template <typename Visit>
     void scan(std::int64_t last, Visit&& visit) {
-        const std::size_t length = record_length_;
-        scan_blocks(last, [&](std::int64_t first, std::span<const char> block) {
+        scan_blocks(last, [&visit, length = record_length_](std::int64_t first,
+                                                            std::span<const char> block) {
+            // Locals, so the loop keeps them in registers although a visitor
+            // may store through char pointers, which could alias anything.
+            auto& each = visit;
+            const std::size_t step = length;
+            const std::size_t size = block.size();
+            const char* const bytes = block.data();
             std::int64_t number = first;
-            for (std::size_t at = 0; at < block.size(); at += length, ++number) {
-                visit(number, block.subspan(at, length));
+            for (std::size_t at = 0; at < size; at += step, ++number) {
+                each(number, std::span<const char>(bytes + at, step));
             }
         });
     }
