@@ -20,6 +20,7 @@
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
+#include "support/transcript.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -42,12 +43,6 @@ const std::string kDeletedField = "\xFF\xFF";
 constexpr std::size_t link_at(std::size_t record) {
     return (record - 1) * kLinkBytes;
 }
-
-const std::string kBanner = "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
-const std::string kCommands =
-    "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
-    "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
-    "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
 
 const std::string kLinkName = "Link Name :";
 const std::string kAddress = "Address (use %c then number for a category) :";
@@ -95,13 +90,6 @@ requires requires(const Case& c) {
 }
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.label;
-}
-
-ProcessResult run_in(const TempDir& dir, const std::string& input) {
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.input = input;
-    return run_program(options);
 }
 
 // Whether `output` ends with the error report of `text`: a line end, the

@@ -18,13 +18,13 @@
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
+#include "support/transcript.hpp"
 
 namespace quorvel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner = "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
 // The status a test's own shell script ends with when it could not set up
 // the fault, so that a broken set-up is not taken for the program's doing.
 constexpr int kSetUpFailed = 99;

@@ -9,25 +9,13 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/transcript.hpp"
 
 namespace quorvel::testing {
 namespace {
 
-const std::string kBanner = "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
-const std::string kCommands =
-    "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
-    "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
-    "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
-
 std::string main_menu(const std::string& window) {
     return "Vandrel Quorvel\r\n\r\nMain Category\r\n\r\n" + window + "\r\n" + kCommands;
-}
-
-ProcessResult run_in(const TempDir& dir, const std::string& input) {
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.input = input;
-    return run_program(options);
 }
 
 TEST(Menu, EmptyDirectoryCreatesTheFilesAndShowsAnEmptyMainCategory) {

@@ -19,16 +19,12 @@
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
+#include "support/transcript.hpp"
 
 namespace quorvel::testing {
 namespace {
 
-const std::string kBanner = "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
 const std::string kPassStart = "Vandrel Quorvel\r\n\r\n";
-const std::string kCommands =
-    "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
-    "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
-    "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
 
 // The window's lines: each name as stored, 30 characters.
 std::string listed(std::initializer_list<std::string_view> names) {
@@ -77,13 +73,6 @@ bool is_report(const std::string& text, const std::string& error) {
     static const std::regex kPlace(" in module QUORVEL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     return text.starts_with("\r\n" + error) &&
            std::regex_match(text.substr(2 + error.size()), kPlace);
-}
-
-ProcessResult run_in(const TempDir& dir, const std::string& input) {
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.input = input;
-    return run_program(options);
 }
 
 // Each case's keys follow the start-up key and end with Space, which
