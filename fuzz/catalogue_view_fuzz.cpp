@@ -155,7 +155,8 @@ void check_view(const catalogue::CategoryView& view, std::string_view links, flo
     require(view.stored <= catalogue::kViewCapacity, "the view holds more than 100 entries");
     require(view.stored == std::min(matches, catalogue::kViewCapacity),
             "the view holds the wrong number of entries");
-    require(view.link_count == static_cast<float>(matches), "the view counts its links wrongly");
+    require(view.link_count == static_cast<float>(std::min(matches, catalogue::kViewCapacity)),
+            "the view counts its links wrongly");
 }
 
 void check_cursor(const console::Screen& screen) {

@@ -43,8 +43,9 @@ CategoryView load_category_view(Catalogue& catalogue, float current_category) {
     CategoryView view;
     const std::int32_t wanted = matching_field(current_category);
     std::int64_t matches = 0;
-    // Counting and storing happen in the same pass: the entries are the
-    // first matches in record order, and the count covers them all.
+    // The entries are the first matches in record order. Links past the
+    // view's capacity are left out altogether: counted, they would let the
+    // selection move onto positions that show and do nothing.
     // `wanted` is captured by value: the test every record goes through then
     // reads no memory but the record's own two bytes.
     catalogue.link_file().scan(
@@ -61,7 +62,7 @@ CategoryView load_category_view(Catalogue& catalogue, float current_category) {
             ++matches;
         });
     view.stored = std::min(static_cast<std::size_t>(matches), kViewCapacity);
-    view.link_count = static_cast<float>(matches);
+    view.link_count = static_cast<float>(view.stored);
     return view;
 }
 

@@ -23,9 +23,10 @@ struct ViewEntry {
 };
 
 struct CategoryView {
-    // Every listable link record of the category, also those past capacity.
+    // The links listed: the category's first kViewCapacity listable link
+    // records, as a real like every count the menu uses ...
     float link_count = 0;
-    // How many entries hold a link (at most kViewCapacity).
+    // ... and as the number of entries that hold a link.
     std::size_t stored = 0;
     std::array<ViewEntry, kViewCapacity> entries{};
 

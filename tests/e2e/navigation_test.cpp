@@ -446,17 +446,17 @@ TEST(Navigation, SpaceAndMovesInAnEmptyCategoryDoNothing) {
     }
 }
 
-// 102 links in the main category: the view holds the first 100, but the
-// count is 102, so the selection can go past 100, where nothing is listed.
-TEST(Navigation, SelectionBeyondTheHundredthLinkUsesNothing) {
+// 102 links in the main category: the view lists the first 100 and leaves
+// the rest out, so the selection stops at 100.
+TEST(Navigation, OnlyTheFirstHundredLinksAreListed) {
     struct Case {
         int down;
         int up;
         std::string launched;  // empty when nothing may be launched
     };
     const std::vector<Case> cases = {
-        {99, 0, "G100"},  {100, 0, ""},     {101, 0, ""}, {110, 0, ""},  // stops at 102
-        {101, 2, "G100"}, {110, 3, "G099"},
+        {99, 0, "G100"},  {100, 0, "G100"}, {110, 0, "G100"},  // stops at 100
+        {110, 1, "G099"}, {110, 3, "G097"},
     };
     std::string records;
     for (int n = 1; n <= 102; ++n) {
