@@ -30,14 +30,16 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
     using namespace quorvel;
-    if (argc > 1) {
-        const std::string_view argument = argv[1];
-        if (argument == "--version") {
-            std::fputs("quorvel 0.1.0\n", stdout);
-            return 0;
-        }
-        std::fputs(kUsage.data(), argument == "--help" ? stdout : stderr);
-        return argument == "--help" ? 0 : 2;
+    // The program takes no arguments: only these two are answered, anything
+    // else is ignored and the catalogue starts as usual (a start batch that
+    // passes something along must still get the launch batch emptied).
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::fputs("quorvel 0.1.0\n", stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(kUsage.data(), stdout);
+        return 0;
     }
 
     console::install_signal_handlers();
