@@ -215,8 +215,13 @@ while :; do
         say "rzp.bat does not start with \"zzt.exe \"; stopping."
         exit 1
     fi
+    # Ctrl-C in a game ends the game, not the cycle: the script catches it
+    # (a caught signal is back to its default in the game itself) and goes
+    # on to the catalogue.
+    trap ':' INT
     run_game
     game_status=$?
+    trap - INT
     # A failed game is no reason to leave the catalogue.
     if [ "$game_status" -ne 0 ]; then
         if [ "$game_started" = yes ]; then
