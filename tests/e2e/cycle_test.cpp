@@ -592,3 +592,39 @@ TEST(Cycle, TheStartBatchHasCrLfLineEnds) {
 
 }  // namespace
 }  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+TEST(Cycle, CtrlCInAGameEndsTheGameAndReturnsToTheCatalogue) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN"});
+    fs::create_directories(cycle.bin());
+    // A game that runs until it is interrupted.
+    write_executable(cycle / "game", "echo playing \"$1\"\nwhile :; do sleep 1; done\n");
+    const std::string command =
+        "env -i PATH=" + sh_quoted(cycle.bin().string() + ":" + std::string(std::getenv("PATH"))) +
+        " TERM=tmux-256color LANG=C.UTF-8 QUORVEL_PROGRAM=" + sh_quoted(program_path()) +
+        " QUORVEL_GAME=" + sh_quoted((cycle / "game").string()) + " " + sh_quoted(shell_path()) +
+        " " + sh_quoted(script_path().string());
+    TmuxSession tmux(cycle.path(), command);
+    ASSERT_TRUE(tmux.wait_for_text("Vandrel Quorvel"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
+    tmux.send_keys({"Space"});
+    ASSERT_TRUE(tmux.wait_for_text("playing TOWN"));
+    tmux.send_keys({"C-c"});
+    ASSERT_TRUE(tmux.wait_for_text("press Enter"));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
