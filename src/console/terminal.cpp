@@ -126,6 +126,7 @@ struct Terminal::State {
     bool plain_is_pair_zero = false;     // pair 0 shows kPlainAttribute
     const char* cursor_style = nullptr;  // DECSCUSR, where the terminal has it
     const char* cursor_style_reset = nullptr;
+    int sent_style = -1;  // the cursor style last sent, -1 for none
     std::vector<std::pair<int, NamedKey>> key_codes;
     std::map<int, short> pairs;  // attribute's colours -> curses colour pair
     std::deque<TerminalInput> pending;
@@ -196,7 +197,7 @@ struct Terminal::State {
         mvadd_wch(row, column, &cc);
     }
 
-    void set_cursor(CursorShape shape, int row, int column) {
+    static void set_cursor(CursorShape shape, int row, int column) {
         // Even hidden, the cursor stands where the screen's cursor is.
         move(row, std::min(column, kColumns - 1));
         if (shape == CursorShape::hidden) {
@@ -204,9 +205,21 @@ struct Terminal::State {
             return;
         }
         curs_set(shape == CursorShape::block ? 2 : 1);
-        if (cursor_style != nullptr) {
-            // 4: steady underline, 2: steady block.
-            putp(tiparm(cursor_style, shape == CursorShape::block ? 2 : 4));
+    }
+
+    // The cursor's shape, where the terminal can set it: sent after curses'
+    // update and flushed at once, since it bypasses curses' own output, and
+    // only when it changes.
+    void set_cursor_style(CursorShape shape) {
+        if (cursor_style == nullptr || shape == CursorShape::hidden) {
+            return;
+        }
+        // 4: steady underline, 2: steady block.
+        const int style = shape == CursorShape::block ? 2 : 4;
+        if (style != sent_style) {
+            putp(tiparm(cursor_style, style));
+            std::fflush(stdout);
+            sent_style = style;
         }
     }
 
@@ -300,6 +313,7 @@ struct Terminal::State {
         drawn = true;
         set_cursor(cursor, shown.cursor_row(), shown.cursor_column());
         refresh();
+        set_cursor_style(cursor);
     }
 };
 
@@ -365,8 +379,9 @@ void Terminal::stop() {
         return;
     }
     s.started = false;
-    if (s.cursor_style_reset != nullptr) {
+    if (s.cursor_style_reset != nullptr && s.sent_style != -1) {
         putp(s.cursor_style_reset);
+        std::fflush(stdout);
     }
     curs_set(1);
     refresh();
