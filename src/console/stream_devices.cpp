@@ -8,8 +8,14 @@
 #include <cerrno>
 
 #include "console/ending.hpp"
+#include "console/line_editor.hpp"
+#include "console/signals.hpp"
 
 namespace quorvel::console {
+
+namespace {
+constexpr std::size_t kMaxLineLength = LineEditor::kMaxLength;
+}  // namespace
 
 StreamKeys::Read StreamKeys::read_byte(char& byte) {
     for (;;) {
@@ -56,11 +62,20 @@ std::optional<std::string> StreamKeys::read_line() {
                 if (byte == code::kLineFeed) {
                     return line;
                 }
-                line.push_back(byte);
+                // A line is at most 255 characters, as typed ones are; the
+                // rest of a longer one is read and dropped, so no input can
+                // make the line grow without bound.
+                if (line.size() < kMaxLineLength) {
+                    line.push_back(byte);
+                }
                 break;
             case Read::interrupted:
-                // A signal ends the program; the half-read line is dropped.
-                return std::nullopt;
+                // A signal that ends the program drops the half-read line;
+                // any other (a resized terminal) only interrupted the read.
+                if (pending_signal() != 0) {
+                    return std::nullopt;
+                }
+                break;
             case Read::end:
                 if (line.empty()) {
                     return std::nullopt;

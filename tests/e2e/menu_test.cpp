@@ -89,3 +89,20 @@ TEST(Menu, CatalogueNameTakenByAFolderEndsWithAnAccessError) {
 
 }  // namespace
 }  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+TEST(Menu, ARedirectedAnswerKeepsOnlyItsFirst255Characters) {
+    // The comma after the 255th character is dropped with the rest of the
+    // line, so the answer is accepted instead of asked again.
+    TempDir dir;
+    const ProcessResult result =
+        run_in(dir, "x5" + std::string(255, 'a') + ",b" + std::string(5000, 'c') + "\nTOWN\n4");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output.find("Redo from start"), std::string::npos);
+    EXPECT_EQ(dir.read("grec.dat"), link_record(std::string(30, 'a'), 0, "TOWN"));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
