@@ -1,0 +1,423 @@
+// The link and category editing commands against a session over a
+// temporary catalogue and scripted keys, looking at what the menu cannot
+// show directly: the link and category buffers, whether the view was
+// rebuilt, that the selection and the categories stay, that a selection on
+// no listed link reads and writes nothing, and that a break in a prompt
+// leaves the files and the state as they were.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/records.hpp"
+#include "commands/category_editing.hpp"
+#include "commands/link_editing.hpp"
+#include "console/ending.hpp"
+#include "support/catalogue_bytes.hpp"
+#include "support/fake_devices.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorvel::commands {
+namespace {
+
+using testing::blank_filled;
+using testing::category_record;
+using testing::link_record;
+
+using Command = void (*)(app::Session&);
+
+const console::Key kEnterKey = console::ordinary_key(console::code::kEnter);
+const console::Key kCtrlCKey = console::ordinary_key(console::code::kCtrlC);
+const console::Key kCtrlBreakKey = console::extended_key(console::Scan::ctrl_break);
+// Scripted after a command's keys: the next key read must be this one, so a
+// command that prompts or waits when it should not is caught.
+const console::Key kMarkerKey = console::ordinary_key('#');
+
+std::string bytes_of(const catalogue::LinkRecord& record) {
+    const auto bytes = catalogue::encode(record);
+    return std::string(bytes.data(), bytes.size());
+}
+
+std::string trimmed(std::string_view text) {
+    std::string out(text);
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+}
+
+// What the buffers hold before a command, so a read or an answer shows.
+const std::string kSentinelLink = link_record("sentinel", 77, "untouched");
+const std::string kSentinelName = blank_filled("sentinel", catalogue::kNameWidth);
+
+// The view as "count: name@record, ...", names without their trailing blanks.
+std::string listing(const catalogue::CategoryView& view) {
+    std::ostringstream out;
+    out << view.link_count << ":";
+    for (std::size_t i = 0; i < view.stored; ++i) {
+        out << (i == 0 ? " " : ", ") << trimmed(catalogue::field_text(view.entries[i].name)) << "@"
+            << view.entries[i].record;
+    }
+    return out.str();
+}
+
+// A session over catalogue files written from `categories` and `links`.
+// show() builds the view of a category and renames its entries to "stale",
+// keeping their record numbers: a rebuild brings the file's names back.
+class Bench {
+  public:
+    Bench(std::string_view categories, std::string_view links) {
+        dir.write("categ.dat", categories);
+        dir.write("grec.dat", links);
+        catalogue_.emplace(dir.path());
+        session_.emplace(app::Session{console, *catalogue_, dir.path(), {}});
+        catalogue::LinkRecord& link = state().link_buffer;
+        catalogue::set_field(link.name, "sentinel");
+        link.category = 77;
+        catalogue::set_field(link.address, "untouched");
+        catalogue::set_field(state().category_buffer.name, "sentinel");
+    }
+
+    void show(float current, float selection) {
+        state().current_category = current;
+        state().previous_category = kPrevious;
+        state().selection = selection;
+        session().rebuild_view();
+        for (std::size_t i = 0; i < state().view.stored; ++i) {
+            catalogue::set_field(state().view.entries[i].name, "stale");
+        }
+    }
+
+    // Each answer is typed and ended with Enter; the marker key follows.
+    void type(const std::vector<std::string>& answers) {
+        for (const std::string& answer : answers) {
+            keys.add_text(answer);
+            keys.add(kEnterKey);
+        }
+    }
+
+    std::vector<std::string> screen_rows(int count) const {
+        std::vector<std::string> rows;
+        for (int row = 0; row < count; ++row) {
+            rows.push_back(trimmed(console.screen().row_text(row)));
+        }
+        return rows;
+    }
+
+    app::Session& session() { return *session_; }
+    app::ProgramState& state() { return session_->state; }
+    catalogue::Catalogue& catalogue() { return *catalogue_; }
+
+    // A previous category no command here may change.
+    static constexpr float kPrevious = 1;
+
+    testing::TempDir dir;
+    testing::ScriptedKeys keys;
+    testing::RecordingDisplay display;
+    console::Console console{{keys, &display, nullptr}};
+
+  private:
+    std::optional<catalogue::Catalogue> catalogue_;
+    std::optional<app::Session> session_;
+};
+
+const std::string kThreeCategories =
+    category_record("One") + category_record("Two") + category_record("Three");
+
+// Main lists Alpha (1) and Bravo (3); record 2 is a deleted slot; category 2
+// lists In Two (4).
+const std::string kAlpha = link_record("Alpha", 0, "ALPHA.ZZT");
+const std::string kGone = link_record("Gone", -1, "GONE.ZZT");
+const std::string kBravo = link_record("Bravo", 0, "BRAVO.ZZT");
+const std::string kInTwo = link_record("In Two", 2, "TWO.ZZT");
+const std::string kLinksWithSlot = kAlpha + kGone + kBravo + kInTwo;
+
+TEST(LinkEditingCommands, WritesTheRecordRebuildsTheViewAndKeepsTheSelection) {
+    struct Case {
+        std::string label;
+        std::string links;
+        float current, selection;
+        Command command;
+        std::vector<std::string> answers;
+        std::string links_after;
+        std::string link_buffer_after;
+        std::string listing_after;
+    };
+    const std::vector<Case> cases = {
+        {"RenameTheSecondListedLink",
+         kLinksWithSlot,
+         0,
+         2,
+         rename_link,
+         {"Bee"},
+         kAlpha + kGone + link_record("Bee", 0, "BRAVO.ZZT") + kInTwo,
+         link_record("Bee", 0, "BRAVO.ZZT"),
+         "2: Alpha@1, Bee@3"},
+        {"ChangeTheFirstListedAddress",
+         kLinksWithSlot,
+         0,
+         1,
+         change_address,
+         {"A.ZZT"},
+         link_record("Alpha", 0, "A.ZZT") + kGone + kBravo + kInTwo,
+         link_record("Alpha", 0, "A.ZZT"),
+         "2: Alpha@1, Bravo@3"},
+        // The selection stays one past the end of the shortened list.
+        {"DeleteTheLastListedLink",
+         kLinksWithSlot,
+         0,
+         2,
+         delete_link,
+         {},
+         kAlpha + kGone + link_record("Bravo", -1, "BRAVO.ZZT") + kInTwo,
+         link_record("Bravo", -1, "BRAVO.ZZT"),
+         "1: Alpha@1"},
+        {"DeleteTheOnlyLinkOfACategory",
+         kLinksWithSlot,
+         2,
+         1,
+         delete_link,
+         {},
+         kAlpha + kGone + kBravo + link_record("In Two", -1, "TWO.ZZT"),
+         link_record("In Two", -1, "TWO.ZZT"),
+         "0:"},
+        // The scan meets Alpha before the slot; the new link, not Alpha or
+        // the slot's old contents, goes into record 2.
+        {"NewLinkGoesIntoTheFreeSlot",
+         kLinksWithSlot,
+         0,
+         2,
+         new_link,
+         {"New", "NEW.ZZT"},
+         kAlpha + link_record("New", 0, "NEW.ZZT") + kBravo + kInTwo,
+         link_record("New", 0, "NEW.ZZT"),
+         "3: Alpha@1, New@2, Bravo@3"},
+        // The scan reads every record up to In Two; the new link, not In
+        // Two again, is appended.
+        {"NewLinkIsAppendedWithoutAFreeSlot",
+         kAlpha + kBravo + kInTwo,
+         2,
+         1,
+         new_link,
+         {"Late", "L.ZZT"},
+         kAlpha + kBravo + kInTwo + link_record("Late", 2, "L.ZZT"),
+         link_record("Late", 2, "L.ZZT"),
+         "2: In Two@3, Late@4"},
+        // 2.5 rounds to 2 (ties to even); the view of 2.5 lists nothing.
+        {"NewLinkInAFractionalCategory",
+         kLinksWithSlot,
+         2.5f,
+         1,
+         new_link,
+         {"Half", "H"},
+         kAlpha + link_record("Half", 2, "H") + kBravo + kInTwo,
+         link_record("Half", 2, "H"),
+         "0:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bench bench(kThreeCategories, c.links);
+        bench.show(c.current, c.selection);
+        bench.type(c.answers);
+        bench.keys.add(kMarkerKey);
+        c.command(bench.session());
+        EXPECT_EQ(bench.dir.read("grec.dat"), c.links_after);
+        EXPECT_EQ(bench.dir.read("categ.dat"), kThreeCategories);
+        EXPECT_EQ(bytes_of(bench.state().link_buffer), c.link_buffer_after);
+        EXPECT_EQ(trimmed(catalogue::field_text(bench.state().category_buffer.name)), "sentinel");
+        EXPECT_EQ(listing(bench.state().view), c.listing_after);
+        EXPECT_EQ(bench.state().selection, c.selection);
+        EXPECT_EQ(bench.state().current_category, c.current);
+        EXPECT_EQ(bench.state().previous_category, Bench::kPrevious);
+        EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+    }
+}
+
+TEST(LinkEditingCommands, SelectionOnNoListedLinkReadsAndWritesNothing) {
+    struct Situation {
+        std::string label;
+        float current, selection;
+    };
+    // Position 3 of main would be In Two's record, 4, if the view were
+    // read past its end.
+    const std::vector<Situation> situations = {
+        {"EmptyCategory", 3, 1},
+        {"OnePastTheEnd", 0, 3},
+    };
+    const std::vector<std::pair<std::string, Command>> commands = {
+        {"rename_link", rename_link},
+        {"delete_link", delete_link},
+        {"change_address", change_address},
+    };
+    for (const auto& [name, command] : commands) {
+        for (const Situation& s : situations) {
+            SCOPED_TRACE(name + " " + s.label);
+            Bench bench(kThreeCategories, kLinksWithSlot);
+            bench.show(s.current, s.selection);
+            bench.keys.add(kMarkerKey);
+            const std::string stale = listing(bench.state().view);
+            const std::int64_t next = bench.catalogue().link_file().next_record();
+            command(bench.session());
+            EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
+            EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
+            EXPECT_EQ(bench.catalogue().link_file().next_record(), next);
+            EXPECT_EQ(listing(bench.state().view), stale);
+            EXPECT_EQ(bench.state().selection, s.selection);
+            EXPECT_EQ(bench.screen_rows(1), std::vector<std::string>{""});
+            EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+        }
+    }
+}
+
+TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {
+    struct Case {
+        std::string label;
+        float current;
+        Command command;
+        std::vector<console::Key> keys;  // typed before the marker key
+        std::string categories_after;
+        std::string category_name_after;
+        std::vector<std::string> screen_after;
+    };
+    const std::vector<Case> cases = {
+        {"RenameCategoryTwo",
+         2,
+         rename_category,
+         {"D", "o", "s", kEnterKey},
+         category_record("One") + category_record("Dos") + category_record("Three"),
+         "Dos",
+         {"New Name :Dos", ""}},
+        // 2.5 rounds to record 2 (ties to even), not 3.
+        {"RenameAFractionalCategory",
+         2.5f,
+         rename_category,
+         {"D", "o", "s", kEnterKey},
+         category_record("One") + category_record("Dos") + category_record("Three"),
+         "Dos",
+         {"New Name :Dos", ""}},
+        {"RenameInMainAsksNothing", 0, rename_category, {}, kThreeCategories, "sentinel", {""}},
+        // The key after the report is waited for and thrown away.
+        {"NewCategoryIsTheFourth",
+         2,
+         new_category,
+         {"F", "o", "u", "r", kEnterKey, "k"},
+         kThreeCategories + category_record("Four"),
+         "Four",
+         {"New Category Name :Four", "Created as category number 4", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bench bench(kThreeCategories, kLinksWithSlot);
+        bench.show(c.current, 1);
+        for (const console::Key& key : c.keys) {
+            bench.keys.add(key);
+        }
+        bench.keys.add(kMarkerKey);
+        const std::string stale = listing(bench.state().view);
+        c.command(bench.session());
+        EXPECT_EQ(bench.dir.read("categ.dat"), c.categories_after);
+        EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
+        EXPECT_EQ(trimmed(catalogue::field_text(bench.state().category_buffer.name)),
+                  c.category_name_after);
+        EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
+        EXPECT_EQ(listing(bench.state().view), stale);
+        EXPECT_EQ(bench.state().current_category, c.current);
+        EXPECT_EQ(bench.state().previous_category, Bench::kPrevious);
+        EXPECT_EQ(bench.state().selection, 1);
+        EXPECT_EQ(bench.screen_rows(static_cast<int>(c.screen_after.size())), c.screen_after);
+        EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+    }
+}
+
+// The field being typed when the break comes, as it stands in its buffer.
+using FieldOf = std::string (*)(const app::ProgramState&);
+
+std::string link_name(const app::ProgramState& state) {
+    return std::string(catalogue::field_text(state.link_buffer.name));
+}
+std::string link_address(const app::ProgramState& state) {
+    return std::string(catalogue::field_text(state.link_buffer.address));
+}
+std::string category_name(const app::ProgramState& state) {
+    return std::string(catalogue::field_text(state.category_buffer.name));
+}
+
+TEST(EditingCommands, BreakInAPromptLeavesFilesAndStateAsTheyWere) {
+    struct Case {
+        std::string label;
+        float current, selection;
+        Command command;
+        std::vector<std::string> answers;  // accepted before the broken prompt
+        std::string typed;                 // typed into it before the break
+        console::Key break_key;
+        FieldOf field;
+        std::string field_after;
+    };
+    const std::vector<Case> cases = {
+        {"RenameCategory",
+         2,
+         1,
+         rename_category,
+         {},
+         "Do",
+         kCtrlCKey,
+         category_name,
+         kSentinelName},
+        {"NewCategory", 0, 1, new_category, {}, "Fo", kCtrlBreakKey, category_name, kSentinelName},
+        // The selected record is read before its prompt.
+        {"RenameLink",
+         0,
+         2,
+         rename_link,
+         {},
+         "Be",
+         kCtrlCKey,
+         link_name,
+         blank_filled("Bravo", catalogue::kNameWidth)},
+        {"ChangeAddress",
+         0,
+         1,
+         change_address,
+         {},
+         "",
+         kCtrlBreakKey,
+         link_address,
+         blank_filled("ALPHA.ZZT", catalogue::kAddressWidth)},
+        {"NewLinkName", 0, 1, new_link, {}, "Ne", kCtrlCKey, link_name, kSentinelName},
+        {"NewLinkAddress",
+         0,
+         1,
+         new_link,
+         {"New"},
+         "NE",
+         kCtrlBreakKey,
+         link_address,
+         blank_filled("untouched", catalogue::kAddressWidth)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bench bench(kThreeCategories, kLinksWithSlot);
+        bench.show(c.current, c.selection);
+        bench.type(c.answers);
+        bench.keys.add_text(c.typed);
+        bench.keys.add(c.break_key);
+        const std::string stale = listing(bench.state().view);
+        try {
+            c.command(bench.session());
+            ADD_FAILURE() << "the command returned";
+        } catch (const console::Ending& ending) {
+            EXPECT_EQ(ending.kind, console::EndingKind::user_break);
+        }
+        EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
+        EXPECT_EQ(bench.dir.read("categ.dat"), kThreeCategories);
+        EXPECT_EQ(c.field(bench.state()), c.field_after);
+        EXPECT_EQ(listing(bench.state().view), stale);
+        EXPECT_EQ(bench.state().current_category, c.current);
+        EXPECT_EQ(bench.state().previous_category, Bench::kPrevious);
+        EXPECT_EQ(bench.state().selection, c.selection);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::commands

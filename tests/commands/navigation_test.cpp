@@ -1,0 +1,231 @@
+// The navigation commands against a session over a temporary catalogue and
+// scripted keys, looking at what the menu cannot show directly: the current
+// and previous category, the selection, whether the view was rebuilt, the
+// link buffer, and that a selection on no listed link reads nothing.
+#include "commands/navigation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/records.hpp"
+#include "console/ending.hpp"
+#include "support/catalogue_bytes.hpp"
+#include "support/fake_devices.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorvel::commands {
+namespace {
+
+using testing::category_record;
+using testing::link_record;
+
+using Command = void (*)(app::Session&);
+
+std::string bytes_of(const catalogue::LinkRecord& record) {
+    const auto bytes = catalogue::encode(record);
+    return std::string(bytes.data(), bytes.size());
+}
+
+// What the link buffer holds before a command, so a read shows as a change.
+const std::string kSentinelLink = link_record("sentinel", 77, "untouched");
+
+catalogue::LinkRecord sentinel_link() {
+    catalogue::LinkRecord link;
+    catalogue::set_field(link.name, "sentinel");
+    link.category = 77;
+    catalogue::set_field(link.address, "untouched");
+    return link;
+}
+
+// The view as "count: name@record, ...", names without their trailing blanks.
+std::string listing(const catalogue::CategoryView& view) {
+    std::ostringstream out;
+    out << view.link_count << ":";
+    for (std::size_t i = 0; i < view.stored; ++i) {
+        std::string name(catalogue::field_text(view.entries[i].name));
+        name.erase(name.find_last_not_of(' ') + 1);
+        out << (i == 0 ? " " : ", ") << name << "@" << view.entries[i].record;
+    }
+    return out.str();
+}
+
+// Renames every entry of the view to "stale", keeping its record number: a
+// command that rebuilds the view brings the names from the file back, one
+// that leaves it alone keeps "stale".
+void mark_stale(catalogue::CategoryView& view) {
+    for (std::size_t i = 0; i < view.stored; ++i) {
+        catalogue::set_field(view.entries[i].name, "stale");
+    }
+}
+
+// A session over catalogue files written from `categories` and `links`.
+// show() puts a category on show with its view built, then marked stale.
+class Bench {
+  public:
+    Bench(std::string_view categories, std::string_view links) {
+        dir.write("categ.dat", categories);
+        dir.write("grec.dat", links);
+        catalogue_.emplace(dir.path());
+        session_.emplace(app::Session{console, *catalogue_, dir.path(), {}});
+        state().link_buffer = sentinel_link();
+    }
+
+    void show(float current, float previous, float selection) {
+        state().current_category = current;
+        state().previous_category = previous;
+        state().selection = selection;
+        session().rebuild_view();
+        mark_stale(state().view);
+    }
+
+    app::Session& session() { return *session_; }
+    app::ProgramState& state() { return session_->state; }
+    catalogue::Catalogue& catalogue() { return *catalogue_; }
+
+    testing::TempDir dir;
+    testing::ScriptedKeys keys;
+    testing::RecordingDisplay display;
+    console::Console console{{keys, &display, nullptr}};
+
+  private:
+    std::optional<catalogue::Catalogue> catalogue_;
+    std::optional<app::Session> session_;
+};
+
+const std::string kTwoCategories = category_record("One") + category_record("Two");
+
+// Main lists Game (1) and Jump (2, the address under test); category 2
+// lists In Two (3), category 1 lists In One (5); record 4 is a deleted slot.
+std::string links_with_jump(std::string_view jump_address) {
+    return link_record("Game", 0, "TOWN.ZZT") + link_record("Jump", 0, jump_address) +
+           link_record("In Two", 2, "T2.ZZT") + link_record("Gone", -1, "%c1") +
+           link_record("In One", 1, "T1.ZZT");
+}
+
+TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
+    const std::string kMain = "2: Game@1, Jump@2";
+    const std::string kStaleMain = "2: stale@1, stale@2";
+    struct Case {
+        std::string label;
+        std::string jump_address;
+        float current, previous, selection;  // before the command
+        Command command;
+        float current_after, previous_after, selection_after;
+        std::string listing_after;
+        std::string link_buffer_after;
+    };
+    const std::vector<Case> cases = {
+        {"MainFromCategoryTwo", "%c2", 2, 1, 1, go_main, 0, 2, 1, kMain, kSentinelLink},
+        {"MainWhileOnMainForgetsTheOneBefore", "%c2", 0, 2, 2, go_main, 0, 0, 1, kMain,
+         kSentinelLink},
+        {"BackExchangesTheTwo", "%c2", 1, 2, 1, go_back, 2, 1, 1, "1: In Two@3", kSentinelLink},
+        {"BackAtStartShowsMainAgain", "%c2", 0, 0, 2, go_back, 0, 0, 1, kMain, kSentinelLink},
+        {"CategoryLink", "%c2", 0, 1, 2, use_link, 2, 0, 1, "1: In Two@3",
+         link_record("Jump", 0, "%c2")},
+        {"CategoryLinkWithLettersLeadsToMain", "%cxyz", 0, 1, 2, use_link, 0, 0, 1, kMain,
+         link_record("Jump", 0, "%cxyz")},
+        // 1.5 matches no 16-bit category field, so nothing is listed.
+        {"FractionalTargetListsNothing", "%c1.5", 0, 1, 2, use_link, 1.5f, 0, 1,
+         "0:", link_record("Jump", 0, "%c1.5")},
+        {"TargetPastTheCountDoesNothing", "%c3", 0, 1, 2, use_link, 0, 1, 2, kStaleMain,
+         link_record("Jump", 0, "%c3")},
+        {"NegativeTargetDoesNothing", "%c-1", 0, 1, 2, use_link, 0, 1, 2, kStaleMain,
+         link_record("Jump", 0, "%c-1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bench bench(kTwoCategories, links_with_jump(c.jump_address));
+        bench.show(c.current, c.previous, c.selection);
+        c.command(bench.session());
+        const app::ProgramState& state = bench.state();
+        EXPECT_EQ(state.current_category, c.current_after);
+        EXPECT_EQ(state.previous_category, c.previous_after);
+        EXPECT_EQ(state.selection, c.selection_after);
+        EXPECT_EQ(listing(state.view), c.listing_after);
+        EXPECT_EQ(bytes_of(state.link_buffer), c.link_buffer_after);
+        EXPECT_EQ(bench.dir.read("grec.dat"), links_with_jump(c.jump_address));
+        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+    }
+}
+
+TEST(NavigationCommands, MovesStayWithinTheListAndTouchNothingElse) {
+    struct Case {
+        float current;
+        float selection;
+        std::string keys;  // "+" moves down, "-" up
+        float selection_after;
+    };
+    // Main lists Game and Jump; category 2 lists one link, category 1 one.
+    const std::vector<Case> cases = {
+        {0, 1, "+++", 2}, {0, 2, "-+-", 1}, {0, 1, "---", 1}, {2, 1, "+", 1}, {2, 1, "-", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Bench bench(kTwoCategories, links_with_jump("%c2"));
+        bench.show(c.current, 1, c.selection);
+        const std::string stale = listing(bench.state().view);
+        for (const char key : c.keys) {
+            (key == '+' ? move_down : move_up)(bench.session());
+        }
+        EXPECT_EQ(bench.state().selection, c.selection_after);
+        EXPECT_EQ(bench.state().current_category, c.current);
+        EXPECT_EQ(bench.state().previous_category, 1);
+        EXPECT_EQ(listing(bench.state().view), stale);
+    }
+}
+
+// Main lists A (a link to category 1) and B; record 3 belongs to category 1
+// and must not be reached from main's position 3.
+TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
+    const std::string links =
+        link_record("A", 0, "%c1") + link_record("B", 0, "B.ZZT") + link_record("C", 1, "C.ZZT");
+    struct Case {
+        std::string label;
+        float current;
+        float selection;
+    };
+    const std::vector<Case> cases = {
+        {"EmptyCategory", 2, 1},
+        {"OnePastTheEnd", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bench bench(kTwoCategories, links);
+        bench.show(c.current, 1, c.selection);
+        const std::string stale = listing(bench.state().view);
+        const std::int64_t next = bench.catalogue().link_file().next_record();
+        use_link(bench.session());
+        EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
+        EXPECT_EQ(bench.catalogue().link_file().next_record(), next);
+        EXPECT_EQ(bench.state().current_category, c.current);
+        EXPECT_EQ(bench.state().previous_category, 1);
+        EXPECT_EQ(bench.state().selection, c.selection);
+        EXPECT_EQ(listing(bench.state().view), stale);
+        EXPECT_EQ(bench.dir.read("grec.dat"), links);
+        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+    }
+}
+
+TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
+    Bench bench(kTwoCategories, links_with_jump("%c2"));
+    bench.show(0, 2, 1);
+    try {
+        use_link(bench.session());
+        FAIL() << "use_link returned";
+    } catch (const console::Ending& ending) {
+        EXPECT_EQ(ending.kind, console::EndingKind::normal);
+    }
+    EXPECT_EQ(bench.state().current_category, 0);
+    EXPECT_EQ(bench.state().previous_category, 2);
+    EXPECT_EQ(bytes_of(bench.state().link_buffer), link_record("Game", 0, "TOWN.ZZT"));
+    EXPECT_EQ(bench.dir.read("rzp.bat"),
+              "zzt.exe TOWN.ZZT" + std::string(32, ' ') + "\r\nquorvel.bat\r\n");
+}
+
+}  // namespace
+}  // namespace quorvel::commands
