@@ -18,21 +18,14 @@
 
 #include <algorithm>
 
+#include "console/keys.hpp"
+
 namespace quorvel::console {
 
 namespace {
 
-// Bytes with a control meaning in printed text.
-constexpr std::uint8_t kBell = 0x07;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kHome = 0x0B;
-constexpr std::uint8_t kClearTextArea = 0x0C;
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kCursorRight = 0x1C;
-constexpr std::uint8_t kCursorLeft = 0x1D;
-constexpr std::uint8_t kCursorUp = 0x1E;
-constexpr std::uint8_t kCursorDown = 0x1F;
+// The bytes with a control meaning in printed text are named in keys.hpp
+// (code::kBell, code::kTab, code::kFormFeed for clearing the text area, ...).
 
 constexpr std::uint8_t kBlank = ' ';
 constexpr int kTabWidth = 8;
@@ -52,7 +45,7 @@ void append(std::string* transcript, char byte) {
 void move_by_control(std::uint8_t byte, int& row, int& column) {
     column = std::min(column, kLastColumn);
     switch (byte) {
-        case kCursorRight:
+        case code::kCursorRight:
             if (column < kLastColumn) {
                 ++column;
             } else if (row < kLastTextRow) {
@@ -60,7 +53,7 @@ void move_by_control(std::uint8_t byte, int& row, int& column) {
                 column = 0;
             }
             break;
-        case kCursorLeft:
+        case code::kCursorLeft:
             if (column > 0) {
                 --column;
             } else if (row > 0) {
@@ -68,10 +61,10 @@ void move_by_control(std::uint8_t byte, int& row, int& column) {
                 column = kLastColumn;
             }
             break;
-        case kCursorUp:
+        case code::kCursorUp:
             row = std::max(row - 1, 0);
             break;
-        case kCursorDown:
+        case code::kCursorDown:
             row = std::min(row + 1, kLastTextRow);
             break;
         default:
@@ -108,37 +101,37 @@ void Screen::print_text(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
         switch (byte) {
-            case kBell:
+            case code::kBell:
                 ++bells_;
                 append(transcript_, c);
                 break;
-            case kTab:
+            case code::kTab:
                 // At least one blank, then up to the next multiple of 8;
                 // from column 72 on that is the end of the row.
                 do {
                     put_glyph(kBlank);
                 } while (column_ % kTabWidth != 0);
                 break;
-            case kLineFeed:
-            case kCarriageReturn:
+            case code::kLineFeed:
+            case code::kEnter:
                 line_end();
                 break;
-            case kHome:
+            case code::kHome:
                 row_ = 0;
                 column_ = 0;
                 append(transcript_, c);
                 break;
-            case kClearTextArea:
+            case code::kFormFeed:
                 std::fill(cells_.begin(), cells_.begin() + index(kTextRows, 0),
                           Cell{kBlank, attribute_});
                 row_ = 0;
                 column_ = 0;
                 append(transcript_, c);
                 break;
-            case kCursorRight:
-            case kCursorLeft:
-            case kCursorUp:
-            case kCursorDown:
+            case code::kCursorRight:
+            case code::kCursorLeft:
+            case code::kCursorUp:
+            case code::kCursorDown:
                 move_by_control(byte, row_, column_);
                 append(transcript_, c);
                 break;
