@@ -6,8 +6,6 @@
 // leaves the files and the state as they were.
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "commands/link_editing.hpp"
 #include "console/ending.hpp"
 #include "support/catalogue_bytes.hpp"
+#include "support/command_bench.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
 
@@ -24,8 +23,13 @@ namespace quorvel::commands {
 namespace {
 
 using testing::blank_filled;
+using testing::bytes_of;
 using testing::category_record;
+using testing::kSentinelLink;
+using testing::kSentinelName;
 using testing::link_record;
+using testing::listing;
+using testing::trimmed;
 
 using Command = void (*)(app::Session&);
 
@@ -35,92 +39,6 @@ const console::Key kCtrlBreakKey = console::extended_key(console::Scan::ctrl_bre
 // Scripted after a command's keys: the next key read must be this one, so a
 // command that prompts or waits when it should not is caught.
 const console::Key kMarkerKey = console::ordinary_key('#');
-
-std::string bytes_of(const catalogue::LinkRecord& record) {
-    const auto bytes = catalogue::encode(record);
-    return std::string(bytes.data(), bytes.size());
-}
-
-std::string trimmed(std::string_view text) {
-    std::string out(text);
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
-}
-
-// What the buffers hold before a command, so a read or an answer shows.
-const std::string kSentinelLink = link_record("sentinel", 77, "untouched");
-const std::string kSentinelName = blank_filled("sentinel", catalogue::kNameWidth);
-
-// The view as "count: name@record, ...", names without their trailing blanks.
-std::string listing(const catalogue::CategoryView& view) {
-    std::ostringstream out;
-    out << view.link_count << ":";
-    for (std::size_t i = 0; i < view.stored; ++i) {
-        out << (i == 0 ? " " : ", ") << trimmed(catalogue::field_text(view.entries[i].name)) << "@"
-            << view.entries[i].record;
-    }
-    return out.str();
-}
-
-// A session over catalogue files written from `categories` and `links`.
-// show() builds the view of a category and renames its entries to "stale",
-// keeping their record numbers: a rebuild brings the file's names back.
-class Bench {
-  public:
-    Bench(std::string_view categories, std::string_view links) {
-        dir.write("categ.dat", categories);
-        dir.write("grec.dat", links);
-        catalogue_.emplace(dir.path());
-        session_.emplace(app::Session{console, *catalogue_, dir.path(), {}});
-        catalogue::LinkRecord& link = state().link_buffer;
-        catalogue::set_field(link.name, "sentinel");
-        link.category = 77;
-        catalogue::set_field(link.address, "untouched");
-        catalogue::set_field(state().category_buffer.name, "sentinel");
-    }
-
-    void show(float current, float selection) {
-        state().current_category = current;
-        state().previous_category = kPrevious;
-        state().selection = selection;
-        session().rebuild_view();
-        for (std::size_t i = 0; i < state().view.stored; ++i) {
-            catalogue::set_field(state().view.entries[i].name, "stale");
-        }
-    }
-
-    // Each answer is typed and ended with Enter; the marker key follows.
-    void type(const std::vector<std::string>& answers) {
-        for (const std::string& answer : answers) {
-            keys.add_text(answer);
-            keys.add(kEnterKey);
-        }
-    }
-
-    std::vector<std::string> screen_rows(int count) const {
-        std::vector<std::string> rows;
-        for (int row = 0; row < count; ++row) {
-            rows.push_back(trimmed(console.screen().row_text(row)));
-        }
-        return rows;
-    }
-
-    app::Session& session() { return *session_; }
-    app::ProgramState& state() { return session_->state; }
-    catalogue::Catalogue& catalogue() { return *catalogue_; }
-
-    // A previous category no command here may change.
-    static constexpr float kPrevious = 1;
-
-    testing::TempDir dir;
-    testing::ScriptedKeys keys;
-    testing::RecordingDisplay display;
-    console::Console console{{keys, &display, nullptr}};
-
-  private:
-    std::optional<catalogue::Catalogue> catalogue_;
-    std::optional<app::Session> session_;
-};
 
 const std::string kThreeCategories =
     category_record("One") + category_record("Two") + category_record("Three");
@@ -217,7 +135,7 @@ TEST(LinkEditingCommands, WritesTheRecordRebuildsTheViewAndKeepsTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Bench bench(kThreeCategories, c.links);
+        testing::CommandBench bench(kThreeCategories, c.links);
         bench.show(c.current, c.selection);
         bench.type(c.answers);
         bench.keys.add(kMarkerKey);
@@ -229,7 +147,7 @@ TEST(LinkEditingCommands, WritesTheRecordRebuildsTheViewAndKeepsTheSelection) {
         EXPECT_EQ(listing(bench.state().view), c.listing_after);
         EXPECT_EQ(bench.state().selection, c.selection);
         EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, Bench::kPrevious);
+        EXPECT_EQ(bench.state().previous_category, testing::CommandBench::kPrevious);
         EXPECT_EQ(bench.console.read_key(), kMarkerKey);
     }
 }
@@ -253,7 +171,7 @@ TEST(LinkEditingCommands, SelectionOnNoListedLinkReadsAndWritesNothing) {
     for (const auto& [name, command] : commands) {
         for (const Situation& s : situations) {
             SCOPED_TRACE(name + " " + s.label);
-            Bench bench(kThreeCategories, kLinksWithSlot);
+            testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
             bench.show(s.current, s.selection);
             bench.keys.add(kMarkerKey);
             const std::string stale = listing(bench.state().view);
@@ -308,7 +226,7 @@ TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Bench bench(kThreeCategories, kLinksWithSlot);
+        testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
         bench.show(c.current, 1);
         for (const console::Key& key : c.keys) {
             bench.keys.add(key);
@@ -323,7 +241,7 @@ TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {
         EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
         EXPECT_EQ(listing(bench.state().view), stale);
         EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, Bench::kPrevious);
+        EXPECT_EQ(bench.state().previous_category, testing::CommandBench::kPrevious);
         EXPECT_EQ(bench.state().selection, 1);
         EXPECT_EQ(bench.screen_rows(static_cast<int>(c.screen_after.size())), c.screen_after);
         EXPECT_EQ(bench.console.read_key(), kMarkerKey);
@@ -397,7 +315,7 @@ TEST(EditingCommands, BreakInAPromptLeavesFilesAndStateAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Bench bench(kThreeCategories, kLinksWithSlot);
+        testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
         bench.show(c.current, c.selection);
         bench.type(c.answers);
         bench.keys.add_text(c.typed);
@@ -414,7 +332,7 @@ TEST(EditingCommands, BreakInAPromptLeavesFilesAndStateAsTheyWere) {
         EXPECT_EQ(c.field(bench.state()), c.field_after);
         EXPECT_EQ(listing(bench.state().view), stale);
         EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, Bench::kPrevious);
+        EXPECT_EQ(bench.state().previous_category, testing::CommandBench::kPrevious);
         EXPECT_EQ(bench.state().selection, c.selection);
     }
 }

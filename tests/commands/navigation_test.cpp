@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,87 +13,20 @@
 #include "catalogue/records.hpp"
 #include "console/ending.hpp"
 #include "support/catalogue_bytes.hpp"
+#include "support/command_bench.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::commands {
 namespace {
 
+using testing::bytes_of;
 using testing::category_record;
+using testing::kSentinelLink;
 using testing::link_record;
+using testing::listing;
 
 using Command = void (*)(app::Session&);
-
-std::string bytes_of(const catalogue::LinkRecord& record) {
-    const auto bytes = catalogue::encode(record);
-    return std::string(bytes.data(), bytes.size());
-}
-
-// What the link buffer holds before a command, so a read shows as a change.
-const std::string kSentinelLink = link_record("sentinel", 77, "untouched");
-
-catalogue::LinkRecord sentinel_link() {
-    catalogue::LinkRecord link;
-    catalogue::set_field(link.name, "sentinel");
-    link.category = 77;
-    catalogue::set_field(link.address, "untouched");
-    return link;
-}
-
-// The view as "count: name@record, ...", names without their trailing blanks.
-std::string listing(const catalogue::CategoryView& view) {
-    std::ostringstream out;
-    out << view.link_count << ":";
-    for (std::size_t i = 0; i < view.stored; ++i) {
-        std::string name(catalogue::field_text(view.entries[i].name));
-        name.erase(name.find_last_not_of(' ') + 1);
-        out << (i == 0 ? " " : ", ") << name << "@" << view.entries[i].record;
-    }
-    return out.str();
-}
-
-// Renames every entry of the view to "stale", keeping its record number: a
-// command that rebuilds the view brings the names from the file back, one
-// that leaves it alone keeps "stale".
-void mark_stale(catalogue::CategoryView& view) {
-    for (std::size_t i = 0; i < view.stored; ++i) {
-        catalogue::set_field(view.entries[i].name, "stale");
-    }
-}
-
-// A session over catalogue files written from `categories` and `links`.
-// show() puts a category on show with its view built, then marked stale.
-class Bench {
-  public:
-    Bench(std::string_view categories, std::string_view links) {
-        dir.write("categ.dat", categories);
-        dir.write("grec.dat", links);
-        catalogue_.emplace(dir.path());
-        session_.emplace(app::Session{console, *catalogue_, dir.path(), {}});
-        state().link_buffer = sentinel_link();
-    }
-
-    void show(float current, float previous, float selection) {
-        state().current_category = current;
-        state().previous_category = previous;
-        state().selection = selection;
-        session().rebuild_view();
-        mark_stale(state().view);
-    }
-
-    app::Session& session() { return *session_; }
-    app::ProgramState& state() { return session_->state; }
-    catalogue::Catalogue& catalogue() { return *catalogue_; }
-
-    testing::TempDir dir;
-    testing::ScriptedKeys keys;
-    testing::RecordingDisplay display;
-    console::Console console{{keys, &display, nullptr}};
-
-  private:
-    std::optional<catalogue::Catalogue> catalogue_;
-    std::optional<app::Session> session_;
-};
 
 const std::string kTwoCategories = category_record("One") + category_record("Two");
 
@@ -139,7 +70,7 @@ TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Bench bench(kTwoCategories, links_with_jump(c.jump_address));
+        testing::CommandBench bench(kTwoCategories, links_with_jump(c.jump_address));
         bench.show(c.current, c.previous, c.selection);
         c.command(bench.session());
         const app::ProgramState& state = bench.state();
@@ -166,7 +97,7 @@ TEST(NavigationCommands, MovesStayWithinTheListAndTouchNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        Bench bench(kTwoCategories, links_with_jump("%c2"));
+        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
         bench.show(c.current, 1, c.selection);
         const std::string stale = listing(bench.state().view);
         for (const char key : c.keys) {
@@ -195,7 +126,7 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Bench bench(kTwoCategories, links);
+        testing::CommandBench bench(kTwoCategories, links);
         bench.show(c.current, 1, c.selection);
         const std::string stale = listing(bench.state().view);
         const std::int64_t next = bench.catalogue().link_file().next_record();
@@ -212,7 +143,7 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
 }
 
 TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
-    Bench bench(kTwoCategories, links_with_jump("%c2"));
+    testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
     bench.show(0, 2, 1);
     try {
         use_link(bench.session());

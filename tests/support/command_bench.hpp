@@ -1,0 +1,113 @@
+// A session for unit tests of the commands: catalogue files in a temporary
+// directory, a console over scripted keys, and buffers and a view marked so
+// that what a command read, rebuilt or left alone shows.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program_state.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/records.hpp"
+#include "console/console.hpp"
+#include "console/keys.hpp"
+#include "support/catalogue_bytes.hpp"
+#include "support/fake_devices.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorvel::testing {
+
+// What the buffers hold before a command, so a read or an answer shows.
+inline const std::string kSentinelLink = link_record("sentinel", 77, "untouched");
+inline const std::string kSentinelName = blank_filled("sentinel", catalogue::kNameWidth);
+
+inline std::string bytes_of(const catalogue::LinkRecord& record) {
+    const auto bytes = catalogue::encode(record);
+    return std::string(bytes.data(), bytes.size());
+}
+
+inline std::string trimmed(std::string_view text) {
+    std::string out(text);
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+}
+
+// The view as "count: name@record, ...", names without their trailing blanks.
+inline std::string listing(const catalogue::CategoryView& view) {
+    std::ostringstream out;
+    out << view.link_count << ":";
+    for (std::size_t i = 0; i < view.stored; ++i) {
+        out << (i == 0 ? " " : ", ") << trimmed(catalogue::field_text(view.entries[i].name)) << "@"
+            << view.entries[i].record;
+    }
+    return out.str();
+}
+
+// A session over catalogue files written from `categories` and `links`.
+// show() puts a category on show with its view built, then renames the
+// entries to "stale", keeping their record numbers: a command that rebuilds
+// the view brings the file's names back, one that leaves it alone keeps
+// "stale".
+class CommandBench {
+  public:
+    // A previous category for tests in which no command may change it.
+    static constexpr float kPrevious = 1;
+
+    CommandBench(std::string_view categories, std::string_view links) {
+        dir.write("categ.dat", categories);
+        dir.write("grec.dat", links);
+        catalogue_.emplace(dir.path());
+        session_.emplace(app::Session{console, *catalogue_, dir.path(), {}});
+        catalogue::LinkRecord& link = state().link_buffer;
+        catalogue::set_field(link.name, "sentinel");
+        link.category = 77;
+        catalogue::set_field(link.address, "untouched");
+        catalogue::set_field(state().category_buffer.name, "sentinel");
+    }
+
+    void show(float current, float previous, float selection) {
+        state().current_category = current;
+        state().previous_category = previous;
+        state().selection = selection;
+        session().rebuild_view();
+        for (std::size_t i = 0; i < state().view.stored; ++i) {
+            catalogue::set_field(state().view.entries[i].name, "stale");
+        }
+    }
+    void show(float current, float selection) { show(current, kPrevious, selection); }
+
+    // Each answer is typed and ended with Enter.
+    void type(const std::vector<std::string>& answers) {
+        for (const std::string& answer : answers) {
+            keys.add_text(answer);
+            keys.add(console::ordinary_key(console::code::kEnter));
+        }
+    }
+
+    std::vector<std::string> screen_rows(int count) const {
+        std::vector<std::string> rows;
+        for (int row = 0; row < count; ++row) {
+            rows.push_back(trimmed(console.screen().row_text(row)));
+        }
+        return rows;
+    }
+
+    app::Session& session() { return *session_; }
+    app::ProgramState& state() { return session_->state; }
+    catalogue::Catalogue& catalogue() { return *catalogue_; }
+
+    TempDir dir;
+    ScriptedKeys keys;
+    RecordingDisplay display;
+    console::Console console{{keys, &display, nullptr}};
+
+  private:
+    std::optional<catalogue::Catalogue> catalogue_;
+    std::optional<app::Session> session_;
+};
+
+}  // namespace quorvel::testing
