@@ -14,7 +14,7 @@
 #include "app/main_menu.hpp"
 #include "app/program_state.hpp"
 #include "console/console.hpp"
-#include "console/device.hpp"
+#include "console/devices/device.hpp"
 #include "large_catalogue.hpp"
 #include "paired_timing.hpp"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/number_format.hpp"
-#include "console/read_number.hpp"
+#include "console/numbers/number_format.hpp"
+#include "console/numbers/read_number.hpp"
 
 namespace quorvel::bench {
 namespace {

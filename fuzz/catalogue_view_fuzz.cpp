@@ -41,9 +41,9 @@
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
 #include "console/console.hpp"
-#include "console/ending.hpp"
-#include "console/errors.hpp"
-#include "console/screen.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
+#include "console/screen/screen.hpp"
 #include "fuzz_support.hpp"
 #include "support/fake_devices.hpp"
 

@@ -29,12 +29,12 @@
 
 #include <vector>
 
-#include "console/answer.hpp"
 #include "console/console.hpp"
-#include "console/ending.hpp"
-#include "console/keys.hpp"
-#include "console/line_editor.hpp"
-#include "console/screen.hpp"
+#include "console/ending/ending.hpp"
+#include "console/field/answer.hpp"
+#include "console/field/line_editor.hpp"
+#include "console/keys/keys.hpp"
+#include "console/screen/screen.hpp"
 #include "fuzz_support.hpp"
 #include "support/fake_devices.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 
 namespace quorvel::fuzz {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <variant>
 
-#include "console/ending.hpp"
-#include "console/errors.hpp"
-#include "console/read_number.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
+#include "console/numbers/read_number.hpp"
 #include "fuzz_support.hpp"
 
 namespace quorvel::fuzz {

@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.hpp"
+#include "console/screen/screen.hpp"
 #include "fuzz_support.hpp"
 
 namespace quorvel::fuzz {

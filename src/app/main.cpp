@@ -12,11 +12,11 @@
 
 #include "app/main_menu.hpp"
 #include "console/console.hpp"
-#include "console/ending.hpp"
-#include "console/errors.hpp"
-#include "console/signals.hpp"
-#include "console/stream_devices.hpp"
-#include "console/terminal.hpp"
+#include "console/devices/stream_devices.hpp"
+#include "console/devices/terminal.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
+#include "console/ending/signals.hpp"
 
 namespace {
 

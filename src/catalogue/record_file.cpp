@@ -19,8 +19,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "console/ending.hpp"
-#include "console/errors.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
 
 namespace quorvel::catalogue {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "console/reals.hpp"
+#include "console/numbers/reals.hpp"
 
 namespace quorvel::commands {
 

@@ -3,8 +3,8 @@
 // included.
 #include "commands/navigation.hpp"
 
-#include "console/read_number.hpp"
-#include "console/reals.hpp"
+#include "console/numbers/read_number.hpp"
+#include "console/numbers/reals.hpp"
 #include "launch/launch_batch.hpp"
 
 namespace quorvel::commands {

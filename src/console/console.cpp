@@ -7,11 +7,11 @@
 #include <chrono>
 #include <thread>
 
-#include "console/answer.hpp"
-#include "console/errors.hpp"
-#include "console/line_editor.hpp"
-#include "console/number_format.hpp"
-#include "console/signals.hpp"
+#include "console/ending/errors.hpp"
+#include "console/ending/signals.hpp"
+#include "console/field/answer.hpp"
+#include "console/field/line_editor.hpp"
+#include "console/numbers/number_format.hpp"
 
 namespace quorvel::console {
 

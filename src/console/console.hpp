@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/device.hpp"
-#include "console/ending.hpp"
-#include "console/keys.hpp"
-#include "console/screen.hpp"
+#include "console/devices/device.hpp"
+#include "console/ending/ending.hpp"
+#include "console/keys/keys.hpp"
+#include "console/screen/screen.hpp"
 
 namespace quorvel::console {
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "console/ending.hpp"
-#include "console/errors.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
 
 namespace quorvel::launch {
 

@@ -10,7 +10,7 @@
 
 #include "catalogue/category_view.hpp"
 #include "catalogue/failure_expectation.hpp"
-#include "console/errors.hpp"
+#include "console/ending/errors.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/temp_dir.hpp"
 

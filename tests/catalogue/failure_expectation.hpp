@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 
 namespace quorvel::catalogue {
 

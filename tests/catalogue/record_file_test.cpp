@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "catalogue/failure_expectation.hpp"
-#include "console/errors.hpp"
+#include "console/ending/errors.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::catalogue {

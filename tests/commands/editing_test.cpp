@@ -13,7 +13,7 @@
 #include "catalogue/records.hpp"
 #include "commands/category_editing.hpp"
 #include "commands/link_editing.hpp"
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/command_bench.hpp"
 #include "support/fake_devices.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/records.hpp"
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/command_bench.hpp"
 #include "support/fake_devices.hpp"

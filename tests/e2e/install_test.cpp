@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/errors.hpp"
+#include "console/ending/errors.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::launch {

@@ -14,7 +14,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "console/console.hpp"
-#include "console/keys.hpp"
+#include "console/keys/keys.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"

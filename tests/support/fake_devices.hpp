@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/device.hpp"
-#include "console/ending.hpp"
+#include "console/devices/device.hpp"
+#include "console/ending/ending.hpp"
 
 namespace quorvel::testing {
 

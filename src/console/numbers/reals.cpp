@@ -1,11 +1,11 @@
 // Number conversions that fail with "Overflow" instead of wrapping.
-#include "console/reals.hpp"
+#include "console/numbers/reals.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "console/ending.hpp"
-#include "console/errors.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
 
 namespace quorvel::console {
 

@@ -3,7 +3,7 @@
 // adds to the redirected-output transcript; scrolling of the text area with
 // the last row left alone; colours of cleared and scrolled cells; and a
 // seeded random run that checks the cursor and the last row stay in bounds.
-#include "console/screen.hpp"
+#include "console/screen/screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.hpp"
-#include "console/screen.hpp"
+#include "console/keys/keys.hpp"
+#include "console/screen/screen.hpp"
 
 namespace quorvel::console {
 

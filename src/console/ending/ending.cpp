@@ -1,5 +1,5 @@
 // Throwing the program's endings, and the report line of a failure.
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 
 #include <cstdio>
 

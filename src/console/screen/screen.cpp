@@ -14,11 +14,11 @@
 // end of a row to the start of the next and back; they stop at the first and
 // the last cell of the text area. Up and down stop at the first and last text
 // row and never scroll. A pending wrap counts as the last column for them.
-#include "console/screen.hpp"
+#include "console/screen/screen.hpp"
 
 #include <algorithm>
 
-#include "console/keys.hpp"
+#include "console/keys/keys.hpp"
 
 namespace quorvel::console {
 

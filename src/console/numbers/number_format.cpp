@@ -3,7 +3,7 @@
 // digits judged by the eighth digit alone), and written in fixed form when its
 // digits sit close enough to the point, otherwise in exponent form with "E"
 // for a single and "D" for a double.
-#include "console/number_format.hpp"
+#include "console/numbers/number_format.hpp"
 
 #include <array>
 #include <charconv>

@@ -17,9 +17,9 @@
 //   where the break message is written.
 // - A key string of a shape the keyboard never sends (more than two
 //   characters, or two not starting with code 0) is an unused key: beep.
-#include "console/line_editor.hpp"
+#include "console/field/line_editor.hpp"
 
-#include "console/keys.hpp"
+#include "console/keys/keys.hpp"
 
 namespace quorvel::console {
 namespace {

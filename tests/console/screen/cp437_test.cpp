@@ -1,7 +1,7 @@
 // Tests of the code-page-437 tables: known glyphs of the control range, the
 // house, accented letters and line drawing; the way back from a code point
 // to its byte for every byte; and the ASCII stand-ins.
-#include "console/cp437.hpp"
+#include "console/screen/cp437.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 // the terminal looks the same, but the blanks behind the highlighted name no
 // longer differ from the plain ones, and moving the highlight does not make
 // curses erase them again.
-#include "console/terminal.hpp"
+#include "console/devices/terminal.hpp"
 
 #include <curses.h>
 #include <poll.h>
@@ -32,9 +32,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "console/ending.hpp"
-#include "console/key_decode.hpp"
+#include "console/ending/ending.hpp"
+#include "console/keys/key_decode.hpp"
+#include "console/screen/cp437.hpp"
 
 namespace quorvel::console {
 

@@ -22,15 +22,15 @@
 //   value from -32768 to 32767 and "&" one in the signed 32-bit range, the
 //   same ranges as after a decimal integer; the value is always an integer.
 // - More digits than 32 bits can hold after "&H" or "&O" is "Overflow".
-#include "console/read_number.hpp"
+#include "console/numbers/read_number.hpp"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
 
-#include "console/ending.hpp"
-#include "console/errors.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
 
 namespace quorvel::console {
 

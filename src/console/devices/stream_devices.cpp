@@ -1,15 +1,15 @@
 // Reading keys and lines from redirected or raw input, and writing a
 // redirected output.
-#include "console/stream_devices.hpp"
+#include "console/devices/stream_devices.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/ending.hpp"
-#include "console/line_editor.hpp"
-#include "console/signals.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/signals.hpp"
+#include "console/field/line_editor.hpp"
 
 namespace quorvel::console {
 

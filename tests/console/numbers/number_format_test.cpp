@@ -1,7 +1,7 @@
 // Tests of the number format: the sign character and trailing blank, the two
 // half-up roundings of the exact binary value, and the choice between fixed
 // and exponent form at the edges of each precision.
-#include "console/number_format.hpp"
+#include "console/numbers/number_format.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/device.hpp"
+#include "console/devices/device.hpp"
 
 namespace quorvel::console {
 

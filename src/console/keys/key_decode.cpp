@@ -1,10 +1,10 @@
 // Key strings for what the terminal delivers.
-#include "console/key_decode.hpp"
+#include "console/keys/key_decode.hpp"
 
 #include <array>
 #include <utility>
 
-#include "console/cp437.hpp"
+#include "console/screen/cp437.hpp"
 
 namespace quorvel::console {
 

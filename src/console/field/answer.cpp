@@ -5,7 +5,7 @@
 // into blanks, so a tab byte can reach this parse only from a redirected
 // input; it is then kept as part of the text like any other byte, which
 // matches how the rest of the program treats stored names.
-#include "console/answer.hpp"
+#include "console/field/answer.hpp"
 
 namespace quorvel::console {
 namespace {

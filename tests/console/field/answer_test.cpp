@@ -1,7 +1,7 @@
 // Tests of turning a typed line into a field: the parse of one text item,
 // quoted or not, with the lines that must be typed again, and the cutting and
 // blank-filling of the item to the field's width.
-#include "console/answer.hpp"
+#include "console/field/answer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/keys.hpp"
+#include "console/keys/keys.hpp"
 
 namespace quorvel::console {
 

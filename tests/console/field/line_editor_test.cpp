@@ -2,7 +2,7 @@
 // the resulting line, cursor, insert mode, beeps and result of the last key
 // are compared with the values worked out from the key rules. A seeded run of
 // arbitrary keys checks that the line and cursor always stay in bounds.
-#include "console/line_editor.hpp"
+#include "console/field/line_editor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.hpp"
+#include "console/keys/keys.hpp"
 
 namespace quorvel::console {
 namespace {

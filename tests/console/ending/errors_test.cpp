@@ -1,7 +1,7 @@
 // The error text for each operating-system error code a file operation can
 // meet: opening, creating, reading, writing and closing the catalogue files
 // and the launch batch.
-#include "console/errors.hpp"
+#include "console/ending/errors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Code page 437 as tables: the Unicode code point each byte is drawn as on a
 // UTF-8 terminal, the way back from a typed code point to its byte, and a
 // plain ASCII stand-in for terminals that cannot show the glyphs.
-#include "console/cp437.hpp"
+#include "console/screen/cp437.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // What the terminal delivers, as key strings.
-#include "console/key_decode.hpp"
+#include "console/keys/key_decode.hpp"
 
 #include <gtest/gtest.h>
 

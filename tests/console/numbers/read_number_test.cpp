@@ -1,7 +1,7 @@
 // Tests of reading a number from text: decimal and exponent forms with blanks
 // inside, the hexadecimal and octal prefixes with their 16- and 32-bit
 // readings, the type characters, the 18-digit precision and the failures.
-#include "console/read_number.hpp"
+#include "console/numbers/read_number.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/ending.hpp"
-#include "console/errors.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
 
 namespace quorvel::console {
 namespace {

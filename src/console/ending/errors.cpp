@@ -1,5 +1,5 @@
 // The mapping of operating-system error codes onto the program's error texts.
-#include "console/errors.hpp"
+#include "console/ending/errors.hpp"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
 // Scan codes of the Alt keys, which follow the keyboard's rows, not the
 // alphabet.
-#include "console/keys.hpp"
+#include "console/keys/keys.hpp"
 
 #include <string_view>
 

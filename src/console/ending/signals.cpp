@@ -1,10 +1,10 @@
 // Recording signals in a flag that the program's loops read.
-#include "console/signals.hpp"
+#include "console/ending/signals.hpp"
 
 #include <csignal>
 #include <cstdlib>
 
-#include "console/ending.hpp"
+#include "console/ending/ending.hpp"
 
 namespace quorvel::console {
 
