@@ -199,8 +199,15 @@ run_game() {
 
 find_program || exit 127
 
+# Each run comes back to the category and selection the last one in this
+# directory left (the program's --resume), unless QUORVEL_RESUME=0.
+resume=--resume
+if [ "${QUORVEL_RESUME:-}" = 0 ]; then
+    resume=
+fi
+
 while :; do
-    "$program"
+    "$program" ${resume:+"$resume"}
     status=$?
     # Every ending of the program exits with 0; anything else (a signal, or
     # a program that could not run) stops the cycle rather than replay a

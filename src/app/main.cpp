@@ -5,12 +5,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "app/main_menu.hpp"
+#include "app/resume.hpp"
 #include "console/console.hpp"
 #include "console/devices/stream_devices.hpp"
 #include "console/devices/terminal.hpp"
@@ -21,18 +23,35 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quorvel\n"
+    "Usage: quorvel [--resume]\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
-    "and starts them through the launch batch rzp.bat. It takes no arguments;\n"
-    "start it through quorvel.sh (or quorvel.bat) to return to it after each game.\n";
+    "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
+    "(or quorvel.bat) to return to it after each game.\n"
+    "\n"
+    "  --resume  start in the category, with the selection, that the last run in\n"
+    "            this directory was left at by Exit or a launch, as kept in\n"
+    "            $XDG_STATE_HOME/quorvel (~/.local/state/quorvel); quorvel.sh\n"
+    "            passes it unless QUORVEL_RESUME=0\n";
+
+// Whether the run is to come back where the last one left off. Like every
+// argument the catalogue run does not know, anything else is ignored.
+bool wants_resume(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--resume") {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quorvel;
-    // The program takes no arguments: only these two are answered, anything
-    // else is ignored and the catalogue starts as usual (a start batch that
-    // passes something along must still get the launch batch emptied).
+    // Only these two are answered alone, and --resume changes where the
+    // menu starts; anything else is ignored and the catalogue starts as usual
+    // (a start batch that passes something along must still get the launch
+    // batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::fputs("quorvel 0.1.0\n", stdout);
         return 0;
@@ -40,6 +59,13 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fputs(kUsage.data(), stdout);
         return 0;
+    }
+
+    // Only with --resume does the program read its environment at all.
+    std::optional<app::PlaceStore> places;
+    if (wants_resume(argc, argv)) {
+        places = app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                std::getenv("HOME"));
     }
 
     console::install_signal_handlers();
@@ -80,7 +106,7 @@ int main(int argc, char** argv) {
     console::Console con({*keys, terminal ? &*terminal : nullptr, output ? &*output : nullptr});
     console::Ending ending;
     try {
-        app::run(con, ".");
+        app::run(con, ".", places ? &*places : nullptr);
     } catch (const console::Ending& caught) {
         ending = caught;
     } catch (const std::bad_alloc&) {

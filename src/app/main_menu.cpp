@@ -2,7 +2,9 @@
 #include "app/main_menu.hpp"
 
 #include <array>
+#include <optional>
 
+#include "app/resume.hpp"
 #include "catalogue/catalogue.hpp"
 #include "commands/category_editing.hpp"
 #include "commands/link_editing.hpp"
@@ -27,7 +29,8 @@ constexpr std::array<std::string_view, 11> kCommandLines = {
     "Space to use link",  "M to return to Main Menu", "+ and - to move",
 };
 
-void exit_program(Session& /*session*/) {
+void exit_program(Session& session) {
+    session.keep_place();
     console::end_program();
 }
 
@@ -45,6 +48,23 @@ constexpr std::array<MenuCommand, 12> kMenuCommands = {{
     {"-", commands::move_up},
     {"m", commands::go_main},
 }};
+
+// With --resume, the place the last run in this directory kept, as far as
+// it still fits the catalogue as it now is; the place of a plain start when
+// there is none.
+void come_back(Session& session, const PlaceStore& places) {
+    const std::optional<Place> saved = places.load();
+    if (!saved) {
+        session.rebuild_view();
+        return;
+    }
+    const Place place = fit_categories(*saved, session.catalogue.category_count());
+    ProgramState& state = session.state;
+    state.current_category = place.current_category;
+    state.previous_category = place.previous_category;
+    session.rebuild_view();
+    state.selection = fit_selection(place.selection, state.view.link_count);
+}
 
 }  // namespace
 
@@ -111,7 +131,8 @@ void menu_pass(Session& session) {
     }
 }
 
-void run(console::Console& console, const std::filesystem::path& directory) {
+void run(console::Console& console, const std::filesystem::path& directory,
+         const PlaceStore* places) {
     launch::empty_launch_batch(directory);
     console.set_colour(kTextColour);
     console.clear_screen();
@@ -120,9 +141,13 @@ void run(console::Console& console, const std::filesystem::path& directory) {
     console.print_line();
 
     catalogue::Catalogue catalogue(directory);
-    Session session{console, catalogue, directory, ProgramState{}};
+    Session session{console, catalogue, directory, ProgramState{}, places};
     console.read_key();
-    session.rebuild_view();
+    if (places != nullptr) {
+        come_back(session, *places);
+    } else {
+        session.rebuild_view();
+    }
     for (;;) {
         menu_pass(session);
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/program_state.hpp"
+#include "app/resume.hpp"
 #include "console/console.hpp"
 
 namespace quorvel::app {
@@ -26,6 +27,9 @@ void draw_menu(Session& session);
 void menu_pass(Session& session);
 
 // Start-up in `directory`, then the menu for ever. Leaves only by an Ending.
-[[noreturn]] void run(console::Console& console, const std::filesystem::path& directory);
+// With `places` (--resume), the menu starts where the last run here left
+// off, and Exit and a launch keep the place for the next run.
+[[noreturn]] void run(console::Console& console, const std::filesystem::path& directory,
+                      const PlaceStore* places = nullptr);
 
 }  // namespace quorvel::app

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/resume.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
@@ -29,9 +30,20 @@ struct Session {
     // The folder that holds the catalogue and the launch batch.
     std::filesystem::path directory;
     ProgramState state;
+    // With --resume, where the place is kept between runs; otherwise none.
+    const PlaceStore* places = nullptr;
 
     void rebuild_view() {
         state.view = catalogue::load_category_view(catalogue, state.current_category);
+    }
+
+    // Keeps the place for the next run with --resume (and does nothing
+    // without it). Called just before the program ends by Exit or by the
+    // launch of a world, the two endings the next run comes back from.
+    void keep_place() const {
+        if (places != nullptr) {
+            places->save({state.current_category, state.previous_category, state.selection});
+        }
     }
 };
 

@@ -68,6 +68,7 @@ void use_link(app::Session& session) {
         return;
     }
     if (launch::can_launch(address)) {
+        session.keep_place();
         launch::launch(session.directory, session.catalogue, address);
     }
 }

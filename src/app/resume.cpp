@@ -1,0 +1,252 @@
+// The state file of --resume: its text, where it lives, and reading and
+// writing it.
+//
+// The text, each line ended by LF:
+//
+//   quorvel resume 1
+//   current 1
+//   previous 0
+//   selection 2
+//   directory /home/player/zzt
+//
+// The directory is the rest of the file after "directory " up to the final
+// LF, so a path that holds a line end still reads back as itself.
+#include "app/resume.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace quorvel::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHeader = "quorvel resume 1\n";
+constexpr std::string_view kCurrentKey = "current ";
+constexpr std::string_view kPreviousKey = "previous ";
+constexpr std::string_view kSelectionKey = "selection ";
+constexpr std::string_view kDirectoryKey = "directory ";
+constexpr char kLineEnd = '\n';
+
+constexpr std::string_view kStateFolder = "quorvel";
+constexpr std::string_view kStateHomeUnderHome = ".local/state";
+constexpr std::string_view kStateFileExtension = ".state";
+
+// Far more than the header, three numbers and the longest path take; a
+// larger file is not one this program wrote.
+constexpr std::size_t kLargestStateFile = 16384;
+
+// The shortest text that reads back as exactly `value`.
+std::string number_text(float value) {
+    std::array<char, 32> text{};
+    const std::to_chars_result result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return {text.data(), result.ptr};
+}
+
+// Takes the line "<key><number>\n" off the front of `text`.
+std::optional<float> take_number_line(std::string_view& text, std::string_view key) {
+    if (!text.starts_with(key)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(key.size());
+    const std::size_t end = text.find(kLineEnd);
+    if (end == std::string_view::npos || end == 0) {
+        return std::nullopt;
+    }
+    float value = 0;
+    const std::from_chars_result result =
+        std::from_chars(text.data(), text.data() + end, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != text.data() + end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(end + 1);
+    return value;
+}
+
+// Whether the menu can show `category` without failing: the main category,
+// or a number that rounds to a record (as the record files round, to
+// nearest, ties to even) and lies within the count, the test a category
+// link passes.
+bool can_show(float category, long double category_count) {
+    return category == 0 || (std::nearbyint(category) >= 1 &&
+                             static_cast<long double>(category) <= category_count);
+}
+
+// Makes each missing folder of `directory` with mode 0700, as the state
+// directory's folders are to be made.
+bool make_folders(const fs::path& directory) {
+    fs::path partial;
+    for (const fs::path& part : directory) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes `text` to a new temporary file beside `file` and renames it over
+// `file`, so the file is either the old one or the whole new one.
+void replace_file(const fs::path& file, const std::string& text) {
+    std::string temporary = file.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return;
+    }
+    std::FILE* out = ::fdopen(fd, "w");
+    if (out == nullptr) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return;
+    }
+    // Flushed to the device before the rename, so that a crash cannot
+    // leave the name on a file whose data never arrived.
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                         std::fflush(out) == 0 && ::fsync(fd) == 0;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+}  // namespace
+
+std::string format_place(const Place& place, std::string_view directory) {
+    std::string text(kHeader);
+    text.append(kCurrentKey).append(number_text(place.current_category)).push_back(kLineEnd);
+    text.append(kPreviousKey).append(number_text(place.previous_category)).push_back(kLineEnd);
+    text.append(kSelectionKey).append(number_text(place.selection)).push_back(kLineEnd);
+    text.append(kDirectoryKey).append(directory).push_back(kLineEnd);
+    return text;
+}
+
+std::optional<Place> parse_place(std::string_view text, std::string_view directory) {
+    if (!text.starts_with(kHeader)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(kHeader.size());
+    const std::optional<float> current = take_number_line(text, kCurrentKey);
+    const std::optional<float> previous =
+        current ? take_number_line(text, kPreviousKey) : std::nullopt;
+    const std::optional<float> selection =
+        previous ? take_number_line(text, kSelectionKey) : std::nullopt;
+    if (!selection) {
+        return std::nullopt;
+    }
+    // No category link leads below 0, and the selection only ever moves by
+    // whole steps from 1.
+    if (!(*current >= 0) || !(*previous >= 0) || !(*selection >= 1) ||
+        std::trunc(*selection) != *selection) {
+        return std::nullopt;
+    }
+    if (!text.starts_with(kDirectoryKey) || !text.ends_with(kLineEnd)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(kDirectoryKey.size());
+    text.remove_suffix(1);
+    if (text != directory) {
+        return std::nullopt;
+    }
+    return Place{*current, *previous, *selection};
+}
+
+Place fit_categories(const Place& saved, long double category_count) {
+    if (!can_show(saved.current_category, category_count)) {
+        return Place{};
+    }
+    Place fitted = saved;
+    if (!can_show(saved.previous_category, category_count)) {
+        fitted.previous_category = 0;
+    }
+    return fitted;
+}
+
+float fit_selection(float saved, float link_count) {
+    if (saved <= link_count) {
+        return saved;
+    }
+    return link_count >= 1 ? link_count : 1;
+}
+
+std::optional<fs::path> state_directory(const char* xdg_state_home, const char* home) {
+    // The base directory rules: a relative path in the variable is ignored.
+    if (xdg_state_home != nullptr && fs::path(xdg_state_home).is_absolute()) {
+        return fs::path(xdg_state_home) / kStateFolder;
+    }
+    if (home != nullptr && fs::path(home).is_absolute()) {
+        return fs::path(home) / kStateHomeUnderHome / kStateFolder;
+    }
+    return std::nullopt;
+}
+
+std::string state_file_name(std::string_view directory) {
+    // 64-bit FNV-1a: small, fixed, and the same on every run.
+    constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
+    constexpr std::uint64_t kPrime = 1099511628211ULL;
+    std::uint64_t hash = kOffsetBasis;
+    for (const char c : directory) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
+    }
+    std::array<char, 16> digits{};
+    const std::to_chars_result result =
+        std::to_chars(digits.data(), digits.data() + digits.size(), hash, 16);
+    std::string name(digits.size() - static_cast<std::size_t>(result.ptr - digits.data()), '0');
+    name.append(digits.data(), result.ptr);
+    return name.append(kStateFileExtension);
+}
+
+std::optional<PlaceStore> PlaceStore::for_directory(const fs::path& catalogue_directory,
+                                                    const char* xdg_state_home, const char* home) {
+    const std::optional<fs::path> folder = state_directory(xdg_state_home, home);
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path real = fs::canonical(catalogue_directory, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return PlaceStore(*folder / state_file_name(real.string()), real.string());
+}
+
+std::optional<Place> PlaceStore::load() const {
+    // Only a regular file is read, so that nothing else at the name (a
+    // FIFO, a directory) can hold up the start or be taken for a state.
+    std::error_code error;
+    if (!fs::is_regular_file(file_, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    if (!in.is_open()) {
+        return std::nullopt;
+    }
+    std::string text(kLargestStateFile + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargestStateFile) {
+        return std::nullopt;
+    }
+    return parse_place(text, directory_);
+}
+
+void PlaceStore::save(const Place& place) const {
+    if (!make_folders(file_.parent_path())) {
+        return;
+    }
+    replace_file(file_, format_place(place, directory_));
+}
+
+}  // namespace quorvel::app
