@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     // Only with --resume does the program read its environment at all.
     std::optional<app::PlaceStore> places;
     if (wants_resume(argc, argv)) {
-        places = app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
-                                                std::getenv("HOME"));
+        places =
+            app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     }
 
     console::install_signal_handlers();

@@ -49,7 +49,8 @@ constexpr std::size_t kLargestStateFile = 16384;
 // The shortest text that reads back as exactly `value`.
 std::string number_text(float value) {
     std::array<char, 32> text{};
-    const std::to_chars_result result = std::to_chars(text.data(), text.data() + text.size(), value);
+    const std::to_chars_result result =
+        std::to_chars(text.data(), text.data() + text.size(), value);
     return {text.data(), result.ptr};
 }
 
@@ -78,8 +79,8 @@ std::optional<float> take_number_line(std::string_view& text, std::string_view k
 // nearest, ties to even) and lies within the count, the test a category
 // link passes.
 bool can_show(float category, long double category_count) {
-    return category == 0 || (std::nearbyint(category) >= 1 &&
-                             static_cast<long double>(category) <= category_count);
+    return category == 0 ||
+           (std::nearbyint(category) >= 1 && static_cast<long double>(category) <= category_count);
 }
 
 // Makes each missing folder of `directory` with mode 0700, as the state

@@ -51,8 +51,7 @@ float fit_selection(float saved, float link_count);
 // unset, empty or not an absolute path, $HOME/.local/state/quorvel. Without
 // an absolute HOME either, nowhere (no place is kept). The arguments are
 // the two variables' values, nullptr for one that is not set.
-std::optional<std::filesystem::path> state_directory(const char* xdg_state_home,
-                                                     const char* home);
+std::optional<std::filesystem::path> state_directory(const char* xdg_state_home, const char* home);
 
 // The state file's name for the catalogue directory whose real path is
 // `directory`: a hash of the path, so that each directory has a file of its

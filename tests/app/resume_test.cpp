@@ -54,7 +54,7 @@ TEST(PlaceText, ReadsBackExactlyWhatWasWritten) {
     const float max = std::numeric_limits<float>::max();
     const float tiny = std::numeric_limits<float>::denorm_min();
     const std::vector<Place> places = {
-        {0, 0, 1},       {2, 1, 7},     {1.5f, 0.1f, 3},    {max, tiny, 16777216},
+        {0, 0, 1},       {2, 1, 7},     {1.5f, 0.1f, 3},     {max, tiny, 16777216},
         {-0.0f, 0, 100}, {1e-7f, 3, 1}, {0.33333334f, 2, 2},
     };
     for (const Place& place : places) {
@@ -81,12 +81,15 @@ TEST(PlaceText, AnythingButAWholeStateForThisDirectoryIsNoPlace) {
         {"another version", "quorvel resume 2" + whole.substr(whole.find('\n'))},
         {"another directory", state_text("1", "0", "2", "/home/player/other")},
         {"the directory's parent", state_text("1", "0", "2", "/home/player")},
-        {"a directory with more after it", state_text("1", "0", "2", std::string(kDirectory) + "/")},
+        {"a directory with more after it",
+         state_text("1", "0", "2", std::string(kDirectory) + "/")},
         {"lines out of order",
          "quorvel resume 1\nprevious 0\ncurrent 1\nselection 2\ndirectory /home/player/zzt\n"},
-        {"a line left out", "quorvel resume 1\ncurrent 1\nselection 2\ndirectory /home/player/zzt\n"},
-        {"CR LF line ends", "quorvel resume 1\r\ncurrent 1\r\nprevious 0\r\nselection 2\r\n"
-                            "directory /home/player/zzt\r\n"},
+        {"a line left out",
+         "quorvel resume 1\ncurrent 1\nselection 2\ndirectory /home/player/zzt\n"},
+        {"CR LF line ends",
+         "quorvel resume 1\r\ncurrent 1\r\nprevious 0\r\nselection 2\r\n"
+         "directory /home/player/zzt\r\n"},
         {"no number", state_text("", "0", "2")},
         {"letters", state_text("one", "0", "2")},
         {"a number with more after it", state_text("1x", "0", "2")},

@@ -22,6 +22,7 @@
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
+#include "support/transcript.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -624,6 +625,160 @@ TEST(Cycle, CtrlCInAGameEndsTheGameAndReturnsToTheCatalogue) {
     ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+// The start script's runs come back where the last one left off (the
+// program's --resume, which the script passes unless QUORVEL_RESUME=0),
+// with the place kept in a state directory of the test's own.
+namespace quorvel::testing {
+namespace {
+
+// The main category links to "Shelf" (2), which links to "Worlds" (1),
+// which lists five worlds.
+void resume_catalogue(const Cycle& cycle) {
+    cycle.dir.write("categ.dat", category_record("Worlds") + category_record("Shelf"));
+    cycle.dir.write("grec.dat", link_record("Shelf", 0, "%c2") + link_record("Worlds", 2, "%c1") +
+                                    link_record("One", 1, "ONE") + link_record("Two", 1, "TWO") +
+                                    link_record("Three", 1, "THREE") +
+                                    link_record("Four", 1, "FOUR") +
+                                    link_record("Five", 1, "FIVE"));
+}
+
+// What run `run` (1 for the first) of the program wrote: the text after its
+// banner, up to the next run's.
+std::string run_output(const std::string& output, int run) {
+    std::size_t at = 0;
+    for (int n = 0; n < run; ++n) {
+        at = output.find(kBanner, at);
+        if (at == std::string::npos) {
+            return "(no run " + std::to_string(run) + ")";
+        }
+        at += kBanner.size();
+    }
+    return output.substr(at, output.find(kBanner, at) - at);
+}
+
+const std::string kWorldsHeading = category_heading("Worlds", " 1 ");
+const std::string kShelfHeading = category_heading("Shelf", " 2 ");
+
+// Run 1: into Shelf, into Worlds, "+" to its second link, Space. Run 2
+// comes back there: "+" and Space go on from it. Run 3 comes back on the
+// third link; Back goes where it went before the games, to Shelf; Exit.
+TEST(Cycle, AfterAGameTheCatalogueIsBackWhereItWas) {
+    Cycle cycle;
+    resume_catalogue(cycle);
+    cycle.use_game();
+    cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+    const ProcessResult result = cycle.run("x  + x+ x34");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(cycle.log(),
+              call_log("game", cycle.path(), {"TWO"}) + call_log("game", cycle.path(), {"THREE"}));
+    EXPECT_EQ(run_output(result.output, 2),
+              menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four"})) +
+                  menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})));
+    EXPECT_EQ(run_output(result.output, 3),
+              menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})) +
+                  menu_pass(kShelfHeading, window_of({"Worlds"})));
+    EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+}
+
+// QUORVEL_RESUME=0 starts every run as the program does plainly, in the
+// main category, and keeps no state; any other value is the default.
+TEST(Cycle, QuorvelResumeZeroStartsEachRunInTheMainCategory) {
+    struct Case {
+        std::optional<std::string> setting;
+        bool comes_back;
+    };
+    const std::vector<Case> cases = {{std::nullopt, true}, {"1", true}, {"", true}, {"0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? "QUORVEL_RESUME=" + *c.setting : "unset");
+        Cycle cycle;
+        resume_catalogue(cycle);
+        cycle.use_game();
+        cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+        if (c.setting) {
+            cycle.environment.push_back("QUORVEL_RESUME=" + *c.setting);
+        }
+        const ProcessResult result = cycle.run("x  + x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
+        EXPECT_EQ(run_output(result.output, 2),
+                  c.comes_back
+                      ? menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four"}))
+                      : menu_pass(kMainHeading, window_of({"Shelf"})));
+        EXPECT_EQ(fs::exists(cycle / "state"), c.comes_back);
+    }
+}
+
+// A state directory that cannot be made: the game still runs and the cycle
+// goes on as without the option.
+TEST(Cycle, AStateThatCannotBeWrittenStopsNoLaunch) {
+    Cycle cycle;
+    resume_catalogue(cycle);
+    cycle.use_game();
+    cycle.dir.write("blocked", "");
+    cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "blocked/state").string());
+    const ProcessResult result = cycle.run("x  + x4");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
+    EXPECT_EQ(run_output(result.output, 2), menu_pass(kMainHeading, window_of({"Shelf"})));
+}
+
+// On a terminal the link that comes back is the red row.
+TEST(Cycle, OnATerminalTheLinkThatWasUsedIsSelectedAgain) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    Cycle cycle;
+    resume_catalogue(cycle);
+    cycle.write_game(cycle / "game");
+    fs::create_directories(cycle.bin());
+    const std::string command =
+        "env -i PATH=" + sh_quoted(cycle.bin().string()) +
+        " TERM=tmux-256color LANG=C.UTF-8 QUORVEL_PROGRAM=" + sh_quoted(program_path()) +
+        " QUORVEL_GAME=" + sh_quoted((cycle / "game").string()) +
+        " XDG_STATE_HOME=" + sh_quoted((cycle / "state").string()) + " " + sh_quoted(shell_path()) +
+        " " + sh_quoted(script_path().string());
+    TmuxSession tmux(cycle.path(), command);
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Shelf"));
+    tmux.send_keys({"Space"});
+    ASSERT_TRUE(tmux.wait_for_text("Number : 2"));
+    tmux.send_keys({"Space"});
+    ASSERT_TRUE(tmux.wait_for_text("Number : 1"));
+    tmux.send_keys({"+"});
+    ASSERT_TRUE(tmux.wait_for_text("Four"));
+    tmux.send_keys({"Space"});
+    // The game ends at once and the program starts again.
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Number : 1"));
+    ASSERT_TRUE(tmux.wait_for_text("Four"));
+    // Rows 5 to 8 list One to Four; only Two's row sets the red foreground
+    // (the colours of capture-pane -e carry over from row to row).
+    const std::vector<std::string> rows = tmux.screen_with_escapes();
+    ASSERT_GT(rows.size(), 8u);
+    const std::vector<std::string> names = {"One", "Two", "Three", "Four"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& row = rows[5 + i];
+        SCOPED_TRACE(row);
+        EXPECT_NE(row.find(names[i]), std::string::npos);
+        EXPECT_EQ(row.find("\x1b[31m") != std::string::npos, names[i] == "Two");
+    }
+    tmux.send_keys({"3"});
+    ASSERT_TRUE(tmux.wait_for_text("Number : 2"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
 }
 
 }  // namespace
