@@ -28,10 +28,11 @@ constexpr std::string_view kUsage =
     "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
     "(or quorvel.bat) to return to it after each game.\n"
     "\n"
-    "  --resume  start in the category, with the selection, that the last run in\n"
-    "            this directory was left at by Exit or a launch, as kept in\n"
-    "            $XDG_STATE_HOME/quorvel (~/.local/state/quorvel); quorvel.sh\n"
-    "            passes it unless QUORVEL_RESUME=0\n";
+    "  --resume  start where the last run in this directory was left by Exit or by\n"
+    "            launching a world (the category, the one before it for Back,\n"
+    "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
+    "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
+    "            QUORVEL_RESUME=0\n";
 
 // Whether the run is to come back where the last one left off. Like every
 // argument the catalogue run does not know, anything else is ignored.

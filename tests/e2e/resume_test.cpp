@@ -219,5 +219,18 @@ TEST_F(Resume, TwoCatalogueDirectoriesEachComeBackToTheirOwnPlace) {
         state_text("2", "0", "1", second.path()));
 }
 
+TEST(ResumeHelp, TheUsageTellsOfTheOptionAndTheScriptsSetting) {
+    TempDir dir;
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult result = run_process({program_path(), "--help"}, options);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.output.starts_with("Usage: quorvel [--resume]\n")) << result.output;
+    EXPECT_NE(result.output.find("QUORVEL_RESUME=0"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("~/.local/state/quorvel/"), std::string::npos) << result.output;
+    EXPECT_FALSE(dir.exists("rzp.bat"));
+}
+
 }  // namespace
 }  // namespace quorvel::testing
