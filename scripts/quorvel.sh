@@ -405,6 +405,7 @@ dosbox_command() {
 run_dosbox() {
     dosbox_command || return 1
     engine_started=yes
+    engine_label="$1 (its output is in $dosbox_log)"
     if [ "$1" = dosbox-x ]; then
         set -- dosbox-x -fastlaunch -nopromptfolder
     else
@@ -436,10 +437,12 @@ run_configured_game() {
     "$@"
 }
 
-# Runs the game on `world`. Its status is the game's; `engine_started` says
-# whether a game ran at all, since the messages differ.
+# Runs the game on `world`. Its status is the game's (DOSBox's, under
+# DOSBox); `engine_started` says whether a game ran at all, since the
+# messages differ, and `engine_label` names what ran.
 run_game() {
     engine_started=no
+    engine_label='the game'
     if [ -n "${QUORVEL_GAME:-}" ]; then
         run_configured_game
         return
@@ -498,7 +501,7 @@ while :; do
     # A failed game is no reason to leave the catalogue.
     if [ "$game_status" -ne 0 ]; then
         if [ "$engine_started" = yes ]; then
-            say "the game ended with status $game_status."
+            say "$engine_label ended with status $game_status."
         fi
         pause_if_terminal
     fi

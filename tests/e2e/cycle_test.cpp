@@ -143,7 +143,8 @@ class Cycle {
     // built program as QUORVEL_PROGRAM.
     ProcessResult run(const std::string& input, const fs::path& script = script_path()) const {
         fs::create_directories(bin());
-        std::vector<std::string> argv = {"env", "-i", "PATH=" + bin().string()};
+        std::vector<std::string> argv = wrapper;
+        argv.insert(argv.end(), {"env", "-i", "PATH=" + bin().string()});
         if (with_program) {
             argv.push_back("QUORVEL_PROGRAM=" + program_path());
         }
@@ -158,6 +159,7 @@ class Cycle {
 
     TempDir dir;
     std::vector<std::string> environment;
+    std::vector<std::string> wrapper;  // a command the script runs under
     bool with_program = true;
 };
 
@@ -317,27 +319,146 @@ fs::path prepare_zzt_dir(Cycle& cycle, ZztDir setting, const std::string& name) 
     return zzt_dir;
 }
 
-// Zeta opens only existing files: the world is named as it stands when that
-// file is in the zzt.exe directory, with ".ZZT" added otherwise. Both stubs
-// are on PATH, so each case also shows that zeta86 is chosen first.
+// Makes each file (empty; relative to the catalogue's directory).
+void make_files(const Cycle& cycle, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        write_file(cycle / file, "");
+    }
+}
+
+// Zeta gets the world under its file's real name, found in the zzt.exe
+// directory as the game finds it: ignoring case, with .ZZT added to an
+// address without an extension. A world or a game program that is not
+// there is reported and no engine starts. Both stubs are on PATH, so each
+// case also shows that zeta86 is chosen first.
 TEST(Cycle, ZetaIsTheFirstDefault) {
     struct Case {
         std::string label;
         ZztDir setting;
         std::string zzt_dir;             // relative to the catalogue's directory
-        std::vector<std::string> files;  // made empty, relative to it too
+        std::vector<std::string> files;  // relative to it too
         std::string address;
-        std::vector<std::string> arguments;
+        std::vector<std::string> arguments;  // of zeta86, when it runs
+        std::string message;                 // a part of stderr; empty: none, and zeta86 runs
     };
     const std::vector<Case> cases = {
-        {"no such file", ZztDir::unset, ".", {}, "TOWN", {"-t", "TOWN.ZZT"}},
-        {"the file as named", ZztDir::unset, ".", {"TOWN.ZZT"}, "TOWN.ZZT", {"-t", "TOWN.ZZT"}},
-        {"a file without extension", ZztDir::unset, ".", {"town"}, "town", {"-t", "town"}},
-        {"in the zzt.exe dir", ZztDir::absolute, "z d", {"z d/C.ZZT"}, "C.ZZT", {"-t", "C.ZZT"}},
-        // C is in the current directory, not in zzt.
-        {"looked for there", ZztDir::relative, "zzt", {"C", "zzt/D"}, "C", {"-t", "C.ZZT"}},
-        {"a directory named as cd's option", ZztDir::relative, "-", {"-/A"}, "A", {"-t", "A"}},
-        {"no world", ZztDir::unset, ".", {}, "", {}},
+        {"the address in capitals",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "caves.zzt"},
+         "CAVES.ZZT",
+         {"-t", "caves.zzt"},
+         ""},
+        {"no extension",
+         ZztDir::unset,
+         ".",
+         {"ZZT.EXE", "town.zzt"},
+         "TOWN",
+         {"-t", "town.zzt"},
+         ""},
+        {"mixed case", ZztDir::unset, ".", {"Zzt.Exe", "Town.ZZT"}, "town", {"-t", "Town.ZZT"}, ""},
+        {"another extension",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "world.dat"},
+         "WORLD.DAT",
+         {"-t", "world.dat"},
+         ""},
+        {"the exact name first",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "CAVES.ZZT", "caves.zzt"},
+         "caves.zzt",
+         {"-t", "caves.zzt"},
+         ""},
+        {"glob characters",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "we*ird[1].zzt"},
+         "WE*IRD[1]",
+         {"-t", "we*ird[1].zzt"},
+         ""},
+        {"a name that only a glob matches",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "weXird.zzt"},
+         "WE*IRD",
+         {},
+         "no world \"WE*IRD\" in \".\""},
+        {"in a sub-directory",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "sub/Deep.zzt"},
+         "sub/deep",
+         {"-t", "sub/Deep.zzt"},
+         ""},
+        {"a world named as an option",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "-x.zzt"},
+         "-X",
+         {"-t", "./-x.zzt"},
+         ""},
+        {"in the zzt.exe dir",
+         ZztDir::absolute,
+         "z d",
+         {"z d/zzt.exe", "z d/C.ZZT"},
+         "c",
+         {"-t", "C.ZZT"},
+         ""},
+        {"a directory named as cd's option",
+         ZztDir::relative,
+         "-",
+         {"-/zzt.exe", "-/A.ZZT"},
+         "A",
+         {"-t", "A.ZZT"},
+         ""},
+        {"Super ZZT",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "SUPERZ.EXE", "Lost.szt"},
+         "LOST.SZT",
+         {"-e", "SUPERZ.EXE", "Lost.szt"},
+         ""},
+        {"Super ZZT in small letters",
+         ZztDir::unset,
+         ".",
+         {"superz.exe", "lost.szt"},
+         "lost.SZT",
+         {"-e", "superz.exe", "lost.szt"},
+         ""},
+        {"no world", ZztDir::unset, ".", {"zzt.exe"}, "", {}, ""},
+        // The address's file is not what the game would open: it adds .ZZT.
+        {"a file without extension",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "town"},
+         "town",
+         {},
+         "no world \"town\" in \".\" (looked for town.ZZT"},
+        {"a missing world",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe"},
+         "NOWHERE",
+         {},
+         "no world \"NOWHERE\" in \".\""},
+        // C.ZZT is in the current directory, not in zzt.
+        {"looked for in the zzt.exe dir",
+         ZztDir::relative,
+         "zzt",
+         {"C.ZZT", "zzt/zzt.exe"},
+         "C",
+         {},
+         "no world \"C\" in \"zzt\""},
+        {"a missing zzt.exe", ZztDir::unset, ".", {"TOWN.ZZT"}, "TOWN", {}, "no zzt.exe in \".\""},
+        {"a missing SUPERZ.EXE",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "LOST.SZT"},
+         "LOST.SZT",
+         {},
+         "no SUPERZ.EXE in \".\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -346,64 +467,236 @@ TEST(Cycle, ZetaIsTheFirstDefault) {
         cycle.write_game(cycle.bin() / "zeta86");
         cycle.write_game(cycle.bin() / "dosbox");
         const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
-        for (const std::string& file : c.files) {
-            write_file(cycle / file, "");
-        }
+        make_files(cycle, c.files);
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(cycle.log(), call_log("zeta86", zzt_dir, c.arguments));
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        if (c.message.empty()) {
+            EXPECT_EQ(cycle.log(), call_log("zeta86", zzt_dir, c.arguments));
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_EQ(cycle.log(), "");
+            EXPECT_EQ(occurrences(result.errors, "\n"), 1u) << result.errors;
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
     }
 }
 
 // DOSBox mounts the zzt.exe directory as drive C: and types the game's
-// command line; whatever its command parser would read as more than a name
+// command line, with the world's DOS name; its own output goes to
+// dosbox.log. Whatever its command parser would read as more than a name
 // is refused, and the catalogue comes back.
 TEST(Cycle, DosboxIsTheSecondDefault) {
     struct Case {
         std::string label;
         ZztDir setting;
         std::string zzt_dir;
+        std::vector<std::string> files;
         std::string address;
-        std::optional<std::string> game_line;  // unset: refused
+        std::optional<std::string> game_line;  // unset: DOSBox does not start
+        std::string message;                   // a part of stderr; empty: none
     };
     const std::vector<Case> cases = {
-        {"the current directory", ZztDir::unset, ".", "TOWN", "zzt.exe TOWN"},
-        {"a directory with blanks", ZztDir::absolute, "zzt  dir", "TOWN.ZZT", "zzt.exe TOWN.ZZT"},
-        {"no world", ZztDir::unset, ".", "", "zzt.exe"},
-        {"a quote in the address", ZztDir::unset, ".", "TOWN\" -c \"exit", std::nullopt},
-        {"a batch variable", ZztDir::unset, ".", "%PATH%", std::nullopt},
-        {"a redirection", ZztDir::unset, ".", "TOWN > NUL", std::nullopt},
-        {"an input redirection", ZztDir::unset, ".", "A<B", std::nullopt},
-        {"a pipe", ZztDir::unset, ".", "TOWN | MORE", std::nullopt},
-        {"an ampersand", ZztDir::unset, ".", "A & B", std::nullopt},
-        {"a caret", ZztDir::unset, ".", "A^B", std::nullopt},
-        {"an escape character", ZztDir::unset, ".", "A\x1b[2J", std::nullopt},
-        {"a quote in the directory", ZztDir::absolute, "we\"ird", "TOWN", std::nullopt},
-        {"a percent sign in the directory", ZztDir::relative, "100%", "TOWN", std::nullopt},
+        {"the current directory",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "town.zzt"},
+         "TOWN",
+         "zzt.exe TOWN.ZZT",
+         ""},
+        {"a directory with blanks",
+         ZztDir::absolute,
+         "zzt  dir",
+         {"zzt  dir/ZZT.EXE", "zzt  dir/TOWN.ZZT"},
+         "TOWN.ZZT",
+         "zzt.exe TOWN.ZZT",
+         ""},
+        {"no world", ZztDir::unset, ".", {"zzt.exe"}, "", "zzt.exe", ""},
+        {"a percent sign, doubled",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "100%.zzt"},
+         "100%",
+         "zzt.exe 100%%.ZZT",
+         ""},
+        {"characters DOSBox passes",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a&b^\"\t.zzt"},
+         "a&b^\"\t",
+         "zzt.exe A&B^\"\t.ZZT",
+         ""},
+        {"a world named as an option",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "-x.zzt"},
+         "-x",
+         "zzt.exe -X.ZZT",
+         ""},
+        {"Super ZZT",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "SUPERZ.EXE", "lost.szt"},
+         "LOST.SZT",
+         "superz.exe LOST",
+         ""},
+        {"a long name",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "LongWorldName.zzt"},
+         "LONGWORLDNAME",
+         "zzt.exe LONGWO~1.ZZT",
+         "only by its short name LONGWO~1.ZZT"},
+        {"a name with a blank",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "my world.zzt"},
+         "my world",
+         "zzt.exe MYWORL~1.ZZT",
+         "only by its short name MYWORL~1.ZZT"},
+        {"long names that shorten alike",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "LongWorldName.zzt", "LONGWORLDOTHER.ZZT"},
+         "LONGWORLDNAME",
+         std::nullopt,
+         "shortens alike"},
+        {"a redirection",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a>b.zzt"},
+         "A>B",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"an input redirection",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a<b.zzt"},
+         "A<B",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a pipe",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a|b.zzt"},
+         "A|B",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"an escape character",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a\x1b[2J.zzt"},
+         "A\x1b[2J",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a quote in the directory",
+         ZztDir::absolute,
+         "we\"ird",
+         {"we\"ird/zzt.exe", "we\"ird/TOWN.ZZT"},
+         "TOWN",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a percent sign in the directory",
+         ZztDir::relative,
+         "100%",
+         {"100%/zzt.exe", "100%/TOWN.ZZT"},
+         "TOWN",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a missing world",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe"},
+         "TOWN",
+         std::nullopt,
+         "no world \"TOWN\" in \".\""},
+        {"a missing zzt.exe",
+         ZztDir::unset,
+         ".",
+         {"TOWN.ZZT"},
+         "TOWN",
+         std::nullopt,
+         "no zzt.exe in \".\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         cycle.catalogue_with({c.address});
-        cycle.write_game(cycle.bin() / "dosbox");
+        // A DOSBox that prints as the real one does.
+        cycle.write_game(cycle / "game");
+        write_executable(cycle.bin() / "dosbox", "echo 'DOSBox version 0.74-3'\nexec " +
+                                                     sh_quoted((cycle / "game").string()) +
+                                                     " \"$@\"\n");
         const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
+        make_files(cycle, c.files);
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        EXPECT_EQ(result.output.find("DOSBox version"), std::string::npos);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_EQ(occurrences(result.errors, "\n"), 1u) << result.errors;
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
         if (!c.game_line) {
             EXPECT_EQ(cycle.log(), "");
-            EXPECT_NE(result.errors.find("not starting DOSBox"), std::string::npos)
-                << result.errors;
+            EXPECT_FALSE(cycle.dir.exists("dosbox.log"));
             continue;
         }
         const std::string mount = "mount c \"" + fs::canonical(zzt_dir).string() + "\"";
-        EXPECT_EQ(cycle.log(), call_log("dosbox", cycle.path(),
+        EXPECT_EQ(cycle.log(), call_log("game", cycle.path(),
                                         {"-noautoexec", "-c", mount, "-c", "c:", "-c", *c.game_line,
                                          "-c", "exit"}));
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(cycle.dir.read("dosbox.log"), "DOSBox version 0.74-3\n");
+    }
+}
+
+// DOSBox-X is looked for after DOSBox and started with its own flags for a
+// session of one program; DOSBox's failure names its log.
+TEST(Cycle, DosboxXIsTheThirdDefault) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> engines;  // stubs on PATH
+        int status;                        // theirs
+        std::string ran;
+        std::vector<std::string> flags;  // before the common ones
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"DOSBox-X alone", {"dosbox-x"}, 0, "dosbox-x", {"-fastlaunch", "-nopromptfolder"}, ""},
+        {"DOSBox before it", {"dosbox", "dosbox-x"}, 0, "dosbox", {}, ""},
+        {"a failing DOSBox",
+         {"dosbox"},
+         1,
+         "dosbox",
+         {},
+         "dosbox (its output is in dosbox.log) ended with status 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.catalogue_with({"TOWN"});
+        for (const std::string& engine : c.engines) {
+            cycle.write_game(cycle.bin() / engine, c.status);
+        }
+        make_files(cycle, {"zzt.exe", "TOWN.ZZT"});
+        const ProcessResult result = cycle.run("x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        std::vector<std::string> arguments = c.flags;
+        const std::string mount = "mount c \"" + fs::canonical(cycle.path()).string() + "\"";
+        arguments.insert(arguments.end(), {"-noautoexec", "-c", mount, "-c", "c:", "-c",
+                                           "zzt.exe TOWN.ZZT", "-c", "exit"});
+        EXPECT_EQ(cycle.log(), call_log(c.ran, cycle.path(), arguments));
+        if (c.message.empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
     }
 }
 
@@ -535,6 +828,40 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
             EXPECT_NE(result.errors.find(*c.message), std::string::npos) << result.errors;
         }
     }
+}
+
+// A launch batch the script cannot empty would launch its world after every
+// run of the program, which cannot empty it either: the script stops before
+// the program runs, and no game starts.
+TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN"});
+    cycle.use_game();
+    fs::permissions(cycle / "game", fs::perms::all);
+    fs::permissions(cycle.path(), fs::perms::all);
+    cycle.dir.write("rzp.bat", "zzt.exe TOWN\r\nquorvel.bat\r\n");
+    fs::permissions(cycle / "rzp.bat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root writes whatever the mode says, so as root the script runs as an
+    // unprivileged user.
+    if (::geteuid() == 0) {
+        cycle.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    std::vector<std::string> probe = cycle.wrapper;
+    probe.insert(probe.end(),
+                 {shell_path(), "-c", "test -x \"$0\" && test -r \"$1\" && ! test -w \"$1\"",
+                  program_path(), (cycle / "rzp.bat").string()});
+    const ProcessResult probed = run_process(probe, ProcessOptions{});
+    if (!probed.exited || probed.exit_code != 0) {
+        GTEST_SKIP() << "cannot run the script as a user a read-only file stops: " << probed.errors;
+    }
+    const ProcessResult result = cycle.run("x x x x4");
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find("cannot empty rzp.bat"), std::string::npos) << result.errors;
+    EXPECT_EQ(cycle.log(), "");
+    EXPECT_EQ(cycle.dir.read("rzp.bat"), "zzt.exe TOWN\r\nquorvel.bat\r\n");
 }
 
 // On a terminal the script waits for Enter after its message, so the
