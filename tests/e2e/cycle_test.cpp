@@ -36,21 +36,28 @@ fs::path script_path() {
     return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";
 }
 
-// The shell, looked up on the test's own PATH, so that the scripts written
-// here can name it in their first line.
+// The path of the program `name` on the test's own PATH; empty when there
+// is none.
+std::string on_path(std::string_view name) {
+    const char* search = std::getenv("PATH");
+    std::string_view rest = search != nullptr ? search : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const fs::path candidate = fs::path(rest.substr(0, colon)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+        rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    }
+    return "";
+}
+
+// The shell, so that the scripts written here can name it in their first
+// line.
 std::string shell_path() {
     static const std::string path = [] {
-        const char* search = std::getenv("PATH");
-        std::string_view rest = search != nullptr ? search : "";
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const fs::path candidate = fs::path(rest.substr(0, colon)) / "sh";
-            if (::access(candidate.c_str(), X_OK) == 0) {
-                return candidate.string();
-            }
-            rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-        }
-        return std::string("sh");
+        const std::string found = on_path("sh");
+        return found.empty() ? std::string("sh") : found;
     }();
     return path;
 }
@@ -951,6 +958,282 @@ TEST(Cycle, CtrlCInAGameEndsTheGameAndReturnsToTheCatalogue) {
     ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+// The cycle on a real DOSBox, run headless, with DOS stand-ins for the game
+// and the program: tiny .COM images written here byte by byte. DOS runs a
+// file without the "MZ" signature as a .COM image whatever its name, loaded
+// at offset 0100h, with its command tail at 0080h (a length byte, the text,
+// then CR).
+namespace quorvel::testing {
+namespace {
+
+// The stand-ins' data sits at fixed places after their code: the name of
+// the log at 0160h, of the launch batch at 0170h, the armed batch at 0180h.
+constexpr std::size_t kLogNameAt = 0x60;
+constexpr std::size_t kBatchNameAt = 0x70;
+constexpr std::size_t kArmedAt = 0x80;
+
+std::string com_image(const std::vector<unsigned char>& code,
+                      const std::vector<std::pair<std::size_t, std::string>>& data) {
+    std::string image(code.begin(), code.end());
+    for (const auto& [at, bytes] : data) {
+        image.resize(at, '\0');
+        image += bytes;
+    }
+    return image;
+}
+
+// A game: appends its command tail, the length byte and the text, to the
+// file `log` (a DOS name) and exits.
+std::string tail_recorder(const std::string& log) {
+    const std::vector<unsigned char> code = {
+        0xB8, 0x02, 0x3D,        // 0100 mov ax,3D02h   open the log, to read and write
+        0xBA, 0x60, 0x01,        // 0103 mov dx,0160h   its name
+        0xCD, 0x21,              // 0106 int 21h
+        0x73, 0x08,              // 0108 jnc 0112h      opened
+        0xB4, 0x3C,              // 010A mov ah,3Ch     else create it
+        0x31, 0xC9,              // 010C xor cx,cx      with no attributes
+        0xCD, 0x21,              // 010E int 21h
+        0x72, 0x1B,              // 0110 jc 012Dh       failed: exit
+        0x89, 0xC3,              // 0112 mov bx,ax      the handle
+        0xB8, 0x02, 0x42,        // 0114 mov ax,4202h   move to the log's end
+        0x31, 0xC9,              // 0117 xor cx,cx      (offset 0 from it)
+        0x31, 0xD2,              // 0119 xor dx,dx
+        0xCD, 0x21,              // 011B int 21h
+        0xB4, 0x40,              // 011D mov ah,40h     write
+        0x8A, 0x0E, 0x80, 0x00,  // 011F mov cl,[0080h] the tail's length (CH is 0)
+        0x41,                    // 0123 inc cx         and the length byte itself
+        0xBA, 0x80, 0x00,        // 0124 mov dx,0080h   from the length byte on
+        0xCD, 0x21,              // 0127 int 21h
+        0xB4, 0x3E,              // 0129 mov ah,3Eh     close
+        0xCD, 0x21,              // 012B int 21h
+        0xB8, 0x00, 0x4C,        // 012D mov ax,4C00h   exit with 0
+        0xCD, 0x21,              // 0130 int 21h
+    };
+    return com_image(code, {{kLogNameAt, log + '\0'}});
+}
+
+// The program: records its tail in PROGRAM.LOG as the game does, then, on
+// its first run (the log was empty), arms RZP.BAT with `armed`, and on
+// every later run leaves it empty.
+std::string program_stand_in(const std::string& armed) {
+    const std::vector<unsigned char> code = {
+        0xB8, 0x02,
+        0x3D,  // 0100 mov ax,3D02h   open the log, to read and write
+        0xBA, 0x60,
+        0x01,        // 0103 mov dx,0160h   its name
+        0xCD, 0x21,  // 0106 int 21h
+        0x73, 0x08,  // 0108 jnc 0112h      opened
+        0xB4, 0x3C,  // 010A mov ah,3Ch     else create it
+        0x31, 0xC9,  // 010C xor cx,cx      with no attributes
+        0xCD, 0x21,  // 010E int 21h
+        0x72, 0x3C,  // 0110 jc 014Eh       failed: exit
+        0x89, 0xC3,  // 0112 mov bx,ax      the handle
+        0xB8, 0x02,
+        0x42,        // 0114 mov ax,4202h   move to the log's end
+        0x31, 0xC9,  // 0117 xor cx,cx      (offset 0 from it)
+        0x31, 0xD2,  // 0119 xor dx,dx
+        0xCD, 0x21,  // 011B int 21h
+        0x89, 0xC6,  // 011D mov si,ax      the log's length before this run
+        0xB4, 0x40,  // 011F mov ah,40h     write
+        0x8A, 0x0E,
+        0x80, 0x00,  // 0121 mov cl,[0080h] the tail's length (CH is 0)
+        0x41,        // 0125 inc cx         and the length byte itself
+        0xBA, 0x80,
+        0x00,        // 0126 mov dx,0080h   from the length byte on
+        0xCD, 0x21,  // 0129 int 21h
+        0xB4, 0x3E,  // 012B mov ah,3Eh     close the log
+        0xCD, 0x21,  // 012D int 21h
+        0xB4, 0x3C,  // 012F mov ah,3Ch     create RZP.BAT, empty
+        0x31, 0xC9,  // 0131 xor cx,cx      with no attributes
+        0xBA, 0x70,
+        0x01,        // 0133 mov dx,0170h   its name
+        0xCD, 0x21,  // 0136 int 21h
+        0x72, 0x14,  // 0138 jc 014Eh       failed: exit
+        0x89, 0xC3,  // 013A mov bx,ax      the handle
+        0x85, 0xF6,  // 013C test si,si     a run before this one?
+        0x75, 0x0A,  // 013E jnz 014Ah      then leave it empty
+        0xB4, 0x40,  // 0140 mov ah,40h     else write
+        0xB9, static_cast<unsigned char>(armed.size()),
+        0x00,  // 0142 mov cx,length  the armed batch
+        0xBA, 0x80,
+        0x01,        // 0145 mov dx,0180h   from its place
+        0xCD, 0x21,  // 0148 int 21h
+        0xB4, 0x3E,  // 014A mov ah,3Eh     close RZP.BAT
+        0xCD, 0x21,  // 014C int 21h
+        0xB8, 0x00,
+        0x4C,        // 014E mov ax,4C00h   exit with 0
+        0xCD, 0x21,  // 0151 int 21h
+    };
+    return com_image(code, {{kLogNameAt, std::string("PROGRAM.LOG") + '\0'},
+                            {kBatchNameAt, std::string("RZP.BAT") + '\0'},
+                            {kArmedAt, armed}});
+}
+
+// One record of a stand-in's log: the length byte, then the tail.
+std::string tail_record(std::string_view tail) {
+    return static_cast<char>(tail.size()) + std::string(tail);
+}
+
+std::string dosbox_path() {
+    static const std::string path = on_path("dosbox");
+    return path;
+}
+
+// Starts fast and quietly: no sound devices, no waiting on a slow CPU.
+constexpr std::string_view kDosboxConfig =
+    "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+    "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[sblaster]\nsbtype=none\n"
+    "[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n[joystick]\njoysticktype=none\n"
+    "[serial]\nserial1=disabled\nserial2=disabled\n[ipx]\nipx=false\n";
+
+const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+// A cycle whose only engine is the real DOSBox, which reads the
+// configuration above from the current directory, the catalogue's.
+void use_real_dosbox(Cycle& cycle) {
+    fs::create_directories(cycle.bin());
+    fs::create_symlink(dosbox_path(), cycle.bin() / "dosbox");
+    cycle.dir.write("dosbox.conf", kDosboxConfig);
+    cycle.environment.insert(cycle.environment.end(), kHeadless.begin(), kHeadless.end());
+}
+
+// A piped session makes a link to the address, uses it, and exits from the
+// catalogue that follows the game; the game's tail, the catalogue's return,
+// the script's status and where DOSBox's own lines went are checked.
+TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
+    if (dosbox_path().empty()) {
+        GTEST_SKIP() << "dosbox is not installed";
+    }
+    struct Case {
+        std::string label;
+        std::vector<std::string> worlds;  // world files made in the catalogue's directory
+        bool super_zzt;                   // SUPERZ.EXE is there too
+        bool zzt_exe;                     // ZZT.EXE is there
+        std::string address;
+        std::string zzt_log;     // the tails ZZT.EXE recorded; empty: it did not run
+        std::string superz_log;  // those of SUPERZ.EXE
+        std::string message;     // a part of stderr; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"a world named in capitals",
+         {"town.zzt"},
+         false,
+         true,
+         "TOWN",
+         tail_record(" TOWN.ZZT"),
+         "",
+         ""},
+        {"a percent sign", {"100%.zzt"}, false, true, "100%", tail_record(" 100%.ZZT"), "", ""},
+        {"characters DOSBox passes",
+         {"a&b^c.zzt"},
+         false,
+         true,
+         "A&B^C",
+         tail_record(" A&B^C.ZZT"),
+         "",
+         ""},
+        {"a long name",
+         {"LongWorldName.zzt"},
+         false,
+         true,
+         "LongWorldName",
+         tail_record(" LONGWO~1.ZZT"),
+         "",
+         "LONGWO~1.ZZT"},
+        {"Super ZZT", {"Lost.szt"}, true, true, "LOST.SZT", "", tail_record(" LOST"), ""},
+        {"no zzt.exe", {"TOWN.ZZT"}, false, false, "TOWN", "", "", "no zzt.exe in \".\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        use_real_dosbox(cycle);
+        if (c.zzt_exe) {
+            cycle.dir.write("ZZT.EXE", tail_recorder("ZZT.LOG"));
+        }
+        if (c.super_zzt) {
+            cycle.dir.write("SUPERZ.EXE", tail_recorder("SUPERZ.LOG"));
+        }
+        for (const std::string& world : c.worlds) {
+            cycle.dir.write(world, "");
+        }
+        // Run 1: the start-up key, a new link, Space on it (it is selected).
+        // Run 2: the start-up key and Exit.
+        const ProcessResult result = cycle.run("x5World\r" + c.address + "\r x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(occurrences(result.output, kExitLine), 3u);
+        EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+        const std::string zzt_log = cycle.dir.exists("ZZT.LOG") ? cycle.dir.read("ZZT.LOG") : "";
+        const std::string superz_log =
+            cycle.dir.exists("SUPERZ.LOG") ? cycle.dir.read("SUPERZ.LOG") : "";
+        EXPECT_EQ(zzt_log, c.zzt_log);
+        EXPECT_EQ(superz_log, c.superz_log);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
+        // DOSBox's banner goes to its log, never over the catalogue.
+        EXPECT_EQ(result.output.find("DOSBox"), std::string::npos);
+        if (!c.zzt_log.empty() || !c.superz_log.empty()) {
+            EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
+        }
+    }
+}
+
+// quorvel.bat under DOSBox's own command processor. CALL runs it from the
+// command line DOSBox types, so that DOSBox's "exit" comes once the cycle
+// ends (control passes on to rzp.bat and back to quorvel.bat, never back
+// to a batch's caller without it).
+TEST(RealDosbox, TheStartBatchRunsTheCycleAndEndsWithoutTheProgram) {
+    if (dosbox_path().empty()) {
+        GTEST_SKIP() << "dosbox is not installed";
+    }
+    const std::string armed = "zzt.exe TOWN" + std::string(36, ' ') + "\r\nquorvel.bat\r\n";
+    struct Case {
+        std::string label;
+        bool program;       // QUORVEL.EXE is there
+        std::string batch;  // rzp.bat before the start
+        std::string program_log;
+        std::string zzt_log;
+    };
+    const std::vector<Case> cases = {
+        // DOSBox's command line drops the address field's trailing blanks.
+        {"the program arms, then empties", true, "", tail_record("") + tail_record(""),
+         tail_record(" TOWN")},
+        {"no program and an armed batch", false, armed, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        std::ifstream in(fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.bat",
+                         std::ios::binary);
+        dir.write("QUORVEL.BAT", std::string{std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()});
+        dir.write("ZZT.EXE", tail_recorder("ZZT.LOG"));
+        if (c.program) {
+            dir.write("QUORVEL.EXE", program_stand_in(armed));
+        }
+        dir.write("RZP.BAT", c.batch);
+        dir.write("dosbox.conf", kDosboxConfig);
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult result = run_process(
+            {"env", "-i", kHeadless[0], kHeadless[1], dosbox_path(), "-conf", "dosbox.conf",
+             "-noautoexec", "-c", "mount c \"" + dir.path().string() + "\"", "-c", "c:", "-c",
+             "call quorvel.bat", "-c", "exit"},
+            options);
+        ASSERT_TRUE(result.exited) << "DOSBox did not end: the batch loops";
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(dir.exists("PROGRAM.LOG") ? dir.read("PROGRAM.LOG") : "", c.program_log);
+        EXPECT_EQ(dir.exists("ZZT.LOG") ? dir.read("ZZT.LOG") : "", c.zzt_log);
+    }
 }
 
 }  // namespace
