@@ -217,10 +217,11 @@ find_game_files() {
     esac
     wanted_file=${world##*/}
     case $wanted_file in
+        '') ;;
         *.*) ;;
         *) wanted_file=$wanted_file.ZZT ;;
     esac
-    if [ "$wanted_file" = .ZZT ] || ! find_ignoring_case "$zzt_dir/$world_dir" "$wanted_file"; then
+    if [ -z "$wanted_file" ] || ! find_ignoring_case "$zzt_dir/$world_dir" "$wanted_file"; then
         say "no world \"$world\" in \"$zzt_dir\" (looked for $world_dir$wanted_file" \
             "ignoring case)."
         return 1

@@ -990,6 +990,7 @@ std::string com_image(const std::vector<unsigned char>& code,
 // A game: appends its command tail, the length byte and the text, to the
 // file `log` (a DOS name) and exits.
 std::string tail_recorder(const std::string& log) {
+    // clang-format off
     const std::vector<unsigned char> code = {
         0xB8, 0x02, 0x3D,        // 0100 mov ax,3D02h   open the log, to read and write
         0xBA, 0x60, 0x01,        // 0103 mov dx,0160h   its name
@@ -1014,6 +1015,7 @@ std::string tail_recorder(const std::string& log) {
         0xB8, 0x00, 0x4C,        // 012D mov ax,4C00h   exit with 0
         0xCD, 0x21,              // 0130 int 21h
     };
+    // clang-format on
     return com_image(code, {{kLogNameAt, log + '\0'}});
 }
 
@@ -1021,54 +1023,48 @@ std::string tail_recorder(const std::string& log) {
 // its first run (the log was empty), arms RZP.BAT with `armed`, and on
 // every later run leaves it empty.
 std::string program_stand_in(const std::string& armed) {
+    const auto armed_length = static_cast<unsigned char>(armed.size());
+    // clang-format off
     const std::vector<unsigned char> code = {
-        0xB8, 0x02,
-        0x3D,  // 0100 mov ax,3D02h   open the log, to read and write
-        0xBA, 0x60,
-        0x01,        // 0103 mov dx,0160h   its name
-        0xCD, 0x21,  // 0106 int 21h
-        0x73, 0x08,  // 0108 jnc 0112h      opened
-        0xB4, 0x3C,  // 010A mov ah,3Ch     else create it
-        0x31, 0xC9,  // 010C xor cx,cx      with no attributes
-        0xCD, 0x21,  // 010E int 21h
-        0x72, 0x3C,  // 0110 jc 014Eh       failed: exit
-        0x89, 0xC3,  // 0112 mov bx,ax      the handle
-        0xB8, 0x02,
-        0x42,        // 0114 mov ax,4202h   move to the log's end
-        0x31, 0xC9,  // 0117 xor cx,cx      (offset 0 from it)
-        0x31, 0xD2,  // 0119 xor dx,dx
-        0xCD, 0x21,  // 011B int 21h
-        0x89, 0xC6,  // 011D mov si,ax      the log's length before this run
-        0xB4, 0x40,  // 011F mov ah,40h     write
-        0x8A, 0x0E,
-        0x80, 0x00,  // 0121 mov cl,[0080h] the tail's length (CH is 0)
-        0x41,        // 0125 inc cx         and the length byte itself
-        0xBA, 0x80,
-        0x00,        // 0126 mov dx,0080h   from the length byte on
-        0xCD, 0x21,  // 0129 int 21h
-        0xB4, 0x3E,  // 012B mov ah,3Eh     close the log
-        0xCD, 0x21,  // 012D int 21h
-        0xB4, 0x3C,  // 012F mov ah,3Ch     create RZP.BAT, empty
-        0x31, 0xC9,  // 0131 xor cx,cx      with no attributes
-        0xBA, 0x70,
-        0x01,        // 0133 mov dx,0170h   its name
-        0xCD, 0x21,  // 0136 int 21h
-        0x72, 0x14,  // 0138 jc 014Eh       failed: exit
-        0x89, 0xC3,  // 013A mov bx,ax      the handle
-        0x85, 0xF6,  // 013C test si,si     a run before this one?
-        0x75, 0x0A,  // 013E jnz 014Ah      then leave it empty
-        0xB4, 0x40,  // 0140 mov ah,40h     else write
-        0xB9, static_cast<unsigned char>(armed.size()),
-        0x00,  // 0142 mov cx,length  the armed batch
-        0xBA, 0x80,
-        0x01,        // 0145 mov dx,0180h   from its place
-        0xCD, 0x21,  // 0148 int 21h
-        0xB4, 0x3E,  // 014A mov ah,3Eh     close RZP.BAT
-        0xCD, 0x21,  // 014C int 21h
-        0xB8, 0x00,
-        0x4C,        // 014E mov ax,4C00h   exit with 0
-        0xCD, 0x21,  // 0151 int 21h
+        0xB8, 0x02, 0x3D,        // 0100 mov ax,3D02h   open the log, to read and write
+        0xBA, 0x60, 0x01,        // 0103 mov dx,0160h   its name
+        0xCD, 0x21,              // 0106 int 21h
+        0x73, 0x08,              // 0108 jnc 0112h      opened
+        0xB4, 0x3C,              // 010A mov ah,3Ch     else create it
+        0x31, 0xC9,              // 010C xor cx,cx      with no attributes
+        0xCD, 0x21,              // 010E int 21h
+        0x72, 0x3C,              // 0110 jc 014Eh       failed: exit
+        0x89, 0xC3,              // 0112 mov bx,ax      the handle
+        0xB8, 0x02, 0x42,        // 0114 mov ax,4202h   move to the log's end
+        0x31, 0xC9,              // 0117 xor cx,cx      (offset 0 from it)
+        0x31, 0xD2,              // 0119 xor dx,dx
+        0xCD, 0x21,              // 011B int 21h
+        0x89, 0xC6,              // 011D mov si,ax      the log's length before this run
+        0xB4, 0x40,              // 011F mov ah,40h     write
+        0x8A, 0x0E, 0x80, 0x00,  // 0121 mov cl,[0080h] the tail's length (CH is 0)
+        0x41,                    // 0125 inc cx         and the length byte itself
+        0xBA, 0x80, 0x00,        // 0126 mov dx,0080h   from the length byte on
+        0xCD, 0x21,              // 0129 int 21h
+        0xB4, 0x3E,              // 012B mov ah,3Eh     close the log
+        0xCD, 0x21,              // 012D int 21h
+        0xB4, 0x3C,              // 012F mov ah,3Ch     create RZP.BAT, empty
+        0x31, 0xC9,              // 0131 xor cx,cx      with no attributes
+        0xBA, 0x70, 0x01,        // 0133 mov dx,0170h   its name
+        0xCD, 0x21,              // 0136 int 21h
+        0x72, 0x14,              // 0138 jc 014Eh       failed: exit
+        0x89, 0xC3,              // 013A mov bx,ax      the handle
+        0x85, 0xF6,              // 013C test si,si     a run before this one?
+        0x75, 0x0A,              // 013E jnz 014Ah      then leave it empty
+        0xB4, 0x40,              // 0140 mov ah,40h     else write
+        0xB9, armed_length, 0x00, // 0142 mov cx,length  the armed batch
+        0xBA, 0x80, 0x01,        // 0145 mov dx,0180h   from its place
+        0xCD, 0x21,              // 0148 int 21h
+        0xB4, 0x3E,              // 014A mov ah,3Eh     close RZP.BAT
+        0xCD, 0x21,              // 014C int 21h
+        0xB8, 0x00, 0x4C,        // 014E mov ax,4C00h   exit with 0
+        0xCD, 0x21,              // 0151 int 21h
     };
+    // clang-format on
     return com_image(code, {{kLogNameAt, std::string("PROGRAM.LOG") + '\0'},
                             {kBatchNameAt, std::string("RZP.BAT") + '\0'},
                             {kArmedAt, armed}});
