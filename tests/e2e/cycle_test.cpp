@@ -971,9 +971,12 @@ TEST(Cycle, CtrlCInAGameEndsTheGameAndReturnsToTheCatalogue) {
 namespace quorvel::testing {
 namespace {
 
-// The stand-ins' data sits at fixed places after their code: the name of
-// the log at 0160h, of the launch batch at 0170h, the armed batch at 0180h.
+// The stand-ins' data sits at fixed places after their code (offsets in
+// the image; 0100h more in memory): the name of the log at 0160h, then the
+// game's mark, or the program's name of the launch batch, at 0170h, and the
+// program's armed batch at 0180h.
 constexpr std::size_t kLogNameAt = 0x60;
+constexpr std::size_t kMarkAt = 0x70;
 constexpr std::size_t kBatchNameAt = 0x70;
 constexpr std::size_t kArmedAt = 0x80;
 
@@ -987,36 +990,53 @@ std::string com_image(const std::vector<unsigned char>& code,
     return image;
 }
 
-// A game: appends its command tail, the length byte and the text, to the
-// file `log` (a DOS name) and exits.
+// A game: tries to open the world its command tail names (the tail after
+// its leading blank), then appends the tail, the length byte and the text,
+// to the file `log` (a DOS name), and after it "+" when the world opened or
+// "-" when it did not; then exits.
 std::string tail_recorder(const std::string& log) {
     // clang-format off
     const std::vector<unsigned char> code = {
-        0xB8, 0x02, 0x3D,        // 0100 mov ax,3D02h   open the log, to read and write
-        0xBA, 0x60, 0x01,        // 0103 mov dx,0160h   its name
-        0xCD, 0x21,              // 0106 int 21h
-        0x73, 0x08,              // 0108 jnc 0112h      opened
-        0xB4, 0x3C,              // 010A mov ah,3Ch     else create it
-        0x31, 0xC9,              // 010C xor cx,cx      with no attributes
-        0xCD, 0x21,              // 010E int 21h
-        0x72, 0x1B,              // 0110 jc 012Dh       failed: exit
-        0x89, 0xC3,              // 0112 mov bx,ax      the handle
-        0xB8, 0x02, 0x42,        // 0114 mov ax,4202h   move to the log's end
-        0x31, 0xC9,              // 0117 xor cx,cx      (offset 0 from it)
-        0x31, 0xD2,              // 0119 xor dx,dx
-        0xCD, 0x21,              // 011B int 21h
-        0xB4, 0x40,              // 011D mov ah,40h     write
-        0x8A, 0x0E, 0x80, 0x00,  // 011F mov cl,[0080h] the tail's length (CH is 0)
-        0x41,                    // 0123 inc cx         and the length byte itself
-        0xBA, 0x80, 0x00,        // 0124 mov dx,0080h   from the length byte on
-        0xCD, 0x21,              // 0127 int 21h
-        0xB4, 0x3E,              // 0129 mov ah,3Eh     close
-        0xCD, 0x21,              // 012B int 21h
-        0xB8, 0x00, 0x4C,        // 012D mov ax,4C00h   exit with 0
-        0xCD, 0x21,              // 0130 int 21h
+        0x8A, 0x1E, 0x80, 0x00,        // 0100 mov bl,[0080h]     the tail's length
+        0x30, 0xFF,                    // 0104 xor bh,bh
+        0xC6, 0x87, 0x81, 0x00, 0x00,  // 0106 mov [bx+0081h],0   end the name where the CR is
+        0xB8, 0x00, 0x3D,              // 010B mov ax,3D00h       open the world, to read
+        0xBA, 0x82, 0x00,              // 010E mov dx,0082h       its name, after the blank
+        0xCD, 0x21,                    // 0111 int 21h
+        0x72, 0x0B,                    // 0113 jc 0120h           not there: the mark stays "-"
+        0x89, 0xC3,                    // 0115 mov bx,ax          the handle
+        0xB4, 0x3E,                    // 0117 mov ah,3Eh         close it
+        0xCD, 0x21,                    // 0119 int 21h
+        0xC6, 0x06, 0x70, 0x01, 0x2B,  // 011B mov [0170h],"+"    the world opened
+        0xB8, 0x02, 0x3D,              // 0120 mov ax,3D02h       open the log, to read and write
+        0xBA, 0x60, 0x01,              // 0123 mov dx,0160h       its name
+        0xCD, 0x21,                    // 0126 int 21h
+        0x73, 0x08,                    // 0128 jnc 0132h          opened
+        0xB4, 0x3C,                    // 012A mov ah,3Ch         else create it
+        0x31, 0xC9,                    // 012C xor cx,cx          with no attributes
+        0xCD, 0x21,                    // 012E int 21h
+        0x72, 0x25,                    // 0130 jc 0157h           failed: exit
+        0x89, 0xC3,                    // 0132 mov bx,ax          the handle
+        0xB8, 0x02, 0x42,              // 0134 mov ax,4202h       move to the log's end
+        0x31, 0xC9,                    // 0137 xor cx,cx          (offset 0 from it)
+        0x31, 0xD2,                    // 0139 xor dx,dx
+        0xCD, 0x21,                    // 013B int 21h
+        0xB4, 0x40,                    // 013D mov ah,40h         write
+        0x8A, 0x0E, 0x80, 0x00,        // 013F mov cl,[0080h]     the tail's length (CH is 0)
+        0x41,                          // 0143 inc cx             and the length byte itself
+        0xBA, 0x80, 0x00,              // 0144 mov dx,0080h       from the length byte on
+        0xCD, 0x21,                    // 0147 int 21h
+        0xB4, 0x40,                    // 0149 mov ah,40h         write
+        0xB9, 0x01, 0x00,              // 014B mov cx,1           one byte,
+        0xBA, 0x70, 0x01,              // 014E mov dx,0170h       the mark
+        0xCD, 0x21,                    // 0151 int 21h
+        0xB4, 0x3E,                    // 0153 mov ah,3Eh         close the log
+        0xCD, 0x21,                    // 0155 int 21h
+        0xB8, 0x00, 0x4C,              // 0157 mov ax,4C00h       exit with 0
+        0xCD, 0x21,                    // 015A int 21h
     };
     // clang-format on
-    return com_image(code, {{kLogNameAt, log + '\0'}});
+    return com_image(code, {{kLogNameAt, log + '\0'}, {kMarkAt, "-"}});
 }
 
 // The program: records its tail in PROGRAM.LOG as the game does, then, on
@@ -1075,6 +1095,11 @@ std::string tail_record(std::string_view tail) {
     return static_cast<char>(tail.size()) + std::string(tail);
 }
 
+// One record of the game's log: the tail, and whether the world opened.
+std::string game_record(std::string_view tail, bool opened) {
+    return tail_record(tail) + (opened ? "+" : "-");
+}
+
 std::string dosbox_path() {
     static const std::string path = on_path("dosbox");
     return path;
@@ -1111,7 +1136,7 @@ TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
         bool super_zzt;                   // SUPERZ.EXE is there too
         bool zzt_exe;                     // ZZT.EXE is there
         std::string address;
-        std::string zzt_log;     // the tails ZZT.EXE recorded; empty: it did not run
+        std::string zzt_log;     // what ZZT.EXE recorded; empty: it did not run
         std::string superz_log;  // those of SUPERZ.EXE
         std::string message;     // a part of stderr; empty: none
     };
@@ -1121,16 +1146,23 @@ TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
          false,
          true,
          "TOWN",
-         tail_record(" TOWN.ZZT"),
+         game_record(" TOWN.ZZT", true),
          "",
          ""},
-        {"a percent sign", {"100%.zzt"}, false, true, "100%", tail_record(" 100%.ZZT"), "", ""},
+        {"a percent sign",
+         {"100%.zzt"},
+         false,
+         true,
+         "100%",
+         game_record(" 100%.ZZT", true),
+         "",
+         ""},
         {"characters DOSBox passes",
          {"a&b^c.zzt"},
          false,
          true,
          "A&B^C",
-         tail_record(" A&B^C.ZZT"),
+         game_record(" A&B^C.ZZT", true),
          "",
          ""},
         {"a long name",
@@ -1138,10 +1170,10 @@ TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
          false,
          true,
          "LongWorldName",
-         tail_record(" LONGWO~1.ZZT"),
+         game_record(" LONGWO~1.ZZT", true),
          "",
          "LONGWO~1.ZZT"},
-        {"Super ZZT", {"Lost.szt"}, true, true, "LOST.SZT", "", tail_record(" LOST"), ""},
+        {"Super ZZT", {"Lost.szt"}, true, true, "LOST.SZT", "", game_record(" LOST", false), ""},
         {"no zzt.exe", {"TOWN.ZZT"}, false, false, "TOWN", "", "", "no zzt.exe in \".\""},
     };
     for (const Case& c : cases) {
@@ -1202,7 +1234,7 @@ TEST(RealDosbox, TheStartBatchRunsTheCycleAndEndsWithoutTheProgram) {
     const std::vector<Case> cases = {
         // DOSBox's command line drops the address field's trailing blanks.
         {"the program arms, then empties", true, "", tail_record("") + tail_record(""),
-         tail_record(" TOWN")},
+         game_record(" TOWN", false)},
         {"no program and an armed batch", false, armed, "", ""},
     };
     for (const Case& c : cases) {
