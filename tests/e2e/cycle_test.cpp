@@ -1,9 +1,12 @@
 // The launch cycle through the POSIX start script: the program and the game
 // run in turn from one input stream, the address reaches the game as one
-// literal argument, the default game commands, the places the script looks
-// for the program, and how each ending of the program steers the cycle.
-// Every run gets a PATH of its own that holds only the stubs a test puts
-// there, so nothing installed on the machine takes part.
+// literal argument, the default game commands and how they find the world
+// and the game program, the places the script looks for the program, and
+// how each ending of the program steers the cycle. Every run gets a PATH of
+// its own that holds only the stubs a test puts there, so nothing installed
+// on the machine takes part, except in the last tests: those run the real
+// DOSBox, headless, with DOS stand-ins for the game and the program, and
+// the DOS start batch under DOSBox's own command processor.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
