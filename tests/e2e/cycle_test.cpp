@@ -1,9 +1,12 @@
 // The launch cycle through the POSIX start script: the program and the game
 // run in turn from one input stream, the address reaches the game as one
-// literal argument, the default game commands, the places the script looks
-// for the program, and how each ending of the program steers the cycle.
-// Every run gets a PATH of its own that holds only the stubs a test puts
-// there, so nothing installed on the machine takes part.
+// literal argument, the default game commands and how they find the world
+// and the game program, the places the script looks for the program, and
+// how each ending of the program steers the cycle. Every run gets a PATH of
+// its own that holds only the stubs a test puts there, so nothing installed
+// on the machine takes part, except in the last tests: those run the real
+// DOSBox, headless, with DOS stand-ins for the game and the program, and
+// the DOS start batch under DOSBox's own command processor.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,21 +40,28 @@ fs::path script_path() {
     return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";
 }
 
-// The shell, looked up on the test's own PATH, so that the scripts written
-// here can name it in their first line.
+// The path of the program `name` on the test's own PATH; empty when there
+// is none.
+std::string on_path(std::string_view name) {
+    const char* search = std::getenv("PATH");
+    std::string_view rest = search != nullptr ? search : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const fs::path candidate = fs::path(rest.substr(0, colon)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+        rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    }
+    return "";
+}
+
+// The shell, so that the scripts written here can name it in their first
+// line.
 std::string shell_path() {
     static const std::string path = [] {
-        const char* search = std::getenv("PATH");
-        std::string_view rest = search != nullptr ? search : "";
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const fs::path candidate = fs::path(rest.substr(0, colon)) / "sh";
-            if (::access(candidate.c_str(), X_OK) == 0) {
-                return candidate.string();
-            }
-            rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-        }
-        return std::string("sh");
+        const std::string found = on_path("sh");
+        return found.empty() ? std::string("sh") : found;
     }();
     return path;
 }
@@ -144,7 +154,8 @@ class Cycle {
     // built program as QUORVEL_PROGRAM.
     ProcessResult run(const std::string& input, const fs::path& script = script_path()) const {
         fs::create_directories(bin());
-        std::vector<std::string> argv = {"env", "-i", "PATH=" + bin().string()};
+        std::vector<std::string> argv = wrapper;
+        argv.insert(argv.end(), {"env", "-i", "PATH=" + bin().string()});
         if (with_program) {
             argv.push_back("QUORVEL_PROGRAM=" + program_path());
         }
@@ -159,6 +170,7 @@ class Cycle {
 
     TempDir dir;
     std::vector<std::string> environment;
+    std::vector<std::string> wrapper;  // a command the script runs under
     bool with_program = true;
 };
 
@@ -318,27 +330,146 @@ fs::path prepare_zzt_dir(Cycle& cycle, ZztDir setting, const std::string& name) 
     return zzt_dir;
 }
 
-// Zeta opens only existing files: the world is named as it stands when that
-// file is in the zzt.exe directory, with ".ZZT" added otherwise. Both stubs
-// are on PATH, so each case also shows that zeta86 is chosen first.
+// Makes each file (empty; relative to the catalogue's directory).
+void make_files(const Cycle& cycle, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        write_file(cycle / file, "");
+    }
+}
+
+// Zeta gets the world under its file's real name, found in the zzt.exe
+// directory as the game finds it: ignoring case, with .ZZT added to an
+// address without an extension. A world or a game program that is not
+// there is reported and no engine starts. Both stubs are on PATH, so each
+// case also shows that zeta86 is chosen first.
 TEST(Cycle, ZetaIsTheFirstDefault) {
     struct Case {
         std::string label;
         ZztDir setting;
         std::string zzt_dir;             // relative to the catalogue's directory
-        std::vector<std::string> files;  // made empty, relative to it too
+        std::vector<std::string> files;  // relative to it too
         std::string address;
-        std::vector<std::string> arguments;
+        std::vector<std::string> arguments;  // of zeta86, when it runs
+        std::string message;                 // a part of stderr; empty: none, and zeta86 runs
     };
     const std::vector<Case> cases = {
-        {"no such file", ZztDir::unset, ".", {}, "TOWN", {"-t", "TOWN.ZZT"}},
-        {"the file as named", ZztDir::unset, ".", {"TOWN.ZZT"}, "TOWN.ZZT", {"-t", "TOWN.ZZT"}},
-        {"a file without extension", ZztDir::unset, ".", {"town"}, "town", {"-t", "town"}},
-        {"in the zzt.exe dir", ZztDir::absolute, "z d", {"z d/C.ZZT"}, "C.ZZT", {"-t", "C.ZZT"}},
-        // C is in the current directory, not in zzt.
-        {"looked for there", ZztDir::relative, "zzt", {"C", "zzt/D"}, "C", {"-t", "C.ZZT"}},
-        {"a directory named as cd's option", ZztDir::relative, "-", {"-/A"}, "A", {"-t", "A"}},
-        {"no world", ZztDir::unset, ".", {}, "", {}},
+        {"the address in capitals",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "caves.zzt"},
+         "CAVES.ZZT",
+         {"-t", "caves.zzt"},
+         ""},
+        {"no extension",
+         ZztDir::unset,
+         ".",
+         {"ZZT.EXE", "town.zzt"},
+         "TOWN",
+         {"-t", "town.zzt"},
+         ""},
+        {"mixed case", ZztDir::unset, ".", {"Zzt.Exe", "Town.ZZT"}, "town", {"-t", "Town.ZZT"}, ""},
+        {"another extension",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "world.dat"},
+         "WORLD.DAT",
+         {"-t", "world.dat"},
+         ""},
+        {"the exact name first",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "CAVES.ZZT", "caves.zzt"},
+         "caves.zzt",
+         {"-t", "caves.zzt"},
+         ""},
+        {"glob characters",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "we*ird[1].zzt"},
+         "WE*IRD[1]",
+         {"-t", "we*ird[1].zzt"},
+         ""},
+        {"a name that only a glob matches",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "weXird.zzt"},
+         "WE*IRD",
+         {},
+         "no world \"WE*IRD\" in \".\""},
+        {"in a sub-directory",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "sub/Deep.zzt"},
+         "sub/deep",
+         {"-t", "sub/Deep.zzt"},
+         ""},
+        {"a world named as an option",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "-x.zzt"},
+         "-X",
+         {"-t", "./-x.zzt"},
+         ""},
+        {"in the zzt.exe dir",
+         ZztDir::absolute,
+         "z d",
+         {"z d/zzt.exe", "z d/C.ZZT"},
+         "c",
+         {"-t", "C.ZZT"},
+         ""},
+        {"a directory named as cd's option",
+         ZztDir::relative,
+         "-",
+         {"-/zzt.exe", "-/A.ZZT"},
+         "A",
+         {"-t", "A.ZZT"},
+         ""},
+        {"Super ZZT",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "SUPERZ.EXE", "Lost.szt"},
+         "LOST.SZT",
+         {"-e", "SUPERZ.EXE", "Lost.szt"},
+         ""},
+        {"Super ZZT in small letters",
+         ZztDir::unset,
+         ".",
+         {"superz.exe", "lost.szt"},
+         "lost.SZT",
+         {"-e", "superz.exe", "lost.szt"},
+         ""},
+        {"no world", ZztDir::unset, ".", {"zzt.exe"}, "", {}, ""},
+        // The address's file is not what the game would open: it adds .ZZT.
+        {"a file without extension",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "town"},
+         "town",
+         {},
+         "no world \"town\" in \".\" (looked for town.ZZT"},
+        {"a missing world",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe"},
+         "NOWHERE",
+         {},
+         "no world \"NOWHERE\" in \".\""},
+        // C.ZZT is in the current directory, not in zzt.
+        {"looked for in the zzt.exe dir",
+         ZztDir::relative,
+         "zzt",
+         {"C.ZZT", "zzt/zzt.exe"},
+         "C",
+         {},
+         "no world \"C\" in \"zzt\""},
+        {"a missing zzt.exe", ZztDir::unset, ".", {"TOWN.ZZT"}, "TOWN", {}, "no zzt.exe in \".\""},
+        {"a missing SUPERZ.EXE",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "LOST.SZT"},
+         "LOST.SZT",
+         {},
+         "no SUPERZ.EXE in \".\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -347,64 +478,236 @@ TEST(Cycle, ZetaIsTheFirstDefault) {
         cycle.write_game(cycle.bin() / "zeta86");
         cycle.write_game(cycle.bin() / "dosbox");
         const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
-        for (const std::string& file : c.files) {
-            write_file(cycle / file, "");
-        }
+        make_files(cycle, c.files);
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(cycle.log(), call_log("zeta86", zzt_dir, c.arguments));
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        if (c.message.empty()) {
+            EXPECT_EQ(cycle.log(), call_log("zeta86", zzt_dir, c.arguments));
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_EQ(cycle.log(), "");
+            EXPECT_EQ(occurrences(result.errors, "\n"), 1u) << result.errors;
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
     }
 }
 
 // DOSBox mounts the zzt.exe directory as drive C: and types the game's
-// command line; whatever its command parser would read as more than a name
+// command line, with the world's DOS name; its own output goes to
+// dosbox.log. Whatever its command parser would read as more than a name
 // is refused, and the catalogue comes back.
 TEST(Cycle, DosboxIsTheSecondDefault) {
     struct Case {
         std::string label;
         ZztDir setting;
         std::string zzt_dir;
+        std::vector<std::string> files;
         std::string address;
-        std::optional<std::string> game_line;  // unset: refused
+        std::optional<std::string> game_line;  // unset: DOSBox does not start
+        std::string message;                   // a part of stderr; empty: none
     };
     const std::vector<Case> cases = {
-        {"the current directory", ZztDir::unset, ".", "TOWN", "zzt.exe TOWN"},
-        {"a directory with blanks", ZztDir::absolute, "zzt  dir", "TOWN.ZZT", "zzt.exe TOWN.ZZT"},
-        {"no world", ZztDir::unset, ".", "", "zzt.exe"},
-        {"a quote in the address", ZztDir::unset, ".", "TOWN\" -c \"exit", std::nullopt},
-        {"a batch variable", ZztDir::unset, ".", "%PATH%", std::nullopt},
-        {"a redirection", ZztDir::unset, ".", "TOWN > NUL", std::nullopt},
-        {"an input redirection", ZztDir::unset, ".", "A<B", std::nullopt},
-        {"a pipe", ZztDir::unset, ".", "TOWN | MORE", std::nullopt},
-        {"an ampersand", ZztDir::unset, ".", "A & B", std::nullopt},
-        {"a caret", ZztDir::unset, ".", "A^B", std::nullopt},
-        {"an escape character", ZztDir::unset, ".", "A\x1b[2J", std::nullopt},
-        {"a quote in the directory", ZztDir::absolute, "we\"ird", "TOWN", std::nullopt},
-        {"a percent sign in the directory", ZztDir::relative, "100%", "TOWN", std::nullopt},
+        {"the current directory",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "town.zzt"},
+         "TOWN",
+         "zzt.exe TOWN.ZZT",
+         ""},
+        {"a directory with blanks",
+         ZztDir::absolute,
+         "zzt  dir",
+         {"zzt  dir/ZZT.EXE", "zzt  dir/TOWN.ZZT"},
+         "TOWN.ZZT",
+         "zzt.exe TOWN.ZZT",
+         ""},
+        {"no world", ZztDir::unset, ".", {"zzt.exe"}, "", "zzt.exe", ""},
+        {"a percent sign, doubled",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "100%.zzt"},
+         "100%",
+         "zzt.exe 100%%.ZZT",
+         ""},
+        {"characters DOSBox passes",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a&b^\"\t.zzt"},
+         "a&b^\"\t",
+         "zzt.exe A&B^\"\t.ZZT",
+         ""},
+        {"a world named as an option",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "-x.zzt"},
+         "-x",
+         "zzt.exe -X.ZZT",
+         ""},
+        {"Super ZZT",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "SUPERZ.EXE", "lost.szt"},
+         "LOST.SZT",
+         "superz.exe LOST",
+         ""},
+        {"a long name",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "LongWorldName.zzt"},
+         "LONGWORLDNAME",
+         "zzt.exe LONGWO~1.ZZT",
+         "only by its short name LONGWO~1.ZZT"},
+        {"a name with a blank",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "my world.zzt"},
+         "my world",
+         "zzt.exe MYWORL~1.ZZT",
+         "only by its short name MYWORL~1.ZZT"},
+        {"long names that shorten alike",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "LongWorldName.zzt", "LONGWORLDOTHER.ZZT"},
+         "LONGWORLDNAME",
+         std::nullopt,
+         "shortens alike"},
+        {"a redirection",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a>b.zzt"},
+         "A>B",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"an input redirection",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a<b.zzt"},
+         "A<B",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a pipe",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a|b.zzt"},
+         "A|B",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"an escape character",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe", "a\x1b[2J.zzt"},
+         "A\x1b[2J",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a quote in the directory",
+         ZztDir::absolute,
+         "we\"ird",
+         {"we\"ird/zzt.exe", "we\"ird/TOWN.ZZT"},
+         "TOWN",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a percent sign in the directory",
+         ZztDir::relative,
+         "100%",
+         {"100%/zzt.exe", "100%/TOWN.ZZT"},
+         "TOWN",
+         std::nullopt,
+         "not starting DOSBox"},
+        {"a missing world",
+         ZztDir::unset,
+         ".",
+         {"zzt.exe"},
+         "TOWN",
+         std::nullopt,
+         "no world \"TOWN\" in \".\""},
+        {"a missing zzt.exe",
+         ZztDir::unset,
+         ".",
+         {"TOWN.ZZT"},
+         "TOWN",
+         std::nullopt,
+         "no zzt.exe in \".\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         cycle.catalogue_with({c.address});
-        cycle.write_game(cycle.bin() / "dosbox");
+        // A DOSBox that prints as the real one does.
+        cycle.write_game(cycle / "game");
+        write_executable(cycle.bin() / "dosbox", "echo 'DOSBox version 0.74-3'\nexec " +
+                                                     sh_quoted((cycle / "game").string()) +
+                                                     " \"$@\"\n");
         const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
+        make_files(cycle, c.files);
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        EXPECT_EQ(result.output.find("DOSBox version"), std::string::npos);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_EQ(occurrences(result.errors, "\n"), 1u) << result.errors;
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
         if (!c.game_line) {
             EXPECT_EQ(cycle.log(), "");
-            EXPECT_NE(result.errors.find("not starting DOSBox"), std::string::npos)
-                << result.errors;
+            EXPECT_FALSE(cycle.dir.exists("dosbox.log"));
             continue;
         }
         const std::string mount = "mount c \"" + fs::canonical(zzt_dir).string() + "\"";
-        EXPECT_EQ(cycle.log(), call_log("dosbox", cycle.path(),
+        EXPECT_EQ(cycle.log(), call_log("game", cycle.path(),
                                         {"-noautoexec", "-c", mount, "-c", "c:", "-c", *c.game_line,
                                          "-c", "exit"}));
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(cycle.dir.read("dosbox.log"), "DOSBox version 0.74-3\n");
+    }
+}
+
+// DOSBox-X is looked for after DOSBox and started with its own flags for a
+// session of one program; DOSBox's failure names its log.
+TEST(Cycle, DosboxXIsTheThirdDefault) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> engines;  // stubs on PATH
+        int status;                        // theirs
+        std::string ran;
+        std::vector<std::string> flags;  // before the common ones
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"DOSBox-X alone", {"dosbox-x"}, 0, "dosbox-x", {"-fastlaunch", "-nopromptfolder"}, ""},
+        {"DOSBox before it", {"dosbox", "dosbox-x"}, 0, "dosbox", {}, ""},
+        {"a failing DOSBox",
+         {"dosbox"},
+         1,
+         "dosbox",
+         {},
+         "dosbox (its output is in dosbox.log) ended with status 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        cycle.catalogue_with({"TOWN"});
+        for (const std::string& engine : c.engines) {
+            cycle.write_game(cycle.bin() / engine, c.status);
+        }
+        make_files(cycle, {"zzt.exe", "TOWN.ZZT"});
+        const ProcessResult result = cycle.run("x x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        std::vector<std::string> arguments = c.flags;
+        const std::string mount = "mount c \"" + fs::canonical(cycle.path()).string() + "\"";
+        arguments.insert(arguments.end(), {"-noautoexec", "-c", mount, "-c", "c:", "-c",
+                                           "zzt.exe TOWN.ZZT", "-c", "exit"});
+        EXPECT_EQ(cycle.log(), call_log(c.ran, cycle.path(), arguments));
+        if (c.message.empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
     }
 }
 
@@ -536,6 +839,40 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
             EXPECT_NE(result.errors.find(*c.message), std::string::npos) << result.errors;
         }
     }
+}
+
+// A launch batch the script cannot empty would launch its world after every
+// run of the program, which cannot empty it either: the script stops before
+// the program runs, and no game starts.
+TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN"});
+    cycle.use_game();
+    fs::permissions(cycle / "game", fs::perms::all);
+    fs::permissions(cycle.path(), fs::perms::all);
+    cycle.dir.write("rzp.bat", "zzt.exe TOWN\r\nquorvel.bat\r\n");
+    fs::permissions(cycle / "rzp.bat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root writes whatever the mode says, so as root the script runs as an
+    // unprivileged user.
+    if (::geteuid() == 0) {
+        cycle.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    std::vector<std::string> probe = cycle.wrapper;
+    probe.insert(probe.end(),
+                 {shell_path(), "-c", "test -x \"$0\" && test -r \"$1\" && ! test -w \"$1\"",
+                  program_path(), (cycle / "rzp.bat").string()});
+    const ProcessResult probed = run_process(probe, ProcessOptions{});
+    if (!probed.exited || probed.exit_code != 0) {
+        GTEST_SKIP() << "cannot run the script as a user a read-only file stops: " << probed.errors;
+    }
+    const ProcessResult result = cycle.run("x x x x4");
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find("cannot empty rzp.bat"), std::string::npos) << result.errors;
+    EXPECT_EQ(cycle.log(), "");
+    EXPECT_EQ(cycle.dir.read("rzp.bat"), "zzt.exe TOWN\r\nquorvel.bat\r\n");
 }
 
 // On a terminal the script waits for Enter after its message, so the
@@ -779,6 +1116,310 @@ TEST(Cycle, OnATerminalTheLinkThatWasUsedIsSelectedAgain) {
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+// The cycle on a real DOSBox, run headless, with DOS stand-ins for the game
+// and the program: tiny .COM images written here byte by byte. DOS runs a
+// file without the "MZ" signature as a .COM image whatever its name, loaded
+// at offset 0100h, with its command tail at 0080h (a length byte, the text,
+// then CR).
+namespace quorvel::testing {
+namespace {
+
+// The stand-ins' data sits at fixed places after their code (offsets in
+// the image; 0100h more in memory): the name of the log at 0160h, then the
+// game's mark, or the program's name of the launch batch, at 0170h, and the
+// program's armed batch at 0180h.
+constexpr std::size_t kLogNameAt = 0x60;
+constexpr std::size_t kMarkAt = 0x70;
+constexpr std::size_t kBatchNameAt = 0x70;
+constexpr std::size_t kArmedAt = 0x80;
+
+std::string com_image(const std::vector<unsigned char>& code,
+                      const std::vector<std::pair<std::size_t, std::string>>& data) {
+    std::string image(code.begin(), code.end());
+    for (const auto& [at, bytes] : data) {
+        image.resize(at, '\0');
+        image += bytes;
+    }
+    return image;
+}
+
+// A game: tries to open the world its command tail names (the tail after
+// its leading blank), then appends the tail, the length byte and the text,
+// to the file `log` (a DOS name), and after it "+" when the world opened or
+// "-" when it did not; then exits.
+std::string tail_recorder(const std::string& log) {
+    // clang-format off
+    const std::vector<unsigned char> code = {
+        0x8A, 0x1E, 0x80, 0x00,        // 0100 mov bl,[0080h]     the tail's length
+        0x30, 0xFF,                    // 0104 xor bh,bh
+        0xC6, 0x87, 0x81, 0x00, 0x00,  // 0106 mov [bx+0081h],0   end the name where the CR is
+        0xB8, 0x00, 0x3D,              // 010B mov ax,3D00h       open the world, to read
+        0xBA, 0x82, 0x00,              // 010E mov dx,0082h       its name, after the blank
+        0xCD, 0x21,                    // 0111 int 21h
+        0x72, 0x0B,                    // 0113 jc 0120h           not there: the mark stays "-"
+        0x89, 0xC3,                    // 0115 mov bx,ax          the handle
+        0xB4, 0x3E,                    // 0117 mov ah,3Eh         close it
+        0xCD, 0x21,                    // 0119 int 21h
+        0xC6, 0x06, 0x70, 0x01, 0x2B,  // 011B mov [0170h],"+"    the world opened
+        0xB8, 0x02, 0x3D,              // 0120 mov ax,3D02h       open the log, to read and write
+        0xBA, 0x60, 0x01,              // 0123 mov dx,0160h       its name
+        0xCD, 0x21,                    // 0126 int 21h
+        0x73, 0x08,                    // 0128 jnc 0132h          opened
+        0xB4, 0x3C,                    // 012A mov ah,3Ch         else create it
+        0x31, 0xC9,                    // 012C xor cx,cx          with no attributes
+        0xCD, 0x21,                    // 012E int 21h
+        0x72, 0x25,                    // 0130 jc 0157h           failed: exit
+        0x89, 0xC3,                    // 0132 mov bx,ax          the handle
+        0xB8, 0x02, 0x42,              // 0134 mov ax,4202h       move to the log's end
+        0x31, 0xC9,                    // 0137 xor cx,cx          (offset 0 from it)
+        0x31, 0xD2,                    // 0139 xor dx,dx
+        0xCD, 0x21,                    // 013B int 21h
+        0xB4, 0x40,                    // 013D mov ah,40h         write
+        0x8A, 0x0E, 0x80, 0x00,        // 013F mov cl,[0080h]     the tail's length (CH is 0)
+        0x41,                          // 0143 inc cx             and the length byte itself
+        0xBA, 0x80, 0x00,              // 0144 mov dx,0080h       from the length byte on
+        0xCD, 0x21,                    // 0147 int 21h
+        0xB4, 0x40,                    // 0149 mov ah,40h         write
+        0xB9, 0x01, 0x00,              // 014B mov cx,1           one byte,
+        0xBA, 0x70, 0x01,              // 014E mov dx,0170h       the mark
+        0xCD, 0x21,                    // 0151 int 21h
+        0xB4, 0x3E,                    // 0153 mov ah,3Eh         close the log
+        0xCD, 0x21,                    // 0155 int 21h
+        0xB8, 0x00, 0x4C,              // 0157 mov ax,4C00h       exit with 0
+        0xCD, 0x21,                    // 015A int 21h
+    };
+    // clang-format on
+    return com_image(code, {{kLogNameAt, log + '\0'}, {kMarkAt, "-"}});
+}
+
+// The program: records its tail in PROGRAM.LOG as the game does, then, on
+// its first run (the log was empty), arms RZP.BAT with `armed`, and on
+// every later run leaves it empty.
+std::string program_stand_in(const std::string& armed) {
+    const auto armed_length = static_cast<unsigned char>(armed.size());
+    // clang-format off
+    const std::vector<unsigned char> code = {
+        0xB8, 0x02, 0x3D,        // 0100 mov ax,3D02h   open the log, to read and write
+        0xBA, 0x60, 0x01,        // 0103 mov dx,0160h   its name
+        0xCD, 0x21,              // 0106 int 21h
+        0x73, 0x08,              // 0108 jnc 0112h      opened
+        0xB4, 0x3C,              // 010A mov ah,3Ch     else create it
+        0x31, 0xC9,              // 010C xor cx,cx      with no attributes
+        0xCD, 0x21,              // 010E int 21h
+        0x72, 0x3C,              // 0110 jc 014Eh       failed: exit
+        0x89, 0xC3,              // 0112 mov bx,ax      the handle
+        0xB8, 0x02, 0x42,        // 0114 mov ax,4202h   move to the log's end
+        0x31, 0xC9,              // 0117 xor cx,cx      (offset 0 from it)
+        0x31, 0xD2,              // 0119 xor dx,dx
+        0xCD, 0x21,              // 011B int 21h
+        0x89, 0xC6,              // 011D mov si,ax      the log's length before this run
+        0xB4, 0x40,              // 011F mov ah,40h     write
+        0x8A, 0x0E, 0x80, 0x00,  // 0121 mov cl,[0080h] the tail's length (CH is 0)
+        0x41,                    // 0125 inc cx         and the length byte itself
+        0xBA, 0x80, 0x00,        // 0126 mov dx,0080h   from the length byte on
+        0xCD, 0x21,              // 0129 int 21h
+        0xB4, 0x3E,              // 012B mov ah,3Eh     close the log
+        0xCD, 0x21,              // 012D int 21h
+        0xB4, 0x3C,              // 012F mov ah,3Ch     create RZP.BAT, empty
+        0x31, 0xC9,              // 0131 xor cx,cx      with no attributes
+        0xBA, 0x70, 0x01,        // 0133 mov dx,0170h   its name
+        0xCD, 0x21,              // 0136 int 21h
+        0x72, 0x14,              // 0138 jc 014Eh       failed: exit
+        0x89, 0xC3,              // 013A mov bx,ax      the handle
+        0x85, 0xF6,              // 013C test si,si     a run before this one?
+        0x75, 0x0A,              // 013E jnz 014Ah      then leave it empty
+        0xB4, 0x40,              // 0140 mov ah,40h     else write
+        0xB9, armed_length, 0x00, // 0142 mov cx,length  the armed batch
+        0xBA, 0x80, 0x01,        // 0145 mov dx,0180h   from its place
+        0xCD, 0x21,              // 0148 int 21h
+        0xB4, 0x3E,              // 014A mov ah,3Eh     close RZP.BAT
+        0xCD, 0x21,              // 014C int 21h
+        0xB8, 0x00, 0x4C,        // 014E mov ax,4C00h   exit with 0
+        0xCD, 0x21,              // 0151 int 21h
+    };
+    // clang-format on
+    return com_image(code, {{kLogNameAt, std::string("PROGRAM.LOG") + '\0'},
+                            {kBatchNameAt, std::string("RZP.BAT") + '\0'},
+                            {kArmedAt, armed}});
+}
+
+// One record of a stand-in's log: the length byte, then the tail.
+std::string tail_record(std::string_view tail) {
+    return static_cast<char>(tail.size()) + std::string(tail);
+}
+
+// One record of the game's log: the tail, and whether the world opened.
+std::string game_record(std::string_view tail, bool opened) {
+    return tail_record(tail) + (opened ? "+" : "-");
+}
+
+std::string dosbox_path() {
+    static const std::string path = on_path("dosbox");
+    return path;
+}
+
+// Starts fast and quietly: no sound devices, no waiting on a slow CPU.
+constexpr std::string_view kDosboxConfig =
+    "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+    "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[sblaster]\nsbtype=none\n"
+    "[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n[joystick]\njoysticktype=none\n"
+    "[serial]\nserial1=disabled\nserial2=disabled\n[ipx]\nipx=false\n";
+
+const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+// A cycle whose only engine is the real DOSBox, which reads the
+// configuration above from the current directory, the catalogue's.
+void use_real_dosbox(Cycle& cycle) {
+    fs::create_directories(cycle.bin());
+    fs::create_symlink(dosbox_path(), cycle.bin() / "dosbox");
+    cycle.dir.write("dosbox.conf", kDosboxConfig);
+    cycle.environment.insert(cycle.environment.end(), kHeadless.begin(), kHeadless.end());
+}
+
+// A piped session makes a link to the address, uses it, and exits from the
+// catalogue that follows the game; the game's tail, the catalogue's return,
+// the script's status and where DOSBox's own lines went are checked.
+TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
+    if (dosbox_path().empty()) {
+        GTEST_SKIP() << "dosbox is not installed";
+    }
+    struct Case {
+        std::string label;
+        std::vector<std::string> worlds;  // world files made in the catalogue's directory
+        bool super_zzt;                   // SUPERZ.EXE is there too
+        bool zzt_exe;                     // ZZT.EXE is there
+        std::string address;
+        std::string zzt_log;     // what ZZT.EXE recorded; empty: it did not run
+        std::string superz_log;  // those of SUPERZ.EXE
+        std::string message;     // a part of stderr; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"a world named in capitals",
+         {"town.zzt"},
+         false,
+         true,
+         "TOWN",
+         game_record(" TOWN.ZZT", true),
+         "",
+         ""},
+        {"a percent sign",
+         {"100%.zzt"},
+         false,
+         true,
+         "100%",
+         game_record(" 100%.ZZT", true),
+         "",
+         ""},
+        {"characters DOSBox passes",
+         {"a&b^c.zzt"},
+         false,
+         true,
+         "A&B^C",
+         game_record(" A&B^C.ZZT", true),
+         "",
+         ""},
+        {"a long name",
+         {"LongWorldName.zzt"},
+         false,
+         true,
+         "LongWorldName",
+         game_record(" LONGWO~1.ZZT", true),
+         "",
+         "LONGWO~1.ZZT"},
+        {"Super ZZT", {"Lost.szt"}, true, true, "LOST.SZT", "", game_record(" LOST", false), ""},
+        {"no zzt.exe", {"TOWN.ZZT"}, false, false, "TOWN", "", "", "no zzt.exe in \".\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        use_real_dosbox(cycle);
+        if (c.zzt_exe) {
+            cycle.dir.write("ZZT.EXE", tail_recorder("ZZT.LOG"));
+        }
+        if (c.super_zzt) {
+            cycle.dir.write("SUPERZ.EXE", tail_recorder("SUPERZ.LOG"));
+        }
+        for (const std::string& world : c.worlds) {
+            cycle.dir.write(world, "");
+        }
+        // Run 1: the start-up key, a new link, Space on it (it is selected).
+        // Run 2: the start-up key and Exit.
+        const ProcessResult result = cycle.run("x5World\r" + c.address + "\r x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(occurrences(result.output, kExitLine), 3u);
+        EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+        const std::string zzt_log = cycle.dir.exists("ZZT.LOG") ? cycle.dir.read("ZZT.LOG") : "";
+        const std::string superz_log =
+            cycle.dir.exists("SUPERZ.LOG") ? cycle.dir.read("SUPERZ.LOG") : "";
+        EXPECT_EQ(zzt_log, c.zzt_log);
+        EXPECT_EQ(superz_log, c.superz_log);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.errors, "");
+        } else {
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
+        // DOSBox's banner goes to its log, never over the catalogue.
+        EXPECT_EQ(result.output.find("DOSBox"), std::string::npos);
+        if (!c.zzt_log.empty() || !c.superz_log.empty()) {
+            EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
+        }
+    }
+}
+
+// quorvel.bat under DOSBox's own command processor. CALL runs it from the
+// command line DOSBox types, so that DOSBox's "exit" comes once the cycle
+// ends (control passes on to rzp.bat and back to quorvel.bat, never back
+// to a batch's caller without it).
+TEST(RealDosbox, TheStartBatchRunsTheCycleAndEndsWithoutTheProgram) {
+    if (dosbox_path().empty()) {
+        GTEST_SKIP() << "dosbox is not installed";
+    }
+    const std::string armed = "zzt.exe TOWN" + std::string(36, ' ') + "\r\nquorvel.bat\r\n";
+    struct Case {
+        std::string label;
+        bool program;       // QUORVEL.EXE is there
+        std::string batch;  // rzp.bat before the start
+        std::string program_log;
+        std::string zzt_log;
+    };
+    const std::vector<Case> cases = {
+        // DOSBox's command line drops the address field's trailing blanks.
+        {"the program arms, then empties", true, "", tail_record("") + tail_record(""),
+         game_record(" TOWN", false)},
+        {"no program and an armed batch", false, armed, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        std::ifstream in(fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.bat",
+                         std::ios::binary);
+        dir.write("QUORVEL.BAT", std::string{std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()});
+        dir.write("ZZT.EXE", tail_recorder("ZZT.LOG"));
+        if (c.program) {
+            dir.write("QUORVEL.EXE", program_stand_in(armed));
+        }
+        dir.write("RZP.BAT", c.batch);
+        dir.write("dosbox.conf", kDosboxConfig);
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult result = run_process(
+            {"env", "-i", kHeadless[0], kHeadless[1], dosbox_path(), "-conf", "dosbox.conf",
+             "-noautoexec", "-c", "mount c \"" + dir.path().string() + "\"", "-c", "c:", "-c",
+             "call quorvel.bat", "-c", "exit"},
+            options);
+        ASSERT_TRUE(result.exited) << "DOSBox did not end: the batch loops";
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(dir.exists("PROGRAM.LOG") ? dir.read("PROGRAM.LOG") : "", c.program_log);
+        EXPECT_EQ(dir.exists("ZZT.LOG") ? dir.read("ZZT.LOG") : "", c.zzt_log);
+    }
 }
 
 }  // namespace
