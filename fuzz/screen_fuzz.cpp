@@ -1,8 +1,9 @@
 // Fuzz target for the screen model: text output, glyphs, colours, clearing,
 // cursor moves and scrolling in any order.
 //
-// Input: the first byte's bit 0 turns the redirected-output transcript on;
-// then a sequence of operations, each an operation byte (taken modulo the
+// Input: the first byte's bit 0 has the redirected-output transcript taken
+// after every operation, as a console with a redirected output takes it
+// (otherwise it piles up); then a sequence of operations, each an operation byte (taken modulo the
 // number of operations) followed by its operands:
 //   0 print_text   a length byte, then that many bytes of text
 //   1 print_line   the same
@@ -90,10 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quorvel::fuzz;
     ByteReader input(data, size);
     console::Screen screen;
-    std::string transcript;
-    if ((input.byte() & kTranscriptFlag) != 0) {
-        screen.set_transcript(&transcript);
-    }
+    const bool take_transcript = (input.byte() & kTranscriptFlag) != 0;
     Row bottom = last_row(screen);
 
     while (!input.empty()) {
@@ -158,6 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(screen.cursor_column() >= 0 && screen.cursor_column() <= kColumns,
                 "the cursor column left the row");
         require(last_row(screen) == bottom, "the last row changed without a clear");
+        if (take_transcript) {
+            screen.take_transcript();
+        }
     }
     return 0;
 }

@@ -58,7 +58,6 @@ class Console {
 
     ConsoleDevices devices_;
     Screen screen_;
-    std::string transcript_;
 };
 
 }  // namespace quorvel::console

@@ -1,7 +1,8 @@
 // The 80x25 text screen as plain data: a grid of cells (a code-page-437 byte
 // and a colour attribute), a cursor and the current attribute. Commands draw
 // into it with the console's text-output rules; the terminal backend copies
-// it to the real terminal, and nothing here knows a terminal exists.
+// it to the real terminal, and a redirected output takes what was printed
+// in its own form (take_transcript). Nothing here knows either exists.
 //
 // Rows and columns are 0-based here (row 0 is the screen's line 1). The text
 // area is rows 0 to 23; row 24 is blanked by clear() and never written or
@@ -75,12 +76,15 @@ class Screen {
     // Bells rung since the last call; the backend sounds them.
     int take_bells();
 
-    // When set, everything printed is also appended to *sink in the form the
-    // program writes to a redirected standard output: the bytes as printed,
-    // each line end (explicit, wrapped or from the item rule) as CR LF.
-    void set_transcript(std::string* sink) { transcript_ = sink; }
-
-    friend bool operator==(const Screen&, const Screen&) = default;
+    // Everything printed since the last call, in the form a redirected
+    // standard output receives: the bytes as printed, each line end
+    // (explicit, wrapped or from the item rule) as CR LF. Whoever shows the
+    // screen takes it; one with no use for it drops it the same way.
+    std::string take_transcript();
+    // Adds text the screen shows without printing it (a typed answer, drawn
+    // cell by cell) to the transcript, where a reader of the output expects
+    // it.
+    void add_to_transcript(std::string_view text) { transcript_ += text; }
 
   private:
     static int index(int row, int column) { return row * kColumns + column; }
@@ -90,7 +94,7 @@ class Screen {
     int column_ = 0;
     std::uint8_t attribute_ = kDefaultAttribute;
     int bells_ = 0;
-    std::string* transcript_ = nullptr;
+    std::string transcript_;
 };
 
 }  // namespace quorvel::console

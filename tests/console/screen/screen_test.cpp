@@ -103,11 +103,10 @@ struct OutputCase {
 void check(const OutputCase& c) {
     SCOPED_TRACE(c.name);
     Screen screen;
-    std::string transcript;
-    screen.set_transcript(&transcript);
     for (const Step& step : c.steps) {
         apply(screen, step);
     }
+    const std::string transcript = screen.take_transcript();
     for (int row = 0; row < kRows; ++row) {
         std::string expected = blanks(kColumns);
         for (const auto& [number, content] : c.rows) {
@@ -557,8 +556,6 @@ TEST(ScreenRandom, CursorAndLastRowStayInBounds) {
     std::uniform_int_distribution<int> control_byte(0, 31);
     std::uniform_int_distribution<int> position(-3, 90);
     Screen screen;
-    std::string transcript;
-    screen.set_transcript(&transcript);
     screen.clear();
     Cell last_row_cell{' ', screen.attribute()};
     for (int round = 0; round < 5000; ++round) {
