@@ -45,7 +45,8 @@ using console::kTextRows;
 constexpr std::uint8_t kTranscriptFlag = 0x01;
 constexpr char kBell = 0x07;
 constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kForegroundMask = 0x0F;
+constexpr int kColourBits = 0x07;
+constexpr int kBrightBit = 0x08;
 constexpr int kLastRow = kRows - 1;
 
 enum Operation : std::uint8_t {
@@ -125,13 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case set_colour: {
-                const std::uint8_t before = screen.attribute();
+                const console::Attribute before = screen.attribute();
                 const auto colour = static_cast<std::int16_t>(input.u16());
                 screen.set_colour(colour);
-                require((screen.attribute() & kForegroundMask) == (colour & kForegroundMask),
+                const console::Attribute after = screen.attribute();
+                // Bits 0 to 2 of the colour are the foreground, bit 3 bright.
+                require(after.foreground() == (colour & kColourBits) &&
+                            after.bright() == ((colour & kBrightBit) != 0),
                         "set_colour did not set the foreground");
-                require((screen.attribute() & ~kForegroundMask) == (before & ~kForegroundMask),
-                        "set_colour changed the background");
+                require(
+                    after.background() == before.background() && after.blink() == before.blink(),
+                    "set_colour changed the background");
                 break;
             }
             case clear:

@@ -31,8 +31,6 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr int kTabWidth = 8;
 constexpr int kLastColumn = kColumns - 1;
 constexpr int kLastTextRow = kTextRows - 1;
-constexpr std::uint8_t kForegroundMask = 0x0F;
-constexpr std::uint8_t kBackgroundMask = 0xF0;
 constexpr std::string_view kTranscriptLineEnd = "\r\n";
 
 // One step of a cursor-moving control byte; see the rules at the top.
@@ -71,8 +69,7 @@ void move_by_control(std::uint8_t byte, int& row, int& column) {
 Screen::Screen() = default;
 
 void Screen::set_colour(int foreground) {
-    attribute_ =
-        static_cast<std::uint8_t>((attribute_ & kBackgroundMask) | (foreground & kForegroundMask));
+    attribute_ = attribute_.with_text_colour(foreground);
 }
 
 void Screen::clear() {

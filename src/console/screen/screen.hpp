@@ -20,12 +20,60 @@ inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 inline constexpr int kTextRows = 24;
 
-// Attribute byte: background * 16 + foreground.
-inline constexpr std::uint8_t kDefaultAttribute = 0x07;
+// The parts of a cell's colour attribute, for building one by name.
+struct AttributeParts {
+    int foreground = 0;   // colour 0 to 7 in the PC's order (1 blue, 2 green, 4 red)
+    int background = 0;   // colour 0 to 7
+    bool bright = false;  // the foreground's brighter shade
+    bool blink = false;
+};
+
+// A cell's colour attribute, held as the one byte of the PC's text mode:
+// foreground in bits 0 to 2, bright in bit 3, background in bits 4 to 6,
+// blink in bit 7. A byte converts to it as stored, so that tables of cells
+// can be written with the bytes the screen rules give.
+class Attribute {
+  public:
+    constexpr Attribute() = default;
+    // NOLINTNEXTLINE(google-explicit-constructor): a byte is an attribute as stored.
+    constexpr Attribute(std::uint8_t byte) : byte_(byte) {}
+    constexpr explicit Attribute(AttributeParts parts)
+        : byte_(static_cast<std::uint8_t>((parts.foreground & kColourBits) |
+                                          (parts.bright ? kBrightBit : 0) |
+                                          (parts.background & kColourBits) << kBackgroundShift |
+                                          (parts.blink ? kBlinkBit : 0))) {}
+
+    constexpr int foreground() const { return byte_ & kColourBits; }
+    constexpr int background() const { return (byte_ >> kBackgroundShift) & kColourBits; }
+    constexpr bool bright() const { return (byte_ & kBrightBit) != 0; }
+    constexpr bool blink() const { return (byte_ & kBlinkBit) != 0; }
+    constexpr std::uint8_t byte() const { return byte_; }
+
+    // The same background and blink with the text colour `colour`, whose
+    // bits 0 to 3 are the foreground and bright (a colour of 0 to 15).
+    constexpr Attribute with_text_colour(int colour) const {
+        return Attribute(
+            static_cast<std::uint8_t>((byte_ & ~kTextColourBits) | (colour & kTextColourBits)));
+    }
+
+    friend constexpr bool operator==(Attribute, Attribute) = default;
+
+  private:
+    static constexpr int kColourBits = 0x07;
+    static constexpr int kBrightBit = 0x08;
+    static constexpr int kTextColourBits = kColourBits | kBrightBit;
+    static constexpr int kBackgroundShift = 4;
+    static constexpr int kBlinkBit = 0x80;
+
+    std::uint8_t byte_ = 0;
+};
+
+// Light grey on black, the screen's colour until a program sets one.
+inline constexpr Attribute kDefaultAttribute{AttributeParts{.foreground = 7}};
 
 struct Cell {
     std::uint8_t byte = ' ';
-    std::uint8_t attribute = kDefaultAttribute;
+    Attribute attribute = kDefaultAttribute;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -36,7 +84,7 @@ class Screen {
     // foreground := colour for all later output, clearing and scroll fill;
     // the background is left as it is.
     void set_colour(int foreground);
-    std::uint8_t attribute() const { return attribute_; }
+    Attribute attribute() const { return attribute_; }
 
     // Rows 0 to 24 filled with blanks in the current attribute; cursor home.
     void clear();
@@ -92,7 +140,7 @@ class Screen {
     std::array<Cell, static_cast<std::size_t>(kColumns) * kRows> cells_{};
     int row_ = 0;
     int column_ = 0;
-    std::uint8_t attribute_ = kDefaultAttribute;
+    Attribute attribute_ = kDefaultAttribute;
     int bells_ = 0;
     std::string transcript_;
 };
