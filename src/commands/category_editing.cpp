@@ -23,7 +23,8 @@ void new_category(app::Session& session) {
     session.catalogue.write_category(static_cast<double>(session.catalogue.category_count() + 1),
                                      category);
     session.console.print_text(kCreatedAs);
-    session.console.print_number_line(static_cast<double>(session.catalogue.category_count()));
+    session.console.print_double_line(
+        static_cast<console::Double>(session.catalogue.category_count()));
     session.console.read_key();
 }
 

@@ -45,11 +45,11 @@ void Console::print_line(std::string_view text) {
     screen_.print_line(text);
 }
 
-void Console::print_number_line(float value) {
+void Console::print_single_line(Single value) {
     screen_.print_line(format_single(value));
 }
 
-void Console::print_number_line(double value) {
+void Console::print_double_line(Double value) {
     screen_.print_line(format_double(value));
 }
 

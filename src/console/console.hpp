@@ -10,11 +10,15 @@
 #include "console/devices/device.hpp"
 #include "console/ending/ending.hpp"
 #include "console/keys/keys.hpp"
+#include "console/numbers/reals.hpp"
 #include "console/screen/screen.hpp"
 
 namespace quorvel::console {
 
-// How the final wait behaves when the program ends after a failure or break.
+// What the console works over: where keys come from, and where the screen
+// goes (the terminal, a redirected standard output, or, in tests, neither).
+// With keys from a stream or a redirected output, finish() leaves out the
+// final wait after a failure or a break.
 struct ConsoleDevices {
     KeySource& keys;
     Display* display = nullptr;      // the terminal, or nothing
@@ -29,8 +33,10 @@ class Console {
     void clear_screen();
     void print_text(std::string_view text);
     void print_line(std::string_view text = {});
-    void print_number_line(float value);
-    void print_number_line(double value);
+    // A number in the number format (single or double precision), then a
+    // line end.
+    void print_single_line(Single value);
+    void print_double_line(Double value);
 
     // Shows the prompt, reads one answer and returns it fitted to `width`.
     std::string input_field(std::string_view prompt, std::size_t width);
