@@ -1,7 +1,17 @@
 // Category editing commands.
 #include "commands/category_editing.hpp"
 
+#include <string_view>
+
 namespace quorvel::commands {
+
+namespace {
+
+constexpr std::string_view kNewNamePrompt = "New Name :";
+constexpr std::string_view kNewCategoryPrompt = "New Category Name :";
+constexpr std::string_view kCreatedAs = "Created as category number";
+
+}  // namespace
 
 void rename_category(app::Session& session) {
     // The main category has no record, so its name cannot change.

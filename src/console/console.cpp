@@ -19,9 +19,6 @@ namespace {
 
 // How long one wait for a key lasts before the loop looks at the signal flag.
 constexpr int kKeyWaitMs = 100;
-// The brief pause before the final wait, so a key typed in the moment of the
-// failure does not dismiss the report unseen.
-constexpr auto kReportPause = std::chrono::milliseconds(400);
 
 const Key kCtrlBreak = extended_key(Scan::ctrl_break);
 

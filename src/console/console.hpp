@@ -3,6 +3,7 @@
 // over whichever devices the program was started with.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@
 #include "console/screen/screen.hpp"
 
 namespace quorvel::console {
+
+// The brief pause before the final wait after a failure or a break, in which
+// typed keys are thrown away, so a key typed in the moment of the failure
+// does not dismiss the report unseen.
+inline constexpr std::chrono::milliseconds kReportPause{400};
 
 // What the console works over: where keys come from, and where the screen
 // goes (the terminal, a redirected standard output, or, in tests, neither).

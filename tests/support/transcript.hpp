@@ -1,9 +1,13 @@
 // What the program writes to a redirected standard output, for end-to-end
-// tests that compare whole transcripts, and a run in a test's directory.
+// tests that compare whole transcripts (the banner, the menu's passes), and
+// a run in a test's directory.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -18,6 +22,44 @@ inline const std::string kCommands =
     "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
     "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
     "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
+
+// The first lines of every menu pass: the program's name and an empty line.
+inline const std::string kPassStart = "Vandrel Quorvel\r\n\r\n";
+
+// The title line of the main category.
+inline const std::string kMainTitle = "Main Category\r\n";
+
+// The title lines of a category with a record: its stored name and its
+// number as the number format writes it (sign place, digits, one blank).
+inline std::string category_title(std::string_view name, std::string_view number) {
+    return blank_filled(name, kNameWidth) + "\r\nNumber :" + std::string(number) + "\r\n";
+}
+
+// The lines of a link window: each name as stored, blank-filled.
+inline std::string listed(const std::vector<std::string>& names) {
+    std::string lines;
+    for (const std::string& name : names) {
+        lines += blank_filled(name, kNameWidth) + "\r\n";
+    }
+    return lines;
+}
+
+// One menu pass: the start, the category's title lines, an empty line, the
+// window's lines, an empty line and the command list.
+inline std::string menu_pass(const std::string& title, const std::string& window) {
+    return kPassStart + title + "\r\n" + window + "\r\n" + kCommands;
+}
+
+// One menu pass with the main category on show.
+inline std::string main_pass(const std::string& window) {
+    return menu_pass(kMainTitle, window);
+}
+
+// One menu pass with a numbered category on show.
+inline std::string category_pass(std::string_view name, std::string_view number,
+                                 const std::string& window) {
+    return menu_pass(category_title(name, number), window);
+}
 
 // Runs the program in `dir` with `input` as its standard input.
 inline ProcessResult run_in(const TempDir& dir, const std::string& input) {

@@ -85,6 +85,10 @@ void Screen::clear() {
 }
 
 void Screen::print_text(std::string_view text) {
+    // The item rule: an item longer than what is left of the row starts on
+    // the next row instead of being split, unless the cursor is at the start
+    // of a row (no row would hold it then; it wraps at the last column).
+    // Every byte counts towards the length, control bytes included.
     const auto remaining = static_cast<std::size_t>(kColumns - column_);
     if (text.size() > remaining && column_ != 0) {
         line_end();
