@@ -102,8 +102,8 @@ class Screen {
     }
 
     // Places one byte as its glyph at the cursor and moves on, wrapping and
-    // scrolling like text, but gives no byte a control meaning. The field
-    // editor draws typed text with it.
+    // scrolling like text, but gives no byte a control meaning. The console
+    // writes a redirected answer and "*Break*" with it.
     void put_glyph(std::uint8_t byte);
 
     // Moves the text area up one row and blanks the new last text row.
