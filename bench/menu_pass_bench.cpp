@@ -49,7 +49,7 @@ struct MenuFixture {
 
 void BM_MenuDraw(benchmark::State& state) {
     MenuFixture fixture;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         app::draw_menu(fixture.session);
         benchmark::DoNotOptimize(fixture.console.screen());
     }
@@ -58,7 +58,7 @@ BENCHMARK(BM_MenuDraw);
 
 void BM_MenuPass(benchmark::State& state) {
     MenuFixture fixture;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         fixture.session.rebuild_view();
         app::draw_menu(fixture.session);
         benchmark::DoNotOptimize(fixture.console.screen());

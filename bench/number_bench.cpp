@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 10> kTexts = {
 
 template <typename Values, typename Run>
 void over_table(benchmark::State& state, const Values& values, Run&& run) {
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (const auto& value : values) {
             benchmark::DoNotOptimize(run(value));
         }

@@ -21,7 +21,7 @@ void set_bytes_processed(benchmark::State& state) {
 
 void BM_PlainRead(benchmark::State& state) {
     LargeCatalogue& fixture = large_catalogue();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(fixture.plain_read());
     }
     set_bytes_processed(state);
@@ -30,7 +30,7 @@ BENCHMARK(BM_PlainRead);
 
 void BM_ViewRebuild(benchmark::State& state) {
     LargeCatalogue& fixture = large_catalogue();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto view = catalogue::load_category_view(fixture.catalogue(), 0.0f);
         benchmark::DoNotOptimize(view);
     }

@@ -1,8 +1,9 @@
 // Fuzz target for the screen model: text output, glyphs, colours, clearing,
 // cursor moves and scrolling in any order.
 //
-// Input: the first byte's bit 0 turns the redirected-output transcript on;
-// then a sequence of operations, each an operation byte (taken modulo the
+// Input: the first byte's bit 0 has the redirected-output transcript taken
+// after every operation, as a console with a redirected output takes it
+// (otherwise it piles up); then a sequence of operations, each an operation byte (taken modulo the
 // number of operations) followed by its operands:
 //   0 print_text   a length byte, then that many bytes of text
 //   1 print_line   the same
@@ -44,7 +45,8 @@ using console::kTextRows;
 constexpr std::uint8_t kTranscriptFlag = 0x01;
 constexpr char kBell = 0x07;
 constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kForegroundMask = 0x0F;
+constexpr int kColourBits = 0x07;
+constexpr int kBrightBit = 0x08;
 constexpr int kLastRow = kRows - 1;
 
 enum Operation : std::uint8_t {
@@ -90,10 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quorvel::fuzz;
     ByteReader input(data, size);
     console::Screen screen;
-    std::string transcript;
-    if ((input.byte() & kTranscriptFlag) != 0) {
-        screen.set_transcript(&transcript);
-    }
+    const bool take_transcript = (input.byte() & kTranscriptFlag) != 0;
     Row bottom = last_row(screen);
 
     while (!input.empty()) {
@@ -127,13 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case set_colour: {
-                const std::uint8_t before = screen.attribute();
+                const console::Attribute before = screen.attribute();
                 const auto colour = static_cast<std::int16_t>(input.u16());
                 screen.set_colour(colour);
-                require((screen.attribute() & kForegroundMask) == (colour & kForegroundMask),
+                const console::Attribute after = screen.attribute();
+                // Bits 0 to 2 of the colour are the foreground, bit 3 bright.
+                require(after.foreground() == (colour & kColourBits) &&
+                            after.bright() == ((colour & kBrightBit) != 0),
                         "set_colour did not set the foreground");
-                require((screen.attribute() & ~kForegroundMask) == (before & ~kForegroundMask),
-                        "set_colour changed the background");
+                require(
+                    after.background() == before.background() && after.blink() == before.blink(),
+                    "set_colour changed the background");
                 break;
             }
             case clear:
@@ -158,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(screen.cursor_column() >= 0 && screen.cursor_column() <= kColumns,
                 "the cursor column left the row");
         require(last_row(screen) == bottom, "the last row changed without a clear");
+        if (take_transcript) {
+            screen.take_transcript();
+        }
     }
     return 0;
 }

@@ -23,30 +23,36 @@ constexpr std::string_view kBannerLine = "A catalogue and launcher for ZZT world
 constexpr std::string_view kMainCategory = "Main Category";
 constexpr std::string_view kNumberLabel = "Number :";
 
-constexpr std::array<std::string_view, 11> kCommandLines = {
-    "1. Rename Category", "2. Rename Link",           "3. Back",         "4. Exit",
-    "5. New Link",        "6. Delete Link",           "7. New Category", "8. Change Address",
-    "Space to use link",  "M to return to Main Menu", "+ and - to move",
-};
-
 void exit_program(Session& session) {
     session.keep_place();
     console::end_program();
 }
 
-constexpr std::array<MenuCommand, 12> kMenuCommands = {{
-    {"1", commands::rename_category},
-    {"2", commands::rename_link},
-    {"3", commands::go_back},
-    {" ", commands::use_link},
-    {"5", commands::new_link},
-    {"6", commands::delete_link},
-    {"7", commands::new_category},
-    {"8", commands::change_address},
-    {"4", exit_program},
-    {"+", commands::move_down},
-    {"-", commands::move_up},
-    {"m", commands::go_main},
+// One entry of the menu: a command's line in the list the menu prints, and
+// the key that runs it. "+ and - to move" stands for two keys; the entry of
+// "-" prints nothing of its own.
+struct MenuEntry {
+    std::string_view line;
+    std::string_view key;
+    void (*run)(Session&);
+};
+
+// The entries in the order their lines are printed. A key is looked up in
+// the same order; no two entries share a key, so the order of the lookup
+// decides nothing.
+constexpr std::array<MenuEntry, 12> kMenu = {{
+    {"1. Rename Category", "1", commands::rename_category},
+    {"2. Rename Link", "2", commands::rename_link},
+    {"3. Back", "3", commands::go_back},
+    {"4. Exit", "4", exit_program},
+    {"5. New Link", "5", commands::new_link},
+    {"6. Delete Link", "6", commands::delete_link},
+    {"7. New Category", "7", commands::new_category},
+    {"8. Change Address", "8", commands::change_address},
+    {"Space to use link", " ", commands::use_link},
+    {"M to return to Main Menu", "m", commands::go_main},
+    {"+ and - to move", "+", commands::move_down},
+    {"", "-", commands::move_up},
 }};
 
 // With --resume, the place the last run in this directory kept, as far as
@@ -68,10 +74,6 @@ void come_back(Session& session, const PlaceStore& places) {
 
 }  // namespace
 
-std::span<const MenuCommand> menu_commands() {
-    return kMenuCommands;
-}
-
 void draw_menu(Session& session) {
     console::Console& console = session.console;
     ProgramState& state = session.state;
@@ -85,7 +87,7 @@ void draw_menu(Session& session) {
         state.category_buffer = session.catalogue.read_category(state.current_category);
         console.print_line(catalogue::field_text(state.category_buffer.name));
         console.print_text(kNumberLabel);
-        console.print_number_line(state.current_category);
+        console.print_single_line(state.current_category);
     }
     console.print_line();
 
@@ -95,7 +97,7 @@ void draw_menu(Session& session) {
     // loop over the real positions would never end.
     constexpr int kWindowReach = 2;
     for (int step = -kWindowReach; step <= kWindowReach; ++step) {
-        const float i = state.selection + static_cast<float>(step);
+        const console::Single i = state.selection + static_cast<console::Single>(step);
         if (i < 1 || i > state.view.link_count) {
             continue;
         }
@@ -114,8 +116,10 @@ void draw_menu(Session& session) {
     }
 
     console.print_line();
-    for (const std::string_view line : kCommandLines) {
-        console.print_line(line);
+    for (const MenuEntry& entry : kMenu) {
+        if (!entry.line.empty()) {
+            console.print_line(entry.line);
+        }
     }
     console.print_line();
 }
@@ -123,9 +127,9 @@ void draw_menu(Session& session) {
 void menu_pass(Session& session) {
     draw_menu(session);
     const console::Key key = session.console.read_key();
-    for (const MenuCommand& command : kMenuCommands) {
-        if (command.key == key) {
-            command.run(session);
+    for (const MenuEntry& entry : kMenu) {
+        if (entry.key == key) {
+            entry.run(session);
             return;
         }
     }

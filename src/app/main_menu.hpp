@@ -3,22 +3,12 @@
 #pragma once
 
 #include <filesystem>
-#include <span>
-#include <string_view>
 
 #include "app/program_state.hpp"
 #include "app/resume.hpp"
 #include "console/console.hpp"
 
 namespace quorvel::app {
-
-struct MenuCommand {
-    std::string_view key;
-    void (*run)(Session&);
-};
-
-// The dispatch table, in the order keys are compared.
-std::span<const MenuCommand> menu_commands();
 
 // Draws one pass of the menu: title, category, the link window, commands.
 void draw_menu(Session& session);

@@ -16,9 +16,9 @@ namespace quorvel::app {
 // rounded to nearest, ties to even, where it becomes a record number or a
 // list position.
 struct ProgramState {
-    float current_category = 0;   // 0 is the main category
-    float previous_category = 0;  // the one shown before the last change, for Back
-    float selection = 1;          // 1-based position of the highlighted link
+    console::Single current_category = 0;   // 0 is the main category
+    console::Single previous_category = 0;  // the one shown before the last change, for Back
+    console::Single selection = 1;          // 1-based position of the highlighted link
     catalogue::CategoryView view;
     catalogue::CategoryRecord category_buffer;
     catalogue::LinkRecord link_buffer;

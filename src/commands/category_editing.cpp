@@ -1,7 +1,17 @@
 // Category editing commands.
 #include "commands/category_editing.hpp"
 
+#include <string_view>
+
 namespace quorvel::commands {
+
+namespace {
+
+constexpr std::string_view kNewNamePrompt = "New Name :";
+constexpr std::string_view kNewCategoryPrompt = "New Category Name :";
+constexpr std::string_view kCreatedAs = "Created as category number";
+
+}  // namespace
 
 void rename_category(app::Session& session) {
     // The main category has no record, so its name cannot change.
@@ -23,7 +33,8 @@ void new_category(app::Session& session) {
     session.catalogue.write_category(static_cast<double>(session.catalogue.category_count() + 1),
                                      category);
     session.console.print_text(kCreatedAs);
-    session.console.print_number_line(static_cast<double>(session.catalogue.category_count()));
+    session.console.print_double_line(
+        static_cast<console::Double>(session.catalogue.category_count()));
     session.console.read_key();
 }
 

@@ -3,13 +3,13 @@
 // the signal checks that let a signal end the program between keys.
 #include "console/console.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
 #include "console/field/answer.hpp"
+#include "console/field/field_drawing.hpp"
 #include "console/field/line_editor.hpp"
 #include "console/numbers/number_format.hpp"
 
@@ -19,9 +19,6 @@ namespace {
 
 // How long one wait for a key lasts before the loop looks at the signal flag.
 constexpr int kKeyWaitMs = 100;
-// The brief pause before the final wait, so a key typed in the moment of the
-// failure does not dismiss the report unseen.
-constexpr auto kReportPause = std::chrono::milliseconds(400);
 
 const Key kCtrlBreak = extended_key(Scan::ctrl_break);
 
@@ -31,11 +28,7 @@ constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
 }  // namespace
 
-Console::Console(ConsoleDevices devices) : devices_(devices) {
-    if (devices_.stream != nullptr) {
-        screen_.set_transcript(&transcript_);
-    }
-}
+Console::Console(ConsoleDevices devices) : devices_(devices) {}
 
 void Console::clear_screen() {
     screen_.clear();
@@ -49,18 +42,18 @@ void Console::print_line(std::string_view text) {
     screen_.print_line(text);
 }
 
-void Console::print_number_line(float value) {
+void Console::print_single_line(Single value) {
     screen_.print_line(format_single(value));
 }
 
-void Console::print_number_line(double value) {
+void Console::print_double_line(Double value) {
     screen_.print_line(format_double(value));
 }
 
 void Console::flush() {
-    if (devices_.stream != nullptr && !transcript_.empty()) {
-        std::string bytes;
-        bytes.swap(transcript_);
+    // Without a redirected output the printed text has no reader.
+    const std::string bytes = screen_.take_transcript();
+    if (devices_.stream != nullptr && !bytes.empty()) {
         devices_.stream->write(bytes);
         // Nobody reads the output any more (a closed pipe): end quietly.
         if (devices_.stream->broken()) {
@@ -136,65 +129,30 @@ std::string Console::read_stream_line() {
 
 std::string Console::edit_line() {
     LineEditor editor;
-    Screen base = screen_;
-    // Cells are counted from column 0 of start_row; a cursor waiting past
-    // the last column puts the first character on the next row.
-    int start_row = screen_.cursor_row();
-    const int start_column = screen_.cursor_column();
-
-    const auto position = [&](std::size_t offset) {
-        const int cell = start_column + static_cast<int>(offset);
-        return std::pair{start_row + cell / kColumns, cell % kColumns};
-    };
-    const auto compose = [&] {
-        const std::size_t extent = std::max(editor.text().size(), editor.cursor() + 1);
-        while (position(extent - 1).first >= kTextRows) {
-            base.scroll_text_area();
-            --start_row;
-        }
-        screen_ = base;
-        screen_.set_transcript(nullptr);
-        for (std::size_t i = 0; i < editor.text().size(); ++i) {
-            const auto [row, column] = position(i);
-            if (row >= 0) {
-                screen_.at(row, column) =
-                    Cell{static_cast<std::uint8_t>(editor.text()[i]), screen_.attribute()};
-            }
-        }
-        const auto [row, column] = position(editor.cursor());
-        screen_.move_cursor(std::max(row, 0), column);
-        if (devices_.stream != nullptr) {
-            screen_.set_transcript(&transcript_);
-        }
-    };
-
-    for (;;) {
-        compose();
+    FieldArea area = field_area_at_cursor(screen_);
+    LineEditor::Result result = LineEditor::Result::editing;
+    while (result == LineEditor::Result::editing) {
+        draw_field(screen_, area, editor);
         show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
-        const LineEditor::Result result = editor.handle(wait_for_key());
+        result = editor.handle(wait_for_key());
         for (int beeps = editor.take_beeps(); beeps > 0 && devices_.display != nullptr; --beeps) {
             devices_.display->beep();
         }
-        if (result == LineEditor::Result::editing) {
-            continue;
-        }
-        compose();
-        if (devices_.stream != nullptr) {
-            transcript_ += editor.text();
-        }
-        if (result == LineEditor::Result::broke) {
-            const auto [row, column] = position(editor.text().size());
-            screen_.move_cursor(std::max(row, 0), column);
-            write_unwrapped(kBreakText);
-            Ending ending;
-            ending.kind = EndingKind::user_break;
-            throw ending;
-        }
-        // Enter ends the line below the row the cursor stood on.
-        screen_.move_cursor(screen_.cursor_row(), 0);
-        screen_.line_end();
-        return editor.text();
     }
+    draw_field(screen_, area, editor);
+    screen_.add_to_transcript(editor.text());
+    if (result == LineEditor::Result::broke) {
+        const CellPosition end = field_cell(area, editor.text().size());
+        screen_.move_cursor(end.row, end.column);
+        write_unwrapped(kBreakText);
+        Ending ending;
+        ending.kind = EndingKind::user_break;
+        throw ending;
+    }
+    // Enter ends the line below the row the cursor stood on.
+    screen_.move_cursor(screen_.cursor_row(), 0);
+    screen_.line_end();
+    return editor.text();
 }
 
 std::string Console::input_field(std::string_view prompt, std::size_t width) {

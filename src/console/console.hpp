@@ -3,6 +3,7 @@
 // over whichever devices the program was started with.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,11 +11,20 @@
 #include "console/devices/device.hpp"
 #include "console/ending/ending.hpp"
 #include "console/keys/keys.hpp"
+#include "console/numbers/reals.hpp"
 #include "console/screen/screen.hpp"
 
 namespace quorvel::console {
 
-// How the final wait behaves when the program ends after a failure or break.
+// The brief pause before the final wait after a failure or a break, in which
+// typed keys are thrown away, so a key typed in the moment of the failure
+// does not dismiss the report unseen.
+inline constexpr std::chrono::milliseconds kReportPause{400};
+
+// What the console works over: where keys come from, and where the screen
+// goes (the terminal, a redirected standard output, or, in tests, neither).
+// With keys from a stream or a redirected output, finish() leaves out the
+// final wait after a failure or a break.
 struct ConsoleDevices {
     KeySource& keys;
     Display* display = nullptr;      // the terminal, or nothing
@@ -29,8 +39,10 @@ class Console {
     void clear_screen();
     void print_text(std::string_view text);
     void print_line(std::string_view text = {});
-    void print_number_line(float value);
-    void print_number_line(double value);
+    // A number in the number format (single or double precision), then a
+    // line end.
+    void print_single_line(Single value);
+    void print_double_line(Double value);
 
     // Shows the prompt, reads one answer and returns it fitted to `width`.
     std::string input_field(std::string_view prompt, std::size_t width);
@@ -58,7 +70,6 @@ class Console {
 
     ConsoleDevices devices_;
     Screen screen_;
-    std::string transcript_;
 };
 
 }  // namespace quorvel::console

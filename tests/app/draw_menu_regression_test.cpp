@@ -20,7 +20,7 @@
 namespace quorvel::app {
 namespace {
 
-constexpr std::uint8_t kSelectedAttribute = 0x04;  // red on black
+constexpr console::Attribute kSelectedAttribute{console::AttributeParts{.foreground = 4}};  // red
 
 struct WindowCase {
     const char* label;

@@ -9,15 +9,16 @@
 #include <string>
 
 #include "catalogue/category_view.hpp"
-#include "catalogue/failure_expectation.hpp"
 #include "console/ending/errors.hpp"
 #include "support/catalogue_bytes.hpp"
+#include "support/ending.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::catalogue {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failure_text;
 
 LinkRecord make_link(std::string_view name, std::int16_t category, std::string_view address) {
     LinkRecord link;

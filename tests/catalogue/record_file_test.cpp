@@ -17,14 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/failure_expectation.hpp"
 #include "console/ending/errors.hpp"
+#include "support/ending.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::catalogue {
 namespace {
 
 namespace errors = console::errors;
+using testing::failure_text;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLength = 4;  // a small record length for readable fixtures

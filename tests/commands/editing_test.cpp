@@ -16,6 +16,7 @@
 #include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/command_bench.hpp"
+#include "support/ending.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
 
@@ -321,12 +322,8 @@ TEST(EditingCommands, BreakInAPromptLeavesFilesAndStateAsTheyWere) {
         bench.keys.add_text(c.typed);
         bench.keys.add(c.break_key);
         const std::string stale = listing(bench.state().view);
-        try {
-            c.command(bench.session());
-            ADD_FAILURE() << "the command returned";
-        } catch (const console::Ending& ending) {
-            EXPECT_EQ(ending.kind, console::EndingKind::user_break);
-        }
+        EXPECT_EQ(testing::ending_kind([&] { c.command(bench.session()); }),
+                  console::EndingKind::user_break);
         EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
         EXPECT_EQ(bench.dir.read("categ.dat"), kThreeCategories);
         EXPECT_EQ(c.field(bench.state()), c.field_after);

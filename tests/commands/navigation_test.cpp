@@ -14,6 +14,7 @@
 #include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/command_bench.hpp"
+#include "support/ending.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
 
@@ -145,12 +146,8 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
 TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
     testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
     bench.show(0, 2, 1);
-    try {
-        use_link(bench.session());
-        FAIL() << "use_link returned";
-    } catch (const console::Ending& ending) {
-        EXPECT_EQ(ending.kind, console::EndingKind::normal);
-    }
+    EXPECT_EQ(testing::ending_kind([&] { use_link(bench.session()); }),
+              console::EndingKind::normal);
     EXPECT_EQ(bench.state().current_category, 0);
     EXPECT_EQ(bench.state().previous_category, 2);
     EXPECT_EQ(bytes_of(bench.state().link_buffer), link_record("Game", 0, "TOWN.ZZT"));

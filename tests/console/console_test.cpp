@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ending.hpp"
 #include "support/fake_devices.hpp"
 
 namespace quorvel::console {
@@ -75,12 +76,8 @@ TEST(ConsoleFieldInput, BreakWritesBreakAfterTheTextAndEnds) {
     f.keys.add_text("abc");
     f.keys.add(extended_key(Scan::home));
     f.keys.add(kCtrlCKey);
-    try {
-        f.console.input_field("Name :", 30);
-        FAIL() << "no ending";
-    } catch (const Ending& ending) {
-        EXPECT_EQ(ending.kind, EndingKind::user_break);
-    }
+    EXPECT_EQ(testing::ending_kind([&] { f.console.input_field("Name :", 30); }),
+              EndingKind::user_break);
     EXPECT_EQ(trimmed(f.console.screen().row_text(0)), "Name :abc*Break*");
 }
 
@@ -115,13 +112,8 @@ TEST(ConsoleFieldInput, RedirectedInputReadsALineAndShowsIt) {
 TEST(ConsoleFieldInput, RedirectedInputAtItsEndIsInputPastEnd) {
     ScriptedKeys keys({}, /*stream=*/true);
     Console console({keys, nullptr, nullptr});
-    try {
-        console.input_field("Name :", 6);
-        FAIL() << "no ending";
-    } catch (const Ending& ending) {
-        EXPECT_EQ(ending.kind, EndingKind::failure);
-        EXPECT_EQ(ending.text, "Input past end of file");
-    }
+    EXPECT_EQ(testing::failure_text([&] { console.input_field("Name :", 6); }),
+              "Input past end of file");
 }
 
 TEST(ConsoleKeys, CtrlBreakIsNoKeyOutsideAField) {

@@ -998,8 +998,8 @@ std::string run_output(const std::string& output, int run) {
     return output.substr(at, output.find(kBanner, at) - at);
 }
 
-const std::string kWorldsHeading = category_heading("Worlds", " 1 ");
-const std::string kShelfHeading = category_heading("Shelf", " 2 ");
+const std::string kWorldsHeading = category_title("Worlds", " 1 ");
+const std::string kShelfHeading = category_title("Shelf", " 2 ");
 
 // Run 1: into Shelf, into Worlds, "+" to its second link, Space. Run 2
 // comes back there: "+" and Space go on from it. Run 3 comes back on the
@@ -1016,11 +1016,11 @@ TEST(Cycle, AfterAGameTheCatalogueIsBackWhereItWas) {
     EXPECT_EQ(cycle.log(),
               call_log("game", cycle.path(), {"TWO"}) + call_log("game", cycle.path(), {"THREE"}));
     EXPECT_EQ(run_output(result.output, 2),
-              menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four"})) +
-                  menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})));
+              menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"})) +
+                  menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})));
     EXPECT_EQ(run_output(result.output, 3),
-              menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})) +
-                  menu_pass(kShelfHeading, window_of({"Worlds"})));
+              menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})) +
+                  menu_pass(kShelfHeading, listed({"Worlds"})));
     EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
 }
 
@@ -1047,8 +1047,8 @@ TEST(Cycle, QuorvelResumeZeroStartsEachRunInTheMainCategory) {
         EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
         EXPECT_EQ(run_output(result.output, 2),
                   c.comes_back
-                      ? menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four"}))
-                      : menu_pass(kMainHeading, window_of({"Shelf"})));
+                      ? menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"}))
+                      : menu_pass(kMainTitle, listed({"Shelf"})));
         EXPECT_EQ(fs::exists(cycle / "state"), c.comes_back);
     }
 }
@@ -1066,7 +1066,7 @@ TEST(Cycle, AStateThatCannotBeWrittenStopsNoLaunch) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
-    EXPECT_EQ(run_output(result.output, 2), menu_pass(kMainHeading, window_of({"Shelf"})));
+    EXPECT_EQ(run_output(result.output, 2), menu_pass(kMainTitle, listed({"Shelf"})));
 }
 
 // On a terminal the link that comes back is the red row.

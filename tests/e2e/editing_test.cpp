@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
@@ -27,15 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The link file's layout: 72-byte records of name (30), category (2,
-// little-endian) and address (40); the category file's records are 30
-// bytes of name.
-constexpr std::size_t kLinkBytes = 72;
-constexpr std::size_t kNameWidth = 30;
-constexpr std::size_t kAddressWidth = 40;
-constexpr std::size_t kCategoryOffset = 30;
-constexpr std::size_t kAddressOffset = 32;
-constexpr std::size_t kCategoryBytes = 30;
 // The category field of a deleted slot: -1.
 const std::string kDeletedField = "\xFF\xFF";
 
@@ -51,30 +43,6 @@ const std::string kNewAddress = "New Link Address (use %c then number for a cate
 const std::string kNewName = "New Name :";
 const std::string kNewCategory = "New Category Name :";
 const std::string kRedo = "\r\nRedo from start\r\n";
-
-// The module part of the error report that follows the error text.
-const std::string kReportModule = " in module QUORVEL  at address ";
-
-const std::string kMainTitle = "Main Category\r\n";
-
-// The title lines of a category with a record: its stored name and its
-// number as the number format writes it (sign blank, digits, blank).
-std::string category_title(std::string_view name, std::string_view number) {
-    return blank_filled(name, kNameWidth) + "\r\nNumber :" + std::string(number) + "\r\n";
-}
-
-// One menu pass as the transcript shows it; `window` is the names the link
-// window prints, in order.
-std::string menu(const std::string& title, const std::vector<std::string>& window) {
-    std::string pass = "Vandrel Quorvel\r\n\r\n" + title + "\r\n";
-    for (const std::string& name : window)
-        pass += blank_filled(name, kNameWidth) + "\r\n";
-    return pass + "\r\n" + kCommands;
-}
-
-std::string main_menu(const std::vector<std::string>& window) {
-    return menu(kMainTitle, window);
-}
 
 // `bytes` with the bytes from `offset` on replaced by `patch`.
 std::string patched(std::string bytes, std::size_t offset, std::string_view patch) {
@@ -92,24 +60,6 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.label;
 }
 
-// Whether `output` ends with the error report of `text`: a line end, the
-// text, the module, a location of two four-digit upper-case hexadecimal
-// numbers and a line end.
-::testing::AssertionResult ends_with_report(const std::string& output, const std::string& text) {
-    const std::string head = "\r\n" + text + kReportModule;
-    const std::size_t at = output.rfind(head);
-    if (at == std::string::npos)
-        return ::testing::AssertionFailure() << "no \"" << text << "\" report in:\n" << output;
-    const std::string tail = output.substr(at + head.size());
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    bool good = tail.size() == 11 && tail[4] == ':' && tail.ends_with("\r\n");
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8})
-        good = good && i < tail.size() && hex(tail[i]);
-    if (!good)
-        return ::testing::AssertionFailure() << "report ends badly: \"" << tail << "\"";
-    return ::testing::AssertionSuccess();
-}
-
 // ---------------------------------------------------------------------------
 // Redirected input: what each command does to the files.
 
@@ -118,8 +68,8 @@ TEST(Editing, NewLinkIntoAnEmptyFileWritesRecordOneAndListsIt) {
     const ProcessResult result = run_in(dir, "x5Town\r\nTOWN.ZZT\r\n");
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.output, kBanner + main_menu({}) + kLinkName + "Town\r\n" + kAddress +
-                                 "TOWN.ZZT\r\n" + main_menu({"Town"}));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({})) + kLinkName + "Town\r\n" + kAddress +
+                                 "TOWN.ZZT\r\n" + main_pass(listed({"Town"})));
     EXPECT_EQ(dir.read("grec.dat"), link_record("Town", 0, "TOWN.ZZT"));
     EXPECT_EQ(dir.read("categ.dat"), "");
 }
@@ -207,10 +157,11 @@ TEST(Editing, NewLinkInAFreedSlotIsListedInRecordOrder) {
     const ProcessResult result = run_in(dir, "x+65New\r\nN\r\n");
     // Delete leaves the selection at 2; the new link in record 2 is listed
     // between Alpha and Charlie, not after them.
-    EXPECT_EQ(result.output, kBanner + main_menu({"Alpha", "Bravo Long Name", "Charlie"}) +
-                                 main_menu({"Alpha", "Bravo Long Name", "Charlie"}) +
-                                 main_menu({"Alpha", "Charlie"}) + kLinkName + "New\r\n" +
-                                 kAddress + "N\r\n" + main_menu({"Alpha", "New", "Charlie"}));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({"Alpha", "Bravo Long Name", "Charlie"})) +
+                                 main_pass(listed({"Alpha", "Bravo Long Name", "Charlie"})) +
+                                 main_pass(listed({"Alpha", "Charlie"})) + kLinkName + "New\r\n" +
+                                 kAddress + "N\r\n" +
+                                 main_pass(listed({"Alpha", "New", "Charlie"})));
 }
 
 TEST(Editing, DeletingTheOnlyLinkEmptiesTheWindow) {
@@ -218,7 +169,7 @@ TEST(Editing, DeletingTheOnlyLinkEmptiesTheWindow) {
     const std::string only = link_record("Only", 0, "ONLY.ZZT");
     dir.write("grec.dat", only);
     const ProcessResult result = run_in(dir, "x6");
-    EXPECT_EQ(result.output, kBanner + main_menu({"Only"}) + main_menu({}));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({"Only"})) + main_pass(listed({})));
     EXPECT_EQ(dir.read("grec.dat"), link_record("Only", -1, "ONLY.ZZT"));
 }
 
@@ -233,10 +184,11 @@ TEST(Editing, AfterDeletingTheLastLinkNoLinkCommandActsUntilMinus) {
     EXPECT_EQ(result.exit_code, 0);
     const std::vector<std::string> all = {"Alpha", "Bravo Long Name", "Charlie"};
     const std::vector<std::string> two = {"Alpha", "Bravo Long Name"};
-    std::string expected = kBanner + main_menu(all) + main_menu(all) + main_menu(all);
+    std::string expected =
+        kBanner + main_pass(listed(all)) + main_pass(listed(all)) + main_pass(listed(all));
     for (int pass = 0; pass < 6; ++pass)  // after 6, the four idle keys and "-"
-        expected += main_menu(two);
-    expected += main_menu({"Alpha"});
+        expected += main_pass(listed(two));
+    expected += main_pass(listed({"Alpha"}));
     EXPECT_EQ(result.output, expected);
     EXPECT_EQ(dir.read("grec.dat"),
               patched(patched(kThreeLinks, link_at(3) + kCategoryOffset, kDeletedField),
@@ -305,8 +257,8 @@ TEST(Editing, NewCategoryReportsItsNumberAndConsumesTheNextKey) {
     const ProcessResult result = run_in(dir, "x7First\r\n5");
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.output, kBanner + main_menu({}) + kNewCategory + "First\r\n" +
-                                 "Created as category number 1 \r\n" + main_menu({}));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({})) + kNewCategory + "First\r\n" +
+                                 "Created as category number 1 \r\n" + main_pass(listed({})));
     EXPECT_EQ(dir.read("categ.dat"), category_record("First"));
     EXPECT_EQ(dir.read("grec.dat"), "");
 }
@@ -348,7 +300,7 @@ TEST(Editing, RenameCategoryInTheMainCategoryDoesNothing) {
     TempDir dir;
     dir.write("categ.dat", kTwoCategories);
     const ProcessResult result = run_in(dir, "x1");
-    EXPECT_EQ(result.output, kBanner + main_menu({}) + main_menu({}));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({})) + main_pass(listed({})));
     EXPECT_EQ(dir.read("categ.dat"), kTwoCategories);
 }
 
@@ -359,9 +311,9 @@ TEST(Editing, RenameCategoryTwoRewritesOnlyItsRecord) {
     dir.write("grec.dat", links);
     dir.write("categ.dat", categories);
     const ProcessResult result = run_in(dir, "x 1Deux\r\n");
-    EXPECT_EQ(result.output, kBanner + main_menu({"To two"}) +
-                                 menu(category_title("Two", " 2 "), {}) + kNewName + "Deux\r\n" +
-                                 menu(category_title("Deux", " 2 "), {}));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({"To two"})) +
+                                 category_pass("Two", " 2 ", listed({})) + kNewName + "Deux\r\n" +
+                                 category_pass("Deux", " 2 ", listed({})));
     EXPECT_EQ(dir.read("categ.dat"),
               patched(categories, kCategoryBytes, blank_filled("Deux", kNameWidth)));
     EXPECT_EQ(dir.read("grec.dat"), links);
@@ -387,7 +339,7 @@ TEST_P(InputEndsAtAPrompt, ReportsAndLeavesTheFilesAsTheyWere) {
     const ProcessResult result = run_in(dir, c.input);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(ends_with_report(result.output, "Input past end of file"));
+    EXPECT_EQ(report_text(result.output), "Input past end of file");
     EXPECT_EQ(dir.read("grec.dat"), c.links);
     EXPECT_EQ(dir.read("categ.dat"), c.categories);
 }
@@ -460,8 +412,9 @@ TEST_P(ReadOnlyFile, ListsButEndsWithAnAccessErrorOnTheFirstWrite) {
     const ProcessResult result = run_wrapped(dir, wrapper, {program_path()}, c.input);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.output.rfind(kBanner + main_menu({"Town", "Two"}), 0), 0u) << result.output;
-    EXPECT_TRUE(ends_with_report(result.output, "Path/File access error"));
+    EXPECT_EQ(result.output.rfind(kBanner + main_pass(listed({"Town", "Two"})), 0), 0u)
+        << result.output;
+    EXPECT_EQ(report_text(result.output), "Path/File access error");
     EXPECT_EQ(dir.read("grec.dat"), links);
     EXPECT_EQ(dir.read("categ.dat"), categories);
 }
@@ -520,7 +473,7 @@ TEST_P(DiskFull, EndsWithTheReportAndKeepsWhatWasOnDisk) {
     const ProcessResult result = run_wrapped(dir, wrapper, {program_path()}, c.input);
     ASSERT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(ends_with_report(result.output, "Disk full"));
+    EXPECT_EQ(report_text(result.output), "Disk full");
     const std::string after = dir.read(c.file);
     EXPECT_EQ(after.substr(0, c.before.size()), c.before);
     EXPECT_LE(after.size(), kSizeLimit);
@@ -707,7 +660,7 @@ TEST_P(BreakAtAPrompt, EndsAfterAKeyWithTheFilesUnchanged) {
     ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
     EXPECT_TRUE(tmux.wait_for_text(c.prompt + "Half*Break*"));
     // Keys typed in the first moments of the report are thrown away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(kPastReportPause);
     tmux.send_keys({"x"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(dir.read("grec.dat"), c.links);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
@@ -35,63 +36,6 @@ std::string sh_quoted(std::string_view text) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
-}
-
-constexpr std::string_view kReportMiddle = " in module QUORVEL  at address ";
-
-// Whether `text` is a code location: two four-digit upper-case hexadecimal
-// numbers separated by a colon.
-bool is_code_location(std::string_view text) {
-    if (text.size() != 9 || text[4] != ':') {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i != 4 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The text of the error report that ends `output`, or a note saying that
-// the output does not end with one. The report is a line end, the text,
-// the module, a code location and a line end.
-std::string report_text(const std::string& output) {
-    const std::string no_report = "<no report at the end of: " + output + ">";
-    const std::size_t middle = output.rfind(kReportMiddle);
-    if (middle == std::string::npos || middle < 2 || !output.ends_with("\r\n")) {
-        return no_report;
-    }
-    const std::size_t location = middle + kReportMiddle.size();
-    if (!is_code_location(
-            std::string_view(output).substr(location, output.size() - 2 - location))) {
-        return no_report;
-    }
-    const std::size_t line_end = output.rfind("\r\n", middle - 1);
-    if (line_end == std::string::npos) {
-        return no_report;
-    }
-    const std::string text = output.substr(line_end + 2, middle - line_end - 2);
-    if (text.empty() || text.find_first_of("\r\n") != std::string::npos) {
-        return no_report;
-    }
-    return text;
-}
-
-// The text of the report line on a terminal's screen, or an empty string.
-std::string report_on_screen(const std::vector<std::string>& rows) {
-    for (std::string row : rows) {
-        while (!row.empty() && row.back() == ' ') {
-            row.pop_back();
-        }
-        const std::size_t middle = row.find(kReportMiddle);
-        if (middle != std::string::npos && middle > 0 &&
-            is_code_location(std::string_view(row).substr(middle + kReportMiddle.size()))) {
-            return row.substr(0, middle);
-        }
-    }
-    return "";
 }
 
 // The command that runs a shell script in a mount namespace of its own, or
@@ -213,7 +157,7 @@ TEST(Faults, ReadOnlyFileSystemIsAWriteProtectedDisk) {
         ASSERT_NE(result.exit_code, kSetUpFailed) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(report_text(result.output), "Permission denied");
-        EXPECT_EQ(result.output.find(blank_filled("Town", 30)) != std::string::npos,
+        EXPECT_EQ(result.output.find(blank_filled("Town", kNameWidth)) != std::string::npos,
                   c.lists_the_link)
             << result.output;
         if (c.catalogue_present) {
@@ -227,9 +171,6 @@ TEST(Faults, ReadOnlyFileSystemIsAWriteProtectedDisk) {
         // mounted from elsewhere hid the folder's own one.
         const bool folder_read_only = c.read_only == std::vector<std::string>{"."};
         EXPECT_EQ(dir.read("rzp.bat"), folder_read_only ? kArmedBatch : "");
-        // The shell's working folder is the one under the new mount until it
-        // is entered again by its path.
-        script += "cd \"$PWD\" || exit " + std::to_string(kSetUpFailed) + "\n";
         if (c.writable_batch) {
             EXPECT_EQ(elsewhere.read("rzp.bat"), "");
         }
@@ -263,11 +204,11 @@ TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
                                 result.errors.find("Sanitizer") != std::string::npos;
             continue;
         }
-        if (sanitizer_refused && result.output.find(kReportMiddle) == std::string::npos) {
+        if (sanitizer_refused && result.output.find(kReportModule) == std::string::npos) {
             GTEST_SKIP() << "the sanitizer's runtime needs more free handles than the program, "
                             "so they cannot run out at the program's own opens";
         }
-        ASSERT_NE(result.output.find(kReportMiddle), std::string::npos)
+        ASSERT_NE(result.output.find(kReportModule), std::string::npos)
             << "the program ran with " << limit << " handles before any report:\n"
             << result.output;
         EXPECT_EQ(report_text(result.output), "Too many files") << "limit " << limit;
@@ -313,7 +254,7 @@ TEST(Faults, ReportOnATerminalWaitsForAKeyAndRestoresIt) {
     EXPECT_EQ(report_on_screen(tmux.screen()), "Path not found");
     EXPECT_EQ(tmux.format("#{cursor_flag}"), "0");
     // Keys typed in the first moments of the report are thrown away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(kPastReportPause);
     tmux.send_keys({"x"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(dir.read("modes-before"), dir.read("modes-after"));

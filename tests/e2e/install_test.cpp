@@ -125,10 +125,12 @@ TEST_F(InstallTest, PutsEachFileInPlaceWithItsMode) {
         bool executable;
     };
     const std::vector<Expected> files = {
-        {"bin/quorvel", "", true},
-        {"bin/quorvel.sh", "scripts/quorvel.sh", true},
-        {"bin/quorvel.bat", "scripts/quorvel.bat", false},
-        {"share/man/man6/quorvel.6", "man/quorvel.6", false},
+        {.installed_path = "bin/quorvel", .source = "", .executable = true},
+        {.installed_path = "bin/quorvel.sh", .source = "scripts/quorvel.sh", .executable = true},
+        {.installed_path = "bin/quorvel.bat", .source = "scripts/quorvel.bat", .executable = false},
+        {.installed_path = "share/man/man6/quorvel.6",
+         .source = "man/quorvel.6",
+         .executable = false},
     };
     for (const Expected& file : files) {
         const fs::path path = installed(file.installed_path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/transcript.hpp"
@@ -14,16 +15,12 @@
 namespace quorvel::testing {
 namespace {
 
-std::string main_menu(const std::string& window) {
-    return "Vandrel Quorvel\r\n\r\nMain Category\r\n\r\n" + window + "\r\n" + kCommands;
-}
-
 TEST(Menu, EmptyDirectoryCreatesTheFilesAndShowsAnEmptyMainCategory) {
     TempDir dir;
     const ProcessResult result = run_in(dir, "x4");
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.output, kBanner + main_menu(""));
+    EXPECT_EQ(result.output, kBanner + main_pass(""));
     for (const char* name : {"categ.dat", "grec.dat", "rzp.bat"}) {
         ASSERT_TRUE(dir.exists(name)) << name;
         EXPECT_EQ(std::filesystem::file_size(dir / name), 0u) << name;
@@ -37,9 +34,7 @@ TEST(Menu, ListsTheMainCategorysLinksInRecordOrder) {
                               link_record("Demo", 0, "DEMO") + link_record("Fifth", 0, "F"));
     // With selection 1 the window holds entries 1 to 3.
     const ProcessResult result = run_in(dir, "x4");
-    EXPECT_EQ(result.output,
-              kBanner + main_menu(blank_filled("Town", 30) + "\r\n" + blank_filled("Caves", 30) +
-                                  "\r\n" + blank_filled("Demo", 30) + "\r\n"));
+    EXPECT_EQ(result.output, kBanner + main_pass(listed({"Town", "Caves", "Demo"})));
 }
 
 TEST(Menu, KeysWithoutACommandOnlyRedraw) {
@@ -49,7 +44,7 @@ TEST(Menu, KeysWithoutACommandOnlyRedraw) {
         run_in(dir, std::string("xM\x03\x1b", 4) + std::string(1, '\0') + "\r4");
     std::string expected = kBanner;
     for (int pass = 0; pass < 6; ++pass)
-        expected += main_menu("");
+        expected += main_pass("");
     EXPECT_EQ(result.output, expected);
     EXPECT_EQ(result.exit_code, 0);
 }
@@ -66,7 +61,7 @@ TEST(Menu, EndOfInputEndsTheProgramLikeExit) {
     const ProcessResult result = run_in(dir, "x");
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.output, kBanner + main_menu(""));
+    EXPECT_EQ(result.output, kBanner + main_pass(""));
 }
 
 TEST(Menu, CatalogueNameTakenByAFolderEndsWithAnAccessError) {
@@ -79,12 +74,7 @@ TEST(Menu, CatalogueNameTakenByAFolderEndsWithAnAccessError) {
     // streams are redirected.
     ASSERT_EQ(result.output.rfind(kBanner, 0), 0u) << result.output;
     const std::string report = result.output.substr(kBanner.size());
-    EXPECT_TRUE(report.starts_with("\r\nPath/File access error in module QUORVEL  at address "))
-        << report;
-    EXPECT_TRUE(report.ends_with("\r\n")) << report;
-    EXPECT_EQ(report.size(), std::string("\r\nPath/File access error in module QUORVEL  at address "
-                                         "0000:0000\r\n")
-                                 .size());
+    EXPECT_TRUE(is_only_report(report, "Path/File access error")) << report;
 }
 
 }  // namespace
@@ -101,7 +91,7 @@ TEST(Menu, ARedirectedAnswerKeepsOnlyItsFirst255Characters) {
         run_in(dir, "x5" + std::string(255, 'a') + ",b" + std::string(5000, 'c') + "\nTOWN\n4");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output.find("Redo from start"), std::string::npos);
-    EXPECT_EQ(dir.read("grec.dat"), link_record(std::string(30, 'a'), 0, "TOWN"));
+    EXPECT_EQ(dir.read("grec.dat"), link_record(std::string(kNameWidth, 'a'), 0, "TOWN"));
 }
 
 }  // namespace

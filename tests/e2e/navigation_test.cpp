@@ -8,14 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
@@ -23,30 +22,6 @@
 
 namespace quorvel::testing {
 namespace {
-
-const std::string kPassStart = "Vandrel Quorvel\r\n\r\n";
-
-// The window's lines: each name as stored, 30 characters.
-std::string listed(std::initializer_list<std::string_view> names) {
-    std::string lines;
-    for (const std::string_view name : names) {
-        lines += blank_filled(name, 30) + "\r\n";
-    }
-    return lines;
-}
-
-// One menu pass in the transcript with the main category on show.
-std::string main_pass(const std::string& window) {
-    return kPassStart + "Main Category\r\n\r\n" + window + "\r\n" + kCommands;
-}
-
-// One menu pass with a numbered category on show; `number` is the number
-// as formatted (sign place, digits, one trailing blank).
-std::string category_pass(std::string_view name, std::string_view number,
-                          const std::string& window) {
-    return kPassStart + blank_filled(name, 30) + "\r\nNumber :" + std::string(number) + "\r\n\r\n" +
-           window + "\r\n" + kCommands;
-}
 
 // What the transcript holds after the last pass began.
 std::string last_pass(const std::string& output) {
@@ -56,7 +31,7 @@ std::string last_pass(const std::string& output) {
 
 // The launch batch for one address as stored in its 40-character field.
 std::string armed(std::string_view address) {
-    return "zzt.exe " + blank_filled(address, 40) + "\r\nquorvel.bat\r\n";
+    return "zzt.exe " + blank_filled(address, kAddressWidth) + "\r\nquorvel.bat\r\n";
 }
 
 // A category file of `count` records named "Cat 1", "Cat 2" ...
@@ -66,13 +41,6 @@ std::string categories(int count) {
         bytes += category_record("Cat " + std::to_string(n));
     }
     return bytes;
-}
-
-// The whole transcript of an error report: a line end, the text, the place.
-bool is_report(const std::string& text, const std::string& error) {
-    static const std::regex kPlace(" in module QUORVEL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    return text.starts_with("\r\n" + error) &&
-           std::regex_match(text.substr(2 + error.size()), kPlace);
 }
 
 // Each case's keys follow the start-up key and end with Space, which
@@ -238,7 +206,7 @@ TEST(Navigation, TargetsThatEndTheProgramWithAReport) {
         EXPECT_EQ(result.exit_code, 0);
         const std::string start = kBanner + main_pass(listed({"Jump"})) + c.before_report;
         ASSERT_TRUE(result.output.starts_with(start)) << result.output;
-        EXPECT_TRUE(is_report(result.output.substr(start.size()), c.error)) << result.output;
+        EXPECT_TRUE(is_only_report(result.output.substr(start.size()), c.error)) << result.output;
         EXPECT_EQ(dir.read("rzp.bat"), "");
         EXPECT_EQ(dir.read("categ.dat"), categories(2));
     }

@@ -35,9 +35,9 @@ void write_catalogue(const TempDir& dir) {
                               link_record("Five", 1, "FIVE"));
 }
 
-const std::string kMainWindow = window_of({"Worlds", "Empty"});
-const std::string kWorldsHeading = category_heading("Worlds", " 1 ");
-const std::string kEmptyHeading = category_heading("Empty", " 2 ");
+const std::string kMainWindow = listed({"Worlds", "Empty"});
+const std::string kWorldsHeading = category_title("Worlds", " 1 ");
+const std::string kEmptyHeading = category_title("Empty", " 2 ");
 
 // A state file's text, line by line.
 std::string state_text(const std::string& current, const std::string& previous,
@@ -103,32 +103,32 @@ TEST_F(Resume, StartsWhereTheLastRunLeftAsFarAsTheCatalogueStillFits) {
         return state_text(current, previous, selection, catalogue.path());
     };
     const std::vector<Case> cases = {
-        {"no state yet", std::nullopt, menu_pass(kMainHeading, kMainWindow), text("0", "0", "1")},
+        {"no state yet", std::nullopt, menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
         {"a category and its second link", text("1", "0", "2"),
-         menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four"})),
+         menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"})),
          text("1", "0", "2")},
         {"the previous category kept for Back", text("1", "2", "5"),
-         menu_pass(kWorldsHeading, window_of({"Three", "Four", "Five"})), text("1", "2", "5")},
-        {"a category that is gone", text("3", "1", "2"), menu_pass(kMainHeading, kMainWindow),
+         menu_pass(kWorldsHeading, listed({"Three", "Four", "Five"})), text("1", "2", "5")},
+        {"a category that is gone", text("3", "1", "2"), menu_pass(kMainTitle, kMainWindow),
          text("0", "0", "1")},
         {"a previous category that is gone", text("1", "7", "3"),
-         menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})),
+         menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})),
          text("1", "0", "3")},
         {"a selection past the end", text("1", "0", "9"),
-         menu_pass(kWorldsHeading, window_of({"Three", "Four", "Five"})), text("1", "0", "5")},
+         menu_pass(kWorldsHeading, listed({"Three", "Four", "Five"})), text("1", "0", "5")},
         {"a selection in an empty list", text("2", "1", "4"), menu_pass(kEmptyHeading, ""),
          text("2", "1", "1")},
         {"a category that rounds to record 0", text("0.25", "0", "1"),
-         menu_pass(kMainHeading, kMainWindow), text("0", "0", "1")},
+         menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
         {"a damaged file", std::string("quorvel resume 1\ncurrent 1\nprev"),
-         menu_pass(kMainHeading, kMainWindow), text("0", "0", "1")},
+         menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
         {"garbage",
          std::string("\x7f"
                      "ELF\x02\x01\x01\n\n\n",
                      10),
-         menu_pass(kMainHeading, kMainWindow), text("0", "0", "1")},
+         menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
         {"the state of another directory", state_text("1", "0", "2", state.path()),
-         menu_pass(kMainHeading, kMainWindow), text("0", "0", "1")},
+         menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -158,7 +158,7 @@ TEST_F(Resume, TheMenuGoesOnFromThePlaceAndALaunchKeepsIt) {
     expect_clean_end(result);
     EXPECT_EQ(result.output,
               kBanner +
-                  menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})) +
+                  menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})) +
                   menu_pass(kEmptyHeading, ""));
     EXPECT_EQ(read_state(), state_text("2", "1", "1", catalogue.path()));
 }
@@ -168,8 +168,8 @@ TEST_F(Resume, APlainRunReadsAndKeepsNoState) {
     write_state(kept);
     const ProcessResult result = run_quorvel(catalogue.path(), state_home(), "x 4", Start::plain);
     expect_clean_end(result);
-    EXPECT_EQ(result.output, kBanner + menu_pass(kMainHeading, kMainWindow) +
-                                 menu_pass(kWorldsHeading, window_of({"One", "Two", "Three"})));
+    EXPECT_EQ(result.output, kBanner + menu_pass(kMainTitle, kMainWindow) +
+                                 menu_pass(kWorldsHeading, listed({"One", "Two", "Three"})));
     EXPECT_EQ(read_state(), kept);
 
     fs::remove_all(state_home());
@@ -191,7 +191,7 @@ TEST_F(Resume, AStateThatCannotBeWrittenStopsNothing) {
 
     result = run_quorvel(catalogue.path(), blocked, "x4");
     expect_clean_end(result);
-    EXPECT_EQ(result.output, kBanner + menu_pass(kMainHeading, kMainWindow));
+    EXPECT_EQ(result.output, kBanner + menu_pass(kMainTitle, kMainWindow));
     EXPECT_EQ(catalogue.read("rzp.bat"), "");
     EXPECT_EQ(state.read("blocked"), "");
 }
@@ -208,7 +208,7 @@ TEST_F(Resume, TwoCatalogueDirectoriesEachComeBackToTheirOwnPlace) {
     expect_clean_end(result);
     EXPECT_EQ(
         result.output,
-        kBanner + menu_pass(kWorldsHeading, window_of({"One", "Two", "Three", "Four", "Five"})));
+        kBanner + menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})));
     result = run_quorvel(second.path(), state_home(), "x4");
     expect_clean_end(result);
     EXPECT_EQ(result.output, kBanner + menu_pass(kEmptyHeading, ""));

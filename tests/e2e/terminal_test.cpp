@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
@@ -166,7 +167,7 @@ TEST_F(TerminalTest, BreakInAFieldEndsAfterAKeyAndStoresNothing) {
     ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
     EXPECT_TRUE(tmux.wait_for_text("Link Name :Half typed*Break*"));
     // Keys typed in the first moments of the report are thrown away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(kPastReportPause);
     tmux.send_keys({"x"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(dir.read("grec.dat"), "");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/ending/ending.hpp"
+#include "support/ending.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::launch {
@@ -38,23 +39,15 @@ TEST(LaunchBatch, EmptyingTruncatesAnArmedBatchAndCreatesAMissingOne) {
 TEST(LaunchBatch, LaunchArmsTheBatchClosesTheCatalogueAndEnds) {
     testing::TempDir dir;
     catalogue::Catalogue catalogue(dir.path());
-    try {
-        launch(dir.path(), catalogue, "CAVES");
-        FAIL() << "launch returned";
-    } catch (const console::Ending& ending) {
-        EXPECT_EQ(ending.kind, console::EndingKind::normal);
-    }
+    EXPECT_EQ(testing::ending_kind([&] { launch(dir.path(), catalogue, "CAVES"); }),
+              console::EndingKind::normal);
     EXPECT_EQ(dir.read("rzp.bat"), "zzt.exe CAVES\r\nquorvel.bat\r\n");
 }
 
 TEST(LaunchBatch, MissingFolderIsPathNotFound) {
     testing::TempDir dir;
-    try {
-        empty_launch_batch(dir / "no-such-folder");
-        FAIL() << "no failure";
-    } catch (const console::Ending& ending) {
-        EXPECT_EQ(ending.text, "Path not found");
-    }
+    EXPECT_EQ(testing::failure_text([&] { empty_launch_batch(dir / "no-such-folder"); }),
+              "Path not found");
 }
 
 }  // namespace

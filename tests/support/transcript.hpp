@@ -1,10 +1,11 @@
 // What the program writes to a redirected standard output, for end-to-end
-// tests that compare whole transcripts, and a run in a test's directory.
+// tests that compare whole transcripts (the banner, the menu's passes), and
+// a run in a test's directory.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
@@ -22,27 +23,42 @@ inline const std::string kCommands =
     "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
     "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
 
-// The heading of a menu pass with the main category on show ...
-inline const std::string kMainHeading = "Main Category\r\n";
+// The first lines of every menu pass: the program's name and an empty line.
+inline const std::string kPassStart = "Vandrel Quorvel\r\n\r\n";
 
-// ... and with a numbered one: its name as stored, then its number as
-// formatted (sign place, digits, one trailing blank: " 1 ").
-inline std::string category_heading(std::string_view name, std::string_view number) {
-    return blank_filled(name, 30) + "\r\nNumber :" + std::string(number) + "\r\n";
+// The title line of the main category.
+inline const std::string kMainTitle = "Main Category\r\n";
+
+// The title lines of a category with a record: its stored name and its
+// number as the number format writes it (sign place, digits, one blank).
+inline std::string category_title(std::string_view name, std::string_view number) {
+    return blank_filled(name, kNameWidth) + "\r\nNumber :" + std::string(number) + "\r\n";
 }
 
-// The window's lines: each name as stored, 30 characters.
-inline std::string window_of(std::initializer_list<std::string_view> names) {
+// The lines of a link window: each name as stored, blank-filled.
+inline std::string listed(const std::vector<std::string>& names) {
     std::string lines;
-    for (const std::string_view name : names) {
-        lines += blank_filled(name, 30) + "\r\n";
+    for (const std::string& name : names) {
+        lines += blank_filled(name, kNameWidth) + "\r\n";
     }
     return lines;
 }
 
-// One whole pass of the menu: title, heading, window, commands.
-inline std::string menu_pass(const std::string& heading, const std::string& window) {
-    return "Vandrel Quorvel\r\n\r\n" + heading + "\r\n" + window + "\r\n" + kCommands;
+// One menu pass: the start, the category's title lines, an empty line, the
+// window's lines, an empty line and the command list.
+inline std::string menu_pass(const std::string& title, const std::string& window) {
+    return kPassStart + title + "\r\n" + window + "\r\n" + kCommands;
+}
+
+// One menu pass with the main category on show.
+inline std::string main_pass(const std::string& window) {
+    return menu_pass(kMainTitle, window);
+}
+
+// One menu pass with a numbered category on show.
+inline std::string category_pass(std::string_view name, std::string_view number,
+                                 const std::string& window) {
+    return menu_pass(category_title(name, number), window);
 }
 
 // Runs the program in `dir` with `input` as its standard input.

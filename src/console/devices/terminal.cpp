@@ -27,6 +27,7 @@
 #include <cwchar>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -45,9 +46,12 @@ constexpr int kEscapeDelayMs = 25;
 
 // The attribute curses' colour pair 0 shows, where the terminal lets pair 0
 // be set: cyan on black, the colour nearly every cell of the menu has.
-constexpr std::uint8_t kPlainAttribute = 0x03;
-constexpr std::uint8_t kForegroundBits = 0x0F;
-constexpr std::uint8_t kBackgroundBits = 0x70;
+constexpr Attribute kPlainAttribute{AttributeParts{.foreground = 3}};
+
+// Text colours that show the menu's own text (cyan, and the default light
+// grey); without colours, cells in any other one show in reverse video.
+constexpr int kCyan = 3;
+constexpr int kLightGrey = 7;
 
 // The text colours 0 to 7 in the PC's order (blue 1, green 2, cyan 3, red 4,
 // magenta 5, brown 6) as the terminal's colour numbers, whose order differs.
@@ -128,19 +132,20 @@ struct Terminal::State {
     const char* cursor_style_reset = nullptr;
     int sent_style = -1;  // the cursor style last sent, -1 for none
     std::vector<std::pair<int, NamedKey>> key_codes;
-    std::map<int, short> pairs;  // attribute's colours -> curses colour pair
+    std::map<std::pair<int, int>, short> pairs;  // foreground and background -> colour pair
     std::deque<TerminalInput> pending;
     Screen shown;
     bool drawn = false;  // `shown` is what curses holds
     CursorShape cursor = CursorShape::hidden;
     bool too_small = false;
 
-    short pair_for(std::uint8_t attribute) {
+    short pair_for(Attribute attribute) {
         if (!colours) {
             return 0;
         }
-        const int key = attribute & 0x77;
-        if (plain_is_pair_zero && key == kPlainAttribute) {
+        const std::pair key{attribute.foreground(), attribute.background()};
+        if (plain_is_pair_zero &&
+            key == std::pair{kPlainAttribute.foreground(), kPlainAttribute.background()}) {
             return 0;
         }
         if (const auto found = pairs.find(key); found != pairs.end()) {
@@ -150,31 +155,32 @@ struct Terminal::State {
         if (pair >= COLOR_PAIRS) {
             return 0;
         }
-        init_pair(pair, kCursesColour[attribute & 0x07], kCursesColour[(attribute >> 4) & 0x07]);
+        init_pair(pair, kCursesColour[attribute.foreground()],
+                  kCursesColour[attribute.background()]);
         pairs.emplace(key, pair);
         return pair;
     }
 
-    attr_t attributes_for(std::uint8_t attribute) {
+    attr_t attributes_for(Attribute attribute) const {
         attr_t attrs = A_NORMAL;
-        if ((attribute & 0x08) != 0) {
+        if (attribute.bright()) {
             attrs |= A_BOLD;
         }
-        if ((attribute & 0x80) != 0) {
+        if (attribute.blink()) {
             attrs |= A_BLINK;
         }
         // Without colours the highlighted (red) link still has to stand out.
-        if (!colours && (attribute & 0x07) != 0x03 && (attribute & 0x07) != 0x07) {
+        if (!colours && attribute.foreground() != kCyan && attribute.foreground() != kLightGrey) {
             attrs |= A_REVERSE;
         }
         return attrs;
     }
 
-    // `blank_tail` marks a cell in the row's run of trailing blanks, which is
-    // given the plain foreground (see the top of the file).
     // Bytes that show as an empty cell (the blank and the zero byte).
     static bool is_blank(std::uint8_t byte) { return byte == ' ' || byte == 0; }
 
+    // `blank_tail` marks a cell in the row's run of trailing blanks, which is
+    // given the plain foreground (see the top of the file).
     void put_cell(int row, int column, const Cell& cell, bool blank_tail) {
         wchar_t text[2] = {0, 0};
         if (unicode) {
@@ -185,11 +191,12 @@ struct Terminal::State {
         if (text[0] == 0) {
             text[0] = L' ';
         }
-        std::uint8_t attribute = cell.attribute;
+        Attribute attribute = cell.attribute;
         // Without colours the highlight is reverse video, and its blanks show.
         if (blank_tail && colours) {
-            attribute = static_cast<std::uint8_t>((attribute & kBackgroundBits) |
-                                                  (kPlainAttribute & kForegroundBits));
+            attribute = Attribute(AttributeParts{.foreground = kPlainAttribute.foreground(),
+                                                 .background = attribute.background(),
+                                                 .bright = kPlainAttribute.bright()});
         }
         cchar_t cc;
         const short pair = pair_for(attribute);
@@ -224,18 +231,18 @@ struct Terminal::State {
     }
 
     // The terminal's own colour sequence for a cell's attribute.
-    std::string colour_sequence(std::uint8_t attribute) const {
+    std::string colour_sequence(Attribute attribute) const {
         std::string sequence;
         if (usable(exit_attribute_mode)) {
             sequence += exit_attribute_mode;
         }
         if (colours && usable(set_a_foreground)) {
-            sequence += tiparm(set_a_foreground, kCursesColour[attribute & 0x07]);
-            if ((attribute & 0x70) != 0 && usable(set_a_background)) {
-                sequence += tiparm(set_a_background, kCursesColour[(attribute >> 4) & 0x07]);
+            sequence += tiparm(set_a_foreground, kCursesColour[attribute.foreground()]);
+            if (attribute.background() != 0 && usable(set_a_background)) {
+                sequence += tiparm(set_a_background, kCursesColour[attribute.background()]);
             }
         }
-        if ((attribute & 0x08) != 0 && usable(enter_bold_mode)) {
+        if (attribute.bright() && usable(enter_bold_mode)) {
             sequence += enter_bold_mode;
         }
         return sequence;
@@ -254,12 +261,12 @@ struct Terminal::State {
                 row == shown.cursor_row() ? std::min(shown.cursor_column(), kColumns) : kColumns;
             const auto blank = [&](int column) {
                 const Cell& cell = shown.at(row, column);
-                return (cell.byte == ' ' || cell.byte == 0) && (cell.attribute & 0x70) == 0;
+                return is_blank(cell.byte) && cell.attribute.background() == 0;
             };
             while (end > 0 && blank(end - 1)) {
                 --end;
             }
-            int current = -1;
+            std::optional<Attribute> current;
             for (int column = 0; column < end; ++column) {
                 const Cell& cell = shown.at(row, column);
                 if (cell.attribute != current) {
@@ -343,8 +350,8 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
         start_color();
         s.colours = true;
         s.plain_is_pair_zero =
-            assume_default_colors(kCursesColour[kPlainAttribute & 0x07],
-                                  kCursesColour[(kPlainAttribute >> 4) & 0x07]) == OK;
+            assume_default_colors(kCursesColour[kPlainAttribute.foreground()],
+                                  kCursesColour[kPlainAttribute.background()]) == OK;
     }
     curs_set(0);
 

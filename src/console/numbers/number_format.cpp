@@ -152,11 +152,11 @@ std::string format_value(double value, int max_digits, char exponent_letter) {
 
 }  // namespace
 
-std::string format_single(float value) {
+std::string format_single(Single value) {
     return format_value(static_cast<double>(value), kSingleDigits, kSingleExponentLetter);
 }
 
-std::string format_double(double value) {
+std::string format_double(Double value) {
     return format_value(value, kDoubleDigits, kDoubleExponentLetter);
 }
 

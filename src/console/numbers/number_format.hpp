@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "console/numbers/reals.hpp"
+
 namespace quorvel::console {
 
-std::string format_single(float value);
-std::string format_double(double value);
+std::string format_single(Single value);
+std::string format_double(Double value);
 
 }  // namespace quorvel::console

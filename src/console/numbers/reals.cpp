@@ -9,14 +9,14 @@
 
 namespace quorvel::console {
 
-float to_single(double value) {
+Single to_single(Double value) {
     // Halfway between the largest single and the next power of two: from
     // here on a double rounds to infinity as a single.
     const double kLimit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
     if (!(std::fabs(value) < kLimit)) {
         fail(errors::kOverflow);
     }
-    return static_cast<float>(value);
+    return static_cast<Single>(value);
 }
 
 std::int16_t to_integer(double value) {

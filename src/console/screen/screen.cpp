@@ -31,15 +31,7 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr int kTabWidth = 8;
 constexpr int kLastColumn = kColumns - 1;
 constexpr int kLastTextRow = kTextRows - 1;
-constexpr std::uint8_t kForegroundMask = 0x0F;
-constexpr std::uint8_t kBackgroundMask = 0xF0;
 constexpr std::string_view kTranscriptLineEnd = "\r\n";
-
-void append(std::string* transcript, char byte) {
-    if (transcript != nullptr) {
-        *transcript += byte;
-    }
-}
 
 // One step of a cursor-moving control byte; see the rules at the top.
 void move_by_control(std::uint8_t byte, int& row, int& column) {
@@ -77,16 +69,15 @@ void move_by_control(std::uint8_t byte, int& row, int& column) {
 Screen::Screen() = default;
 
 void Screen::set_colour(int foreground) {
-    attribute_ =
-        static_cast<std::uint8_t>((attribute_ & kBackgroundMask) | (foreground & kForegroundMask));
+    attribute_ = attribute_.with_text_colour(foreground);
 }
 
 void Screen::clear() {
     // A redirected output has no screen to clear; it only gets a fresh line,
     // unless the cursor is already at the start of one (column 0, or a
     // pending wrap whose CR LF was written when its line filled).
-    if (transcript_ != nullptr && column_ > 0 && column_ < kColumns) {
-        *transcript_ += kTranscriptLineEnd;
+    if (column_ > 0 && column_ < kColumns) {
+        transcript_ += kTranscriptLineEnd;
     }
     std::fill(cells_.begin(), cells_.end(), Cell{kBlank, attribute_});
     row_ = 0;
@@ -94,6 +85,10 @@ void Screen::clear() {
 }
 
 void Screen::print_text(std::string_view text) {
+    // The item rule: an item longer than what is left of the row starts on
+    // the next row instead of being split, unless the cursor is at the start
+    // of a row (no row would hold it then; it wraps at the last column).
+    // Every byte counts towards the length, control bytes included.
     const auto remaining = static_cast<std::size_t>(kColumns - column_);
     if (text.size() > remaining && column_ != 0) {
         line_end();
@@ -103,7 +98,7 @@ void Screen::print_text(std::string_view text) {
         switch (byte) {
             case code::kBell:
                 ++bells_;
-                append(transcript_, c);
+                transcript_ += c;
                 break;
             case code::kTab:
                 // At least one blank, then up to the next multiple of 8;
@@ -119,21 +114,21 @@ void Screen::print_text(std::string_view text) {
             case code::kHome:
                 row_ = 0;
                 column_ = 0;
-                append(transcript_, c);
+                transcript_ += c;
                 break;
             case code::kFormFeed:
                 std::fill(cells_.begin(), cells_.begin() + index(kTextRows, 0),
                           Cell{kBlank, attribute_});
                 row_ = 0;
                 column_ = 0;
-                append(transcript_, c);
+                transcript_ += c;
                 break;
             case code::kCursorRight:
             case code::kCursorLeft:
             case code::kCursorUp:
             case code::kCursorDown:
                 move_by_control(byte, row_, column_);
-                append(transcript_, c);
+                transcript_ += c;
                 break;
             default:
                 put_glyph(byte);
@@ -144,8 +139,8 @@ void Screen::print_text(std::string_view text) {
 
 void Screen::line_end() {
     // Right after a full row the wrap has already written its CR LF.
-    if (transcript_ != nullptr && column_ < kColumns) {
-        *transcript_ += kTranscriptLineEnd;
+    if (column_ < kColumns) {
+        transcript_ += kTranscriptLineEnd;
     }
     if (row_ < kLastTextRow) {
         ++row_;
@@ -167,11 +162,9 @@ void Screen::put_glyph(std::uint8_t byte) {
     }
     at(row_, column_) = Cell{byte, attribute_};
     ++column_;
-    if (transcript_ != nullptr) {
-        *transcript_ += static_cast<char>(byte);
-        if (column_ == kColumns) {
-            *transcript_ += kTranscriptLineEnd;
-        }
+    transcript_ += static_cast<char>(byte);
+    if (column_ == kColumns) {
+        transcript_ += kTranscriptLineEnd;
     }
 }
 
@@ -198,6 +191,12 @@ std::string Screen::row_text(int row) const {
         text += static_cast<char>(at(row, column).byte);
     }
     return text;
+}
+
+std::string Screen::take_transcript() {
+    std::string taken;
+    taken.swap(transcript_);
+    return taken;
 }
 
 int Screen::take_bells() {

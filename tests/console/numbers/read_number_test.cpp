@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "support/ending.hpp"
 
 namespace quorvel::console {
 namespace {
@@ -27,25 +29,22 @@ struct FailureCase {
 
 void expect_values(const std::vector<ValueCase>& cases) {
     for (const auto& c : cases) {
-        try {
-            const double value = read_number(c.text);
-            EXPECT_EQ(value, c.expected) << "text \"" << c.text << "\"";
-            EXPECT_FALSE(value == 0.0 && std::signbit(value)) << "negative zero from " << c.text;
-        } catch (const Ending& ending) {
-            ADD_FAILURE() << "text \"" << c.text << "\" ended with " << ending.text;
+        double value = 0;
+        const std::optional<Ending> ending =
+            testing::ending_of([&] { value = read_number(c.text); });
+        if (ending) {
+            ADD_FAILURE() << "text \"" << c.text << "\" ended with " << ending->text;
+            continue;
         }
+        EXPECT_EQ(value, c.expected) << "text \"" << c.text << "\"";
+        EXPECT_FALSE(value == 0.0 && std::signbit(value)) << "negative zero from " << c.text;
     }
 }
 
 void expect_failures(const std::vector<FailureCase>& cases) {
     for (const auto& c : cases) {
-        try {
-            const double value = read_number(c.text);
-            ADD_FAILURE() << "text \"" << c.text << "\" read as " << value;
-        } catch (const Ending& ending) {
-            EXPECT_EQ(ending.kind, EndingKind::failure) << c.text;
-            EXPECT_EQ(ending.text, c.error) << "text \"" << c.text << "\"";
-        }
+        EXPECT_EQ(testing::failure_text([&] { read_number(c.text); }), c.error)
+            << "text \"" << c.text << "\"";
     }
 }
 

@@ -103,11 +103,10 @@ struct OutputCase {
 void check(const OutputCase& c) {
     SCOPED_TRACE(c.name);
     Screen screen;
-    std::string transcript;
-    screen.set_transcript(&transcript);
     for (const Step& step : c.steps) {
         apply(screen, step);
     }
+    const std::string transcript = screen.take_transcript();
     for (int row = 0; row < kRows; ++row) {
         std::string expected = blanks(kColumns);
         for (const auto& [number, content] : c.rows) {
@@ -470,6 +469,32 @@ TEST(ScreenColour, ForegroundKeepsOnlyTheLowFourBits) {
     }
 }
 
+// The byte of the PC's text mode: foreground bits 0-2, bright bit 3,
+// background bits 4-6, blink bit 7.
+TEST(ScreenColour, AttributePartsAreTheBitsOfTheByte) {
+    struct PartsCase {
+        AttributeParts parts;
+        std::uint8_t byte;
+    };
+    const std::vector<PartsCase> cases = {
+        {{.foreground = 7}, 0x07},
+        {{.foreground = 3, .background = 0}, 0x03},
+        {{.foreground = 4, .bright = true}, 0x0C},
+        {{.foreground = 0, .background = 7}, 0x70},
+        {{.foreground = 6, .background = 1, .bright = true, .blink = true}, 0x9E},
+        {{.blink = true}, 0x80},
+    };
+    for (const PartsCase& c : cases) {
+        const Attribute attribute(c.parts);
+        EXPECT_EQ(attribute.byte(), c.byte);
+        const Attribute stored(c.byte);
+        EXPECT_EQ(stored.foreground(), c.parts.foreground) << int{c.byte};
+        EXPECT_EQ(stored.background(), c.parts.background) << int{c.byte};
+        EXPECT_EQ(stored.bright(), c.parts.bright) << int{c.byte};
+        EXPECT_EQ(stored.blink(), c.parts.blink) << int{c.byte};
+    }
+}
+
 TEST(ScreenColour, TextAndTabBlanksTakeTheCurrentColour) {
     Screen screen;
     screen.set_colour(4);
@@ -557,8 +582,6 @@ TEST(ScreenRandom, CursorAndLastRowStayInBounds) {
     std::uniform_int_distribution<int> control_byte(0, 31);
     std::uniform_int_distribution<int> position(-3, 90);
     Screen screen;
-    std::string transcript;
-    screen.set_transcript(&transcript);
     screen.clear();
     Cell last_row_cell{' ', screen.attribute()};
     for (int round = 0; round < 5000; ++round) {
