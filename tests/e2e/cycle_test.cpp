@@ -1046,9 +1046,8 @@ TEST(Cycle, QuorvelResumeZeroStartsEachRunInTheMainCategory) {
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
         EXPECT_EQ(run_output(result.output, 2),
-                  c.comes_back
-                      ? menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"}))
-                      : menu_pass(kMainTitle, listed({"Shelf"})));
+                  c.comes_back ? menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"}))
+                               : menu_pass(kMainTitle, listed({"Shelf"})));
         EXPECT_EQ(fs::exists(cycle / "state"), c.comes_back);
     }
 }

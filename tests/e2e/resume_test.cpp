@@ -105,8 +105,7 @@ TEST_F(Resume, StartsWhereTheLastRunLeftAsFarAsTheCatalogueStillFits) {
     const std::vector<Case> cases = {
         {"no state yet", std::nullopt, menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
         {"a category and its second link", text("1", "0", "2"),
-         menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"})),
-         text("1", "0", "2")},
+         menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"})), text("1", "0", "2")},
         {"the previous category kept for Back", text("1", "2", "5"),
          menu_pass(kWorldsHeading, listed({"Three", "Four", "Five"})), text("1", "2", "5")},
         {"a category that is gone", text("3", "1", "2"), menu_pass(kMainTitle, kMainWindow),
@@ -157,8 +156,7 @@ TEST_F(Resume, TheMenuGoesOnFromThePlaceAndALaunchKeepsIt) {
     result = run_quorvel(catalogue.path(), state_home(), "x34");
     expect_clean_end(result);
     EXPECT_EQ(result.output,
-              kBanner +
-                  menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})) +
+              kBanner + menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})) +
                   menu_pass(kEmptyHeading, ""));
     EXPECT_EQ(read_state(), state_text("2", "1", "1", catalogue.path()));
 }
@@ -206,9 +204,8 @@ TEST_F(Resume, TwoCatalogueDirectoriesEachComeBackToTheirOwnPlace) {
 
     ProcessResult result = run_quorvel(catalogue.path(), state_home(), "x4");
     expect_clean_end(result);
-    EXPECT_EQ(
-        result.output,
-        kBanner + menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})));
+    EXPECT_EQ(result.output,
+              kBanner + menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})));
     result = run_quorvel(second.path(), state_home(), "x4");
     expect_clean_end(result);
     EXPECT_EQ(result.output, kBanner + menu_pass(kEmptyHeading, ""));
