@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -32,9 +33,26 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         ::pipe2(err_pipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // The options' settings replace inherited ones of the same name: with
+    // two entries a child's getenv sees the first, the inherited one.
     std::vector<std::string> env_storage;
+    const auto set_by_options = [&options](std::string_view entry) {
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view name = entry.substr(0, equals + 1);
+        for (const std::string& extra : options.environment) {
+            if (extra.starts_with(name)) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e) {
-        env_storage.emplace_back(*e);
+        if (!set_by_options(*e)) {
+            env_storage.emplace_back(*e);
+        }
     }
     for (const std::string& extra : options.environment) {
         env_storage.push_back(extra);
