@@ -1,6 +1,8 @@
 // The two catalogue files opened side by side, with record operations that
-// speak in decoded records rather than bytes.
+// speak in decoded records rather than bytes, and the lock over both.
 #include "catalogue/catalogue.hpp"
+
+#include "console/ending/signals.hpp"
 
 namespace quorvel::catalogue {
 
@@ -32,6 +34,46 @@ void Catalogue::write_link(double number, const LinkRecord& record) {
 
 void Catalogue::append_link(const LinkRecord& record) {
     links_.append(encode(record));
+}
+
+std::span<const char> Catalogue::read_link_block(std::int64_t first, std::int64_t last) {
+    console::check_signals();
+    if (!link_block_) {
+        link_block_ = std::make_unique<LinkBlock>();
+    }
+    return links_.read_records(first, last, link_block_->bytes);
+}
+
+void Catalogue::flush() {
+    categories_.flush();
+    links_.flush();
+}
+
+// The lock is the link file's; it stands for both files. Before it is held,
+// the path may have come to name another file (a copy renamed over it): then
+// that file is opened and locked instead, so that every program that locks
+// the catalogue locks the same file, and works on the files as they now are.
+void Catalogue::lock() {
+    if (lock_depth_ > 0) {
+        ++lock_depth_;
+        return;
+    }
+    try {
+        do {
+            links_.lock();
+        } while (links_.follow_path());
+        categories_.follow_path();
+    } catch (...) {
+        links_.unlock();
+        throw;
+    }
+    lock_depth_ = 1;
+}
+
+void Catalogue::unlock() {
+    if (--lock_depth_ == 0) {
+        links_.unlock();
+    }
 }
 
 void Catalogue::close() {

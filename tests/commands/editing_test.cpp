@@ -175,11 +175,11 @@ TEST(LinkEditingCommands, SelectionOnNoListedLinkReadsAndWritesNothing) {
             bench.show(s.current, s.selection);
             bench.keys.add(kMarkerKey);
             const std::string stale = listing(bench.state().view);
-            const std::int64_t next = bench.catalogue().link_file().next_record();
+            const std::int64_t next = bench.catalogue().next_link_record();
             command(bench.session());
             EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
             EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-            EXPECT_EQ(bench.catalogue().link_file().next_record(), next);
+            EXPECT_EQ(bench.catalogue().next_link_record(), next);
             EXPECT_EQ(listing(bench.state().view), stale);
             EXPECT_EQ(bench.state().selection, s.selection);
             EXPECT_EQ(bench.screen_rows(1), std::vector<std::string>{""});

@@ -40,7 +40,7 @@ std::string links_with_jump(std::string_view jump_address) {
 
 TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
     const std::string kMain = "2: Game@1, Jump@2";
-    const std::string kStaleMain = "2: stale@1, stale@2";
+    const std::string kStaleMain = "2: Game@1, Jump@2 (not rebuilt)";
     struct Case {
         std::string label;
         std::string jump_address;
@@ -129,10 +129,10 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
         testing::CommandBench bench(kTwoCategories, links);
         bench.show(c.current, 1, c.selection);
         const std::string stale = listing(bench.state().view);
-        const std::int64_t next = bench.catalogue().link_file().next_record();
+        const std::int64_t next = bench.catalogue().next_link_record();
         use_link(bench.session());
         EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-        EXPECT_EQ(bench.catalogue().link_file().next_record(), next);
+        EXPECT_EQ(bench.catalogue().next_link_record(), next);
         EXPECT_EQ(bench.state().current_category, c.current);
         EXPECT_EQ(bench.state().previous_category, 1);
         EXPECT_EQ(bench.state().selection, c.selection);
