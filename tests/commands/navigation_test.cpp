@@ -142,6 +142,25 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
     }
 }
 
+TEST(NavigationCommands, ALinkReusedSinceTheViewWasBuiltIsNotUsed) {
+    // The view lists Game@1; another program deletes it and puts a link of
+    // its own into the slot. Space neither launches nor follows it.
+    for (const std::string& record_one :
+         {link_record("Theirs", 0, "THEIRS.ZZT"), link_record("Theirs", 0, "%c2")}) {
+        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
+        bench.show(0, 2, 1);
+        const std::string changed = record_one + link_record("Jump", 0, "%c2");
+        bench.dir.write("grec.dat", changed);
+        use_link(bench.session());
+        EXPECT_EQ(bench.state().current_category, 0);
+        EXPECT_EQ(bench.state().previous_category, 2);
+        EXPECT_EQ(bench.state().selection, 1);
+        EXPECT_EQ(listing(bench.state().view), "2: Theirs@1, Jump@2");
+        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+        EXPECT_EQ(bench.dir.read("grec.dat"), changed);
+    }
+}
+
 TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
     testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
     bench.show(0, 2, 1);
