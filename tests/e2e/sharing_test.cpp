@@ -333,5 +333,161 @@ TEST_F(Sharing, ALinkFileCutGrownOrReplacedWhileAWaitsIsTheFileItNowIs) {
     }
 }
 
+// The name and address of link `n` added by instance `i`.
+std::string added_name(int instance, int n) {
+    return "P" + std::to_string(instance) + "-" + std::to_string(n);
+}
+std::string added_address(int instance, int n) {
+    return "W" + std::to_string(instance) + "-" + std::to_string(n);
+}
+
+TEST(SharingRedirected, ManyInstancesAddingAtOnceAddEveryLinkOnceInARecordOfItsOwn) {
+    // Four links with deleted slots among them, so that the instances race
+    // for the slots as well as for the end of the file.
+    constexpr int kInstances = 6;
+    constexpr int kLinksEach = 15;
+    TempDir dir;
+    std::string links;
+    for (int n = 1; n <= 4; ++n) {
+        links += link_record("Kept" + std::to_string(n), 0, "KEPT") + kGone + kGone;
+    }
+    dir.write("grec.dat", links);
+    std::string script = "for i in";
+    for (int i = 1; i <= kInstances; ++i) {
+        std::string input = "x";
+        for (int n = 1; n <= kLinksEach; ++n) {
+            input += "5" + added_name(i, n) + "\r" + added_address(i, n) + "\r";
+        }
+        dir.write("in" + std::to_string(i), input + "4");
+        script += " " + std::to_string(i);
+    }
+    script += "; do \"$0\" < in$i > out$i & done; wait";
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.timeout = std::chrono::seconds(60);
+    const ProcessResult result = run_process({"sh", "-c", script, program_path()}, options);
+    ASSERT_TRUE(result.exited);
+    ASSERT_FALSE(result.timed_out);
+    for (int i = 1; i <= kInstances; ++i) {
+        EXPECT_EQ(dir.read("out" + std::to_string(i)).find(kReportModule), std::string::npos);
+    }
+
+    // Every record is whole: a link of main, or one of the kept ones.
+    const std::string after = dir.read("grec.dat");
+    ASSERT_EQ(after.size() % kLinkBytes, 0u);
+    EXPECT_EQ(after.size(), (4 + kInstances * kLinksEach) * kLinkBytes);
+    std::map<std::string, int> seen;
+    for (std::size_t at = 0; at < after.size(); at += kLinkBytes) {
+        seen[after.substr(at, kLinkBytes)] += 1;
+    }
+    std::map<std::string, int> expected;
+    for (int n = 1; n <= 4; ++n) {
+        expected[link_record("Kept" + std::to_string(n), 0, "KEPT")] = 1;
+    }
+    for (int i = 1; i <= kInstances; ++i) {
+        for (int n = 1; n <= kLinksEach; ++n) {
+            expected[link_record(added_name(i, n), 0, added_address(i, n))] = 1;
+        }
+    }
+    EXPECT_EQ(seen, expected);
+    // The kept links stay where they were.
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(after.substr(static_cast<std::size_t>(n - 1) * 3 * kLinkBytes, kLinkBytes),
+                  link_record("Kept" + std::to_string(n), 0, "KEPT"));
+    }
+}
+
+// Runs the program in `dir` on `input` and sends it SIGTERM after `delay`;
+// the shell prints the program's exit status (143 after SIGTERM).
+ProcessResult run_and_terminate(const TempDir& dir, const std::string& input,
+                                const std::string& delay) {
+    dir.write("input", input);
+    ProcessOptions options;
+    options.directory = dir.path();
+    return run_process({"sh", "-c",
+                        "\"$0\" < input > output & pid=$!; sleep " + delay +
+                            "; kill -TERM $pid; wait $pid; echo $?",
+                        program_path()},
+                       options);
+}
+
+TEST(SharingRedirected, ASignalEndsTheWaitForTheLockWritingNothing) {
+    // The test holds the lock, as another instance in the middle of a step
+    // would; the program waits for it at its first rebuild.
+    TempDir dir;
+    dir.write("grec.dat", kTown);
+    const int fd = ::open((dir / "grec.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result = run_and_terminate(dir, "x5New\rNEW\r4", "0.5");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.output, "143\n");
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(dir.read("grec.dat"), kTown);
+    // It never got past the banner.
+    EXPECT_EQ(dir.read("output"), kBanner);
+}
+
+TEST(SharingRedirected, ASignalEndsALongSearchForAFreeSlotWritingNothing) {
+    // A sparse link file of 100 GB without a deleted slot: New Link would
+    // read all of it, in large blocks, before it appends (here that would
+    // take over a minute).
+    constexpr off_t kLength = off_t{100} * 1000 * 1000 * 1000 / 72 * 72;
+    TempDir dir;
+    dir.write("grec.dat", kTown);
+    if (::truncate((dir / "grec.dat").c_str(), kLength) != 0) {
+        GTEST_SKIP() << "no sparse file of 100 GB can be made here";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result = run_and_terminate(dir, "x5New\rNEW\r4", "0.5");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.output, "143\n");
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(static_cast<off_t>(fs::file_size(dir / "grec.dat")), kLength);
+    const std::string output = dir.read("output");
+    EXPECT_TRUE(output.ends_with("Address (use %c then number for a category) :NEW\r\n"))
+        << output.substr(output.size() > 200 ? output.size() - 200 : 0);
+}
+
+// What has the launch batch's name at start-up.
+struct InPlaceOfTheBatch {
+    std::string label;
+    std::function<void(const TempDir&)> make;
+};
+
+TEST(SharingRedirected, StartUpWritesTheLaunchBatchOnlyAsARegularFile) {
+    const std::vector<InPlaceOfTheBatch> cases = {
+        {"SymbolicLink", [](const TempDir& dir) { fs::create_symlink("target", dir / "rzp.bat"); }},
+        {"SymbolicLinkToNothing",
+         [](const TempDir& dir) { fs::create_symlink("missing", dir / "rzp.bat"); }},
+        {"Fifo", [](const TempDir& dir) { ::mkfifo((dir / "rzp.bat").c_str(), 0600); }},
+        {"Folder", [](const TempDir& dir) { fs::create_directory(dir / "rzp.bat"); }},
+    };
+    for (const InPlaceOfTheBatch& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        dir.write("target", "zzt.exe TARGET\r\nquorvel.bat\r\n");
+        c.make(dir);
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.input = "x4";
+        options.timeout = std::chrono::seconds(5);
+        const ProcessResult result = run_program(options);
+        ASSERT_FALSE(result.timed_out);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0);
+        // The report comes before the banner: the batch is the first file.
+        EXPECT_TRUE(result.output.starts_with("\r\nPath/File access error" + kReportModule))
+            << result.output;
+        EXPECT_EQ(dir.read("target"), "zzt.exe TARGET\r\nquorvel.bat\r\n");
+        EXPECT_FALSE(dir.exists("missing"));
+        EXPECT_FALSE(dir.exists("grec.dat"));
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::testing
