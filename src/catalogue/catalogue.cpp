@@ -12,14 +12,26 @@ Catalogue::Catalogue(const std::filesystem::path& directory)
     : categories_(directory / kCategoryFileName, kCategoryRecordSize),
       links_(directory / kLinkFileName, kLinkRecordSize) {}
 
+RecordFile& Catalogue::categories() {
+    if (lock_depth_ > 0 && !categories_followed_) {
+        categories_.follow_path();
+        categories_followed_ = true;
+    }
+    return categories_;
+}
+
+long double Catalogue::category_count() {
+    return categories().count();
+}
+
 CategoryRecord Catalogue::read_category(double number) {
     std::array<char, kCategoryRecordSize> bytes{};
-    categories_.read(number, bytes);
+    categories().read(number, bytes);
     return decode_category(bytes);
 }
 
 void Catalogue::write_category(double number, const CategoryRecord& record) {
-    categories_.write(number, encode(record));
+    categories().write(number, encode(record));
 }
 
 LinkRecord Catalogue::read_link(double number) {
@@ -52,7 +64,8 @@ void Catalogue::flush() {
 // The lock is the link file's; it stands for both files. Before it is held,
 // the path may have come to name another file (a copy renamed over it): then
 // that file is opened and locked instead, so that every program that locks
-// the catalogue locks the same file, and works on the files as they now are.
+// the catalogue locks the same file, and works on the files as they now are
+// (the category file is checked likewise when the step first uses it).
 void Catalogue::lock() {
     if (lock_depth_ > 0) {
         ++lock_depth_;
@@ -62,12 +75,12 @@ void Catalogue::lock() {
         do {
             links_.lock();
         } while (links_.follow_path());
-        categories_.follow_path();
     } catch (...) {
         links_.unlock();
         throw;
     }
     lock_depth_ = 1;
+    categories_followed_ = false;
 }
 
 void Catalogue::unlock() {

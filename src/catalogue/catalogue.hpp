@@ -25,7 +25,7 @@ class Catalogue {
     explicit Catalogue(const std::filesystem::path& directory);
 
     // From the files' lengths as they are now.
-    long double category_count() const { return categories_.count(); }
+    long double category_count();
     long double link_record_count() const { return links_.count(); }
 
     CategoryRecord read_category(double number);
@@ -60,6 +60,11 @@ class Catalogue {
     RecordFile categories_;
     RecordFile links_;
     int lock_depth_ = 0;  // locks held by this program; only the outermost one locks
+    // Whether the category file was checked against its path since the
+    // outermost lock was taken. It is checked when first used, so that a
+    // rebuild, which only reads the link file, does not pay for it.
+    bool categories_followed_ = false;
+    RecordFile& categories();
 
     // 3,584 records of 72 bytes are 63 pages exactly, so every read of a
     // scan starts on a page of the file's cache and lands on a page of the
