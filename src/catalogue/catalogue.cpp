@@ -2,6 +2,7 @@
 // speak in decoded records rather than bytes, and the lock over both.
 #include "catalogue/catalogue.hpp"
 
+#include "catalogue/catalogue_lock.hpp"
 #include "console/ending/signals.hpp"
 
 namespace quorvel::catalogue {
@@ -20,36 +21,52 @@ RecordFile& Catalogue::categories() {
     return categories_;
 }
 
+// Each record operation and count holds the lock, as a step of its own
+// when the caller holds none (the menu reading the category's name), so it
+// sees the files as they now are.
+
 long double Catalogue::category_count() {
+    const CatalogueLock lock(*this);
     return categories().count();
 }
 
+long double Catalogue::link_record_count() {
+    const CatalogueLock lock(*this);
+    return links_.count();
+}
+
 CategoryRecord Catalogue::read_category(double number) {
+    const CatalogueLock lock(*this);
     std::array<char, kCategoryRecordSize> bytes{};
     categories().read(number, bytes);
     return decode_category(bytes);
 }
 
 void Catalogue::write_category(double number, const CategoryRecord& record) {
+    const CatalogueLock lock(*this);
     categories().write(number, encode(record));
 }
 
 LinkRecord Catalogue::read_link(double number) {
+    const CatalogueLock lock(*this);
     std::array<char, kLinkRecordSize> bytes{};
     links_.read(number, bytes);
     return decode_link(bytes);
 }
 
 void Catalogue::write_link(double number, const LinkRecord& record) {
+    const CatalogueLock lock(*this);
     links_.write(number, encode(record));
 }
 
 void Catalogue::append_link(const LinkRecord& record) {
+    const CatalogueLock lock(*this);
     links_.append(encode(record));
 }
 
 std::span<const char> Catalogue::read_link_block(std::int64_t first, std::int64_t last) {
     console::check_signals();
+    const CatalogueLock lock(*this);
     if (!link_block_) {
         link_block_ = std::make_unique<LinkBlock>();
     }

@@ -26,7 +26,10 @@ class Catalogue {
 
     // From the files' lengths as they are now.
     long double category_count();
-    long double link_record_count() const { return links_.count(); }
+    long double link_record_count();
+
+    // Each of these holds the lock while it runs (catalogue_lock.hpp); a step
+    // of several holds it around them all.
 
     CategoryRecord read_category(double number);
     void write_category(double number, const CategoryRecord& record);

@@ -29,12 +29,10 @@ void write_launch_batch(const std::filesystem::path& directory, std::string_view
     }
     struct stat status {};
     int error_number = 0;
-    if (::fstat(fd, &status) != 0) {
+    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0)) {
         error_number = errno;
     } else if (!S_ISREG(status.st_mode)) {
         error_number = EACCES;
-    } else if (::ftruncate(fd, 0) != 0) {
-        error_number = errno;
     } else {
         error_number = console::write_all(fd, contents);
     }

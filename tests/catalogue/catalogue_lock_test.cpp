@@ -130,10 +130,11 @@ TEST(CatalogueLock, AFileReplacedUnderTheCatalogueIsUsedAsItNowIs) {
     const CategoryView view = load_category_view(catalogue, 0.0f);
     ASSERT_EQ(view.stored, 2u);
     EXPECT_EQ(field_text(view.entries[1].name), testing::blank_filled("Newer", 30));
+    // Read on its own, as the menu reads the title.
+    EXPECT_EQ(field_text(catalogue.read_category(1).name),
+              testing::category_record("New category"));
     {
         const CatalogueLock lock(catalogue);
-        EXPECT_EQ(field_text(catalogue.read_category(1).name),
-                  testing::category_record("New category"));
         LinkRecord link;
         set_field(link.name, "Added");
         set_field(link.address, "");
