@@ -40,10 +40,7 @@ void change_selected_link(app::Session& session, const SelectedLinkChange& chang
     const catalogue::ViewEntry entry = *listed;
     const float category = session.state.current_category;
     catalogue::LinkRecord& link = session.state.link_buffer;
-    {
-        const catalogue::CatalogueLock lock(session.catalogue);
-        link = session.catalogue.read_link(entry.record);
-    }
+    link = session.catalogue.read_link(entry.record);
     if (!catalogue::still_listed(entry, category, link)) {
         session.rebuild_view();
         return;
