@@ -68,7 +68,8 @@ std::span<const char> Catalogue::read_link_block(std::int64_t first, std::int64_
     console::check_signals();
     const CatalogueLock lock(*this);
     if (!link_block_) {
-        link_block_ = std::make_unique<LinkBlock>();
+        // Left unfilled: only pages a read reaches are ever touched.
+        link_block_ = std::make_unique_for_overwrite<LinkBlock>();
     }
     return links_.read_records(first, last, link_block_->bytes);
 }
