@@ -1,6 +1,9 @@
 // The two catalogue files opened side by side, with record operations that
-// speak in decoded records rather than bytes.
+// speak in decoded records rather than bytes, and the lock over both.
 #include "catalogue/catalogue.hpp"
+
+#include "catalogue/catalogue_lock.hpp"
+#include "console/ending/signals.hpp"
 
 namespace quorvel::catalogue {
 
@@ -10,28 +13,98 @@ Catalogue::Catalogue(const std::filesystem::path& directory)
     : categories_(directory / kCategoryFileName, kCategoryRecordSize),
       links_(directory / kLinkFileName, kLinkRecordSize) {}
 
+RecordFile& Catalogue::categories() {
+    if (lock_depth_ > 0 && !categories_followed_) {
+        categories_.follow_path();
+        categories_followed_ = true;
+    }
+    return categories_;
+}
+
+// Each record operation and count holds the lock, as a step of its own
+// when the caller holds none (the menu reading the category's name), so it
+// sees the files as they now are.
+
+long double Catalogue::category_count() {
+    const CatalogueLock lock(*this);
+    return categories().count();
+}
+
+long double Catalogue::link_record_count() {
+    const CatalogueLock lock(*this);
+    return links_.count();
+}
+
 CategoryRecord Catalogue::read_category(double number) {
+    const CatalogueLock lock(*this);
     std::array<char, kCategoryRecordSize> bytes{};
-    categories_.read(number, bytes);
+    categories().read(number, bytes);
     return decode_category(bytes);
 }
 
 void Catalogue::write_category(double number, const CategoryRecord& record) {
-    categories_.write(number, encode(record));
+    const CatalogueLock lock(*this);
+    categories().write(number, encode(record));
 }
 
 LinkRecord Catalogue::read_link(double number) {
+    const CatalogueLock lock(*this);
     std::array<char, kLinkRecordSize> bytes{};
     links_.read(number, bytes);
     return decode_link(bytes);
 }
 
 void Catalogue::write_link(double number, const LinkRecord& record) {
+    const CatalogueLock lock(*this);
     links_.write(number, encode(record));
 }
 
 void Catalogue::append_link(const LinkRecord& record) {
+    const CatalogueLock lock(*this);
     links_.append(encode(record));
+}
+
+std::span<const char> Catalogue::read_link_block(std::int64_t first, std::int64_t last) {
+    console::check_signals();
+    const CatalogueLock lock(*this);
+    if (!link_block_) {
+        // Left unfilled: only pages a read reaches are ever touched.
+        link_block_ = std::make_unique_for_overwrite<LinkBlock>();
+    }
+    return links_.read_records(first, last, link_block_->bytes);
+}
+
+void Catalogue::flush() {
+    categories_.flush();
+    links_.flush();
+}
+
+// The lock is the link file's; it stands for both files. Before it is held,
+// the path may have come to name another file (a copy renamed over it): then
+// that file is opened and locked instead, so that every program that locks
+// the catalogue locks the same file, and works on the files as they now are
+// (the category file is checked likewise when the step first uses it).
+void Catalogue::lock() {
+    if (lock_depth_ > 0) {
+        ++lock_depth_;
+        return;
+    }
+    try {
+        do {
+            links_.lock();
+        } while (links_.follow_path());
+    } catch (...) {
+        links_.unlock();
+        throw;
+    }
+    lock_depth_ = 1;
+    categories_followed_ = false;
+}
+
+void Catalogue::unlock() {
+    if (--lock_depth_ == 0) {
+        links_.unlock();
+    }
 }
 
 void Catalogue::close() {

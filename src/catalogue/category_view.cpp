@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+
+#include "catalogue/catalogue_lock.hpp"
 
 namespace quorvel::catalogue {
 
@@ -39,28 +42,38 @@ const ViewEntry* CategoryView::entry_at(float position) const {
     return &entries[static_cast<std::size_t>(whole) - 1];
 }
 
+bool still_listed(const ViewEntry& entry, float current_category, const LinkRecord& link) {
+    return link.name == entry.name && link.category == matching_field(current_category);
+}
+
 CategoryView load_category_view(Catalogue& catalogue, float current_category) {
     CategoryView view;
     const std::int32_t wanted = matching_field(current_category);
     std::int64_t matches = 0;
+    const CatalogueLock lock(catalogue);
     // The entries are the first matches in record order. Links past the
     // view's capacity are left out altogether: counted, they would let the
     // selection move onto positions that show and do nothing.
-    // `wanted` is captured by value: the test every record goes through then
-    // reads no memory but the record's own two bytes.
-    catalogue.link_file().scan(
-        kLastListableRecord,
-        [&view, &matches, wanted](std::int64_t number, std::span<const char> bytes) {
-            if (link_category(bytes.first<kLinkRecordSize>()) != wanted) {
-                return;
+    std::int64_t number = 1;
+    for (;;) {
+        const std::span<const char> block = catalogue.read_link_block(number, kLastListableRecord);
+        if (block.empty()) {
+            break;
+        }
+        for (std::size_t at = 0; at < block.size(); at += kLinkRecordSize, ++number) {
+            const std::span<const char, kLinkRecordSize> record =
+                block.subspan(at).first<kLinkRecordSize>();
+            if (link_category(record) != wanted) {
+                continue;
             }
             if (matches < static_cast<std::int64_t>(kViewCapacity)) {
                 ViewEntry& entry = view.entries[static_cast<std::size_t>(matches)];
-                std::copy_n(bytes.begin(), kNameWidth, entry.name.begin());
+                std::copy_n(record.begin(), kNameWidth, entry.name.begin());
                 entry.record = static_cast<std::int16_t>(number);
             }
             ++matches;
-        });
+        }
+    }
     view.stored = std::min(static_cast<std::size_t>(matches), kViewCapacity);
     view.link_count = static_cast<float>(view.stored);
     return view;

@@ -35,8 +35,13 @@ struct CategoryView {
     const ViewEntry* entry_at(float position) const;
 };
 
+// Whether `link`, read afresh by the entry's record number, is still the
+// link the entry listed: its name as listed, in the category on show.
+// Another program may have renamed, deleted or reused it since.
+bool still_listed(const ViewEntry& entry, float current_category, const LinkRecord& link);
+
 // Rebuilds the view of `current_category`: every link record whose category
-// field equals it exactly, in ascending record order.
+// field equals it exactly, in ascending record order, as one locked step.
 CategoryView load_category_view(Catalogue& catalogue, float current_category);
 
 }  // namespace quorvel::catalogue

@@ -1,12 +1,12 @@
 // Fixed-length record files over a POSIX file descriptor. Every transfer is
 // a positioned read or write straight to the file, so nothing is buffered
-// in the program and a completed write is on disk (in the kernel's cache)
-// before the next key is read. The file's length is kept in the object: the
-// file is only changed through it, so it stays right without a stat per
-// count.
+// in the program, and the length is asked of the file each time it is
+// needed: another instance of the program, or any other program, may change
+// the file between two commands.
 #include "catalogue/record_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,44 +14,22 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <new>
-#include <numeric>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/ending/signals.hpp"
+#include "console/posix_io.hpp"
 
 namespace quorvel::catalogue {
 
 namespace {
 
 namespace errors = console::errors;
+using console::fail_with_errno;
 
 constexpr mode_t kCreateMode = 0666;  // narrowed by the umask
-// A scan reads about this many bytes per system call, in whole records.
-constexpr std::size_t kScanBlockBytes = std::size_t{256} * 1024;
-// The scan's buffer starts on a page, and each block is also a whole number
-// of pages where the record length allows it, so every read copies from the
-// start of a page of the file's cache to the start of a page of the buffer.
-// The kernel's copy is several times slower when the two are out of step
-// (by 16 bytes, say, which is where a plain allocation of this size puts
-// its first byte).
-constexpr std::size_t kPageBytes = 4096;
-constexpr std::align_val_t kScanBufferAlignment{kPageBytes};
-
-// How many records one block of a scan holds.
-std::uint64_t scan_block_records(std::size_t record_length) {
-    const std::size_t aligned_unit = std::lcm(record_length, kPageBytes);
-    if (aligned_unit > kScanBlockBytes) {
-        return std::max<std::size_t>(1, kScanBlockBytes / record_length);
-    }
-    return (kScanBlockBytes / aligned_unit) * (aligned_unit / record_length);
-}
-
-[[noreturn]] void fail_with_errno(int error_number) {
-    console::fail(errors::text_for_errno(error_number));
-}
 
 bool denied_writing(int error_number) {
     return error_number == EACCES || error_number == EROFS || error_number == EPERM;
@@ -78,37 +56,7 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
     if (record_length_ == 0) {
         throw std::invalid_argument("a record file needs a record length above zero");
     }
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kCreateMode);
-    if (fd_ < 0) {
-        const int write_error = errno;
-        if (!denied_writing(write_error)) {
-            fail_with_errno(write_error);
-        }
-        // The file may still be readable; then it is used read-only and the
-        // first write to it fails. If not, the reason reported is the one
-        // that stopped the read-write open.
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            fail_with_errno(write_error);
-        }
-        read_only_ = true;
-        read_only_error_ = write_error;
-    }
-    struct stat status {};
-    int stat_error = 0;
-    if (::fstat(fd_, &status) != 0) {
-        stat_error = errno;
-    } else if (S_ISDIR(status.st_mode)) {
-        // Only reachable through the read-only fallback, which a directory
-        // would otherwise pass.
-        stat_error = EISDIR;
-    }
-    if (stat_error != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        fail_with_errno(stat_error);
-    }
-    length_ = static_cast<std::uint64_t>(status.st_size);
+    open_file();
 }
 
 RecordFile::~RecordFile() {
@@ -117,12 +65,63 @@ RecordFile::~RecordFile() {
     }
 }
 
-long double RecordFile::count() const {
-    return static_cast<long double>(length_) / static_cast<long double>(record_length_);
+void RecordFile::open_file() {
+    // O_NONBLOCK only so that opening a FIFO does not wait for a writer; it
+    // is refused below, and a regular file ignores the flag.
+    constexpr int kFlags = O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | kFlags, kCreateMode);
+    bool read_only = false;
+    int read_only_error = 0;
+    if (fd < 0) {
+        const int write_error = errno;
+        if (!denied_writing(write_error)) {
+            fail_with_errno(write_error);
+        }
+        // The file may still be readable; then it is used read-only and the
+        // first write to it fails. If not, the reason reported is the one
+        // that stopped the read-write open.
+        fd = ::open(path_.c_str(), O_RDONLY | kFlags);
+        if (fd < 0) {
+            fail_with_errno(write_error);
+        }
+        read_only = true;
+        read_only_error = write_error;
+    }
+    struct stat status {};
+    int error_number = 0;
+    if (::fstat(fd, &status) != 0) {
+        error_number = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error_number = EACCES;  // a FIFO, a device, or a directory opened read-only
+    }
+    if (error_number != 0) {
+        ::close(fd);
+        fail_with_errno(error_number);
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = fd;
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    read_only_ = read_only;
+    read_only_error_ = read_only_error;
+    unflushed_ = false;
 }
 
 std::uint64_t RecordFile::length() const {
-    return length_;
+    if (fd_ < 0) {
+        fail_with_errno(EBADF);
+    }
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        fail_with_errno(errno);
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+long double RecordFile::count() const {
+    return static_cast<long double>(length()) / static_cast<long double>(record_length_);
 }
 
 std::uint64_t RecordFile::offset_of(std::int64_t record) const {
@@ -135,7 +134,9 @@ void RecordFile::check_size(std::size_t size) const {
     }
 }
 
-void RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
+// Reads up to bytes.size() bytes from `offset`; returns how many there
+// were before the end of the file.
+std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
     if (fd_ < 0) {
         fail_with_errno(EBADF);
     }
@@ -154,11 +155,21 @@ void RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
         }
         done += static_cast<std::size_t>(got);
     }
-    // What lies past the end reads as zero bytes.
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), '\0');
+    return done;
 }
 
-void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
+void RecordFile::read(double number, std::span<char> record) {
+    const std::int64_t n = record_number(number);
+    check_size(record.size());
+    const std::size_t got = read_at(offset_of(n), record);
+    // What lies past the end reads as zero bytes.
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(got), record.end(), '\0');
+    next_record_ = n + 1;
+}
+
+void RecordFile::write(double number, std::span<const char> record) {
+    const std::int64_t n = record_number(number);
+    check_size(record.size());
     if (fd_ < 0) {
         fail_with_errno(EBADF);
     }
@@ -167,38 +178,12 @@ void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
         // read-only file system is a write-protected disk.
         fail_with_errno(read_only_error_);
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                     static_cast<off_t>(offset + done));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error_number = errno;
-            length_ = std::max(length_, offset + done);
-            fail_with_errno(error_number);
-        }
-        if (put == 0) {
-            length_ = std::max(length_, offset + done);
-            console::fail(errors::kDiskFull);
-        }
-        done += static_cast<std::size_t>(put);
+    unflushed_ = true;
+    const int error_number =
+        console::write_all(fd_, std::string_view(record.data(), record.size()), offset_of(n));
+    if (error_number != 0) {
+        fail_with_errno(error_number);
     }
-    length_ = std::max(length_, offset + done);
-}
-
-void RecordFile::read(double number, std::span<char> record) {
-    const std::int64_t n = record_number(number);
-    check_size(record.size());
-    read_at(offset_of(n), record);
-    next_record_ = n + 1;
-}
-
-void RecordFile::write(double number, std::span<const char> record) {
-    const std::int64_t n = record_number(number);
-    check_size(record.size());
-    write_at(offset_of(n), record);
     next_record_ = n + 1;
 }
 
@@ -206,34 +191,69 @@ void RecordFile::append(std::span<const char> record) {
     write(static_cast<double>(next_record_), record);
 }
 
-void RecordFile::scan_blocks(std::int64_t last, const BlockVisitor& visit_block) {
-    const std::uint64_t whole_records = length_ / record_length_;
-    const std::uint64_t end =
-        last <= 0 ? 0 : std::min(static_cast<std::uint64_t>(last), whole_records);
-    const std::uint64_t block_records = std::min(scan_block_records(record_length_), end);
-    // The buffer is never cleared: every byte of it that a visitor sees has
-    // just been read.
-    const std::size_t block_bytes = block_records * record_length_;
-    if (scan_buffer_size_ < block_bytes) {
-        scan_buffer_.reset();
-        scan_buffer_size_ = 0;
-        scan_buffer_.reset(static_cast<char*>(::operator new[](block_bytes, kScanBufferAlignment)));
-        scan_buffer_size_ = block_bytes;
+std::span<const char> RecordFile::read_records(std::int64_t first, std::int64_t last,
+                                               std::span<char> block) {
+    if (first < 1) {
+        return {};
     }
-    char* const buffer = scan_buffer_.get();
-    std::uint64_t done = 0;
-    while (done < end) {
-        const std::uint64_t count = std::min(block_records, end - done);
-        const std::span<char> block(buffer, count * record_length_);
-        read_at(done * record_length_, block);
-        visit_block(static_cast<std::int64_t>(done + 1), block);
-        done += count;
-    }
-    next_record_ = static_cast<std::int64_t>(end) + 1;
+    const auto room = static_cast<std::int64_t>(block.size() / record_length_);
+    const std::int64_t wanted = std::clamp<std::int64_t>(last - first + 1, 0, room);
+    const std::size_t got =
+        wanted == 0 ? 0
+                    : read_at(offset_of(first),
+                              block.first(static_cast<std::size_t>(wanted) * record_length_));
+    // A partial record at the end of the file is left out.
+    const std::size_t records = got / record_length_;
+    next_record_ = first + static_cast<std::int64_t>(records);
+    return block.first(records * record_length_);
 }
 
-void RecordFile::ScanBufferDelete::operator()(char* bytes) const {
-    ::operator delete[](bytes, kScanBufferAlignment);
+void RecordFile::lock() {
+    if (fd_ < 0) {
+        fail_with_errno(EBADF);
+    }
+    for (;;) {
+        // A signal that came before the wait would not interrupt it.
+        console::check_signals();
+        if (::flock(fd_, LOCK_EX) == 0) {
+            return;
+        }
+        if (errno != EINTR) {
+            fail_with_errno(errno);
+        }
+    }
+}
+
+void RecordFile::unlock() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+    }
+}
+
+bool RecordFile::follow_path() {
+    struct stat status {};
+    if (::stat(path_.c_str(), &status) == 0 && status.st_dev == device_ &&
+        status.st_ino == inode_) {
+        return false;
+    }
+    open_file();
+    return true;
+}
+
+void RecordFile::flush() {
+    if (!unflushed_ || fd_ < 0) {
+        return;
+    }
+    int result = 0;
+    do {
+        result = ::fdatasync(fd_);
+    } while (result != 0 && errno == EINTR);
+    // EINVAL: a file system that cannot sync, where there is nothing more
+    // the program can do.
+    if (result != 0 && errno != EINVAL) {
+        fail_with_errno(errno);
+    }
+    unflushed_ = false;
 }
 
 void RecordFile::close() {

@@ -1,13 +1,15 @@
 // A random-access file of fixed-length records, numbered from 1. Reads past
-// the end give zero bytes; writes past the end extend the file. Every
-// failure ends the program through fail() with the error text for it.
+// the end give zero bytes; writes past the end extend the file. The length
+// is the file's length at the moment it is asked for, so another program
+// may grow, cut or replace the file while it is open. Every failure ends the
+// program through fail() with the error text for it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <span>
 
 namespace quorvel::catalogue {
@@ -22,12 +24,14 @@ class RecordFile {
     // A file that can only be read is opened for reading; the first write to
     // it then fails with "Path/File access error", or with "Permission
     // denied" when it lies on a read-only (write-protected) file system.
+    // Anything but a regular file (a directory, a FIFO, a device) is a
+    // "Path/File access error", and a FIFO is never waited on.
     RecordFile(const std::filesystem::path& path, std::size_t record_length);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // The file's length divided by the record length, not rounded.
+    // The file's current length divided by the record length, not rounded.
     long double count() const;
     std::uint64_t length() const;
     std::size_t record_length() const { return record_length_; }
@@ -41,53 +45,47 @@ class RecordFile {
     void append(std::span<const char> record);
     std::int64_t next_record() const { return next_record_; }
 
-    // Reads whole records 1 up to `last` (or the file's end) in large blocks
-    // and calls visit(record number, bytes) for each. Leaves the next record
-    // after the last one visited. A template, so the call per record is
-    // inlined into the caller's loop; only each block passes through a
-    // std::function. `visit` must not write to this file.
-    template <typename Visit>
-    void scan(std::int64_t last, Visit&& visit) {
-        scan_blocks(last, [&visit, length = record_length_](std::int64_t first,
-                                                            std::span<const char> block) {
-            // Locals, so the loop keeps them in registers although a visitor
-            // may store through char pointers, which could alias anything.
-            auto& each = visit;
-            const std::size_t step = length;
-            const std::size_t size = block.size();
-            const char* const bytes = block.data();
-            std::int64_t number = first;
-            for (std::size_t at = 0; at < size; at += step, ++number) {
-                each(number, std::span<const char>(bytes + at, step));
-            }
-        });
-    }
+    // Reads whole records from record `first` into `block`, as many as fit,
+    // none past record `last` or past the file's end as it is now. Returns
+    // the part of `block` that holds them (empty at the end) and makes the
+    // record after them the next record.
+    std::span<const char> read_records(std::int64_t first, std::int64_t last,
+                                       std::span<char> block);
+
+    // Takes the file's exclusive advisory lock (flock), waiting while another
+    // open file holds it; a signal from outside ends the wait. unlock()
+    // never fails: closing the file lets the lock go in any case.
+    void lock();
+    void unlock();
+
+    // When the path no longer names the open file (another program renamed
+    // a file over it, or removed it), opens what the path names now, as the
+    // constructor does, and returns true. The old file and any lock held on
+    // it are let go.
+    bool follow_path();
+
+    // Sends what was written since the last flush to the device
+    // (fdatasync), so that it survives a power cut.
+    void flush();
 
     void close();
 
   private:
-    using BlockVisitor = std::function<void(std::int64_t, std::span<const char>)>;
-    void scan_blocks(std::int64_t last, const BlockVisitor& visit_block);
+    void open_file();
     std::uint64_t offset_of(std::int64_t record) const;
     void check_size(std::size_t size) const;
-    void read_at(std::uint64_t offset, std::span<char> bytes);
-    void write_at(std::uint64_t offset, std::span<const char> bytes);
+    std::size_t read_at(std::uint64_t offset, std::span<char> bytes);
 
     std::filesystem::path path_;
     std::size_t record_length_;
     int fd_ = -1;
+    // Which file is open, to tell when the path names another one.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     bool read_only_ = false;
     int read_only_error_ = 0;  // why a read-only file could not be opened for writing
+    bool unflushed_ = false;
     std::int64_t next_record_ = 1;
-    std::uint64_t length_ = 0;
-
-    // The buffer of scan(), made by the first scan and kept for the next
-    // ones, so that a rebuild allocates nothing and touches no new memory.
-    struct ScanBufferDelete {
-        void operator()(char* bytes) const;
-    };
-    std::unique_ptr<char[], ScanBufferDelete> scan_buffer_;
-    std::size_t scan_buffer_size_ = 0;
 };
 
 }  // namespace quorvel::catalogue

@@ -3,6 +3,7 @@
 // included.
 #include "commands/navigation.hpp"
 
+#include "catalogue/catalogue_lock.hpp"
 #include "console/numbers/read_number.hpp"
 #include "console/numbers/reals.hpp"
 #include "launch/launch_batch.hpp"
@@ -57,12 +58,23 @@ void use_link(app::Session& session) {
     if (entry == nullptr) {
         return;
     }
-    state.link_buffer = session.catalogue.read_link(entry->record);
+    long double category_count = 0;
+    {
+        const catalogue::CatalogueLock lock(session.catalogue);
+        state.link_buffer = session.catalogue.read_link(entry->record);
+        category_count = session.catalogue.category_count();
+    }
+    // Another program may have renamed, deleted or reused the link since the
+    // view was built: then the view is rebuilt and nothing else done.
+    if (!catalogue::still_listed(*entry, state.current_category, state.link_buffer)) {
+        session.rebuild_view();
+        return;
+    }
     const std::string_view address = catalogue::field_text(state.link_buffer.address);
     if (is_category_link(address)) {
         const float target =
             console::to_single(console::read_number(address.substr(kCategoryLinkPrefix.size())));
-        if (target >= 0 && static_cast<long double>(target) <= session.catalogue.category_count()) {
+        if (target >= 0 && static_cast<long double>(target) <= category_count) {
             show_category(session, target);
         }
         return;

@@ -2,43 +2,46 @@
 #include "launch/launch_batch.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "console/ending/ending.hpp"
-#include "console/ending/errors.hpp"
+#include "console/posix_io.hpp"
 
 namespace quorvel::launch {
 
 namespace {
 
-[[noreturn]] void fail_with_errno() {
-    console::fail(console::errors::text_for_errno(errno));
-}
-
-// Opens the launch batch for output (truncating or creating it), writes
-// `contents` and closes it, so the text is on disk when this returns.
+// Opens the launch batch for output (creating it when missing), empties it,
+// writes `contents` and closes it, so the text is on disk when this returns.
+// Only a regular file is written: a symbolic link is not followed (the file
+// it leads to is not the batch, and stays as it is), a FIFO is not waited
+// on, and either, like a directory or a device, is a "Path/File access
+// error". The file is emptied only once it is known to be a regular file.
 void write_launch_batch(const std::filesystem::path& directory, std::string_view contents) {
     const std::filesystem::path path = directory / kLaunchBatchName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        fail_with_errno();
+        console::fail_with_errno(errno);
     }
-    while (!contents.empty()) {
-        const ssize_t put = ::write(fd, contents.data(), contents.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            const int error = put < 0 ? errno : ENOSPC;
-            ::close(fd);
-            console::fail(console::errors::text_for_errno(error));
-        }
-        contents.remove_prefix(static_cast<std::size_t>(put));
+    struct stat status {};
+    int error_number = 0;
+    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0)) {
+        error_number = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error_number = EACCES;
+    } else {
+        error_number = console::write_all(fd, contents);
+    }
+    if (error_number != 0) {
+        ::close(fd);
+        console::fail_with_errno(error_number);
     }
     if (::close(fd) != 0 && errno != EINTR) {
-        fail_with_errno();
+        console::fail_with_errno(errno);
     }
 }
 
@@ -56,7 +59,7 @@ std::string armed_contents(std::string_view address) {
 }
 
 bool can_launch(std::string_view address) {
-    return address.find_first_of("\r\n") == std::string_view::npos;
+    return address.find_first_of(kBatchBreakers) == std::string_view::npos;
 }
 
 void launch(const std::filesystem::path& directory, catalogue::Catalogue& catalogue,

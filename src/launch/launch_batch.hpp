@@ -23,8 +23,14 @@ void empty_launch_batch(const std::filesystem::path& directory);
 // as stored, then "quorvel.bat", each line ended by CR LF.
 std::string armed_contents(std::string_view address);
 
-// An address can be launched unless it holds a CR or LF byte, which would
-// add lines of its own to the batch for the command processor to run.
+// The bytes that break the launch batch as a batch file: CR and LF would add
+// lines of their own for the command processor to run, a NUL cuts the line
+// short for many of them, and byte 26 (Ctrl-Z) is the DOS end of a text
+// file, so that nothing after it, the line that restarts the program
+// included, would be run.
+inline constexpr std::string_view kBatchBreakers{"\r\n\0\x1A", 4};
+
+// An address can be launched unless it holds one of those bytes.
 bool can_launch(std::string_view address);
 
 // Arms the launch batch, closes every file and ends the program.

@@ -185,10 +185,28 @@ TEST(RecordFile, BadRecordNumbersFailBeforeAnyTransfer) {
     EXPECT_EQ(file.next_record(), 1);
 }
 
-// What scan saw: record numbers and contents in the order visited.
-std::vector<std::pair<std::int64_t, std::string>> scan_all(RecordFile& file, std::int64_t last) {
+// Reads records 1 up to `last` block by block, as a scan does, with a block
+// of `block_records` records; calls visit(record number, bytes) for each.
+template <typename Visit>
+void scan(RecordFile& file, std::int64_t last, std::size_t block_records, Visit&& visit) {
+    std::vector<char> block(block_records * file.record_length());
+    std::int64_t number = 1;
+    for (;;) {
+        const std::span<const char> got = file.read_records(number, last, block);
+        if (got.empty()) {
+            return;
+        }
+        for (std::size_t at = 0; at < got.size(); at += file.record_length(), ++number) {
+            visit(number, got.subspan(at, file.record_length()));
+        }
+    }
+}
+
+// What a scan saw: record numbers and contents in the order visited.
+std::vector<std::pair<std::int64_t, std::string>> scan_all(RecordFile& file, std::int64_t last,
+                                                           std::size_t block_records = 2) {
     std::vector<std::pair<std::int64_t, std::string>> seen;
-    file.scan(last, [&](std::int64_t number, std::span<const char> bytes) {
+    scan(file, last, block_records, [&](std::int64_t number, std::span<const char> bytes) {
         seen.emplace_back(number, std::string(bytes.begin(), bytes.end()));
     });
     return seen;
@@ -222,9 +240,9 @@ TEST(RecordFileScan, VisitsWholeRecordsUpToTheLastAsked) {
 }
 
 TEST(RecordFileScan, CrossesBlockBoundariesWithoutLosingRecords) {
-    // Records of various lengths, some larger than any sensible read block,
-    // so that records fall on both sides of block boundaries. Each record
-    // starts with its own number's low byte.
+    // Records of various lengths, read in blocks of a few records, so that
+    // the end of the file falls inside a block. Each record starts with its
+    // own number's low byte.
     for (const std::size_t length : {std::size_t{72}, std::size_t{100'000}, std::size_t{700'000}}) {
         testing::TempDir dir;
         const std::int64_t records = length == 72 ? 10'000 : 5;
@@ -239,7 +257,7 @@ TEST(RecordFileScan, CrossesBlockBoundariesWithoutLosingRecords) {
 
         std::int64_t expected_number = 1;
         bool all_match = true;
-        file.scan(records + 10, [&](std::int64_t number, std::span<const char> bytes) {
+        scan(file, records + 10, 3, [&](std::int64_t number, std::span<const char> bytes) {
             all_match = all_match && number == expected_number && bytes.size() == length &&
                         bytes.front() == static_cast<char>(number & 0x7F) && bytes.back() == '$';
             ++expected_number;

@@ -176,17 +176,66 @@ TEST(LinkEditingCommands, SelectionOnNoListedLinkReadsAndWritesNothing) {
             bench.show(s.current, s.selection);
             bench.keys.add(kMarkerKey);
             const std::string stale = listing(bench.state().view);
-            const std::int64_t next = bench.catalogue().link_file().next_record();
+            const std::int64_t next = bench.catalogue().next_link_record();
             command(bench.session());
             EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
             EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-            EXPECT_EQ(bench.catalogue().link_file().next_record(), next);
+            EXPECT_EQ(bench.catalogue().next_link_record(), next);
             EXPECT_EQ(listing(bench.state().view), stale);
             EXPECT_EQ(bench.state().selection, s.selection);
             EXPECT_EQ(bench.screen_rows(1), std::vector<std::string>{""});
             EXPECT_EQ(bench.console.read_key(), kMarkerKey);
         }
     }
+}
+
+TEST(LinkEditingCommands, ALinkChangedSinceTheViewWasBuiltIsLeftAsItNowIs) {
+    // The view lists Alpha@1 and Bravo@3 with Bravo selected; then another
+    // program changes record 3. The command asks nothing, writes nothing and
+    // rebuilds the view.
+    struct Change {
+        std::string label;
+        std::string record_three;
+        std::string listing_after;
+    };
+    const std::vector<Change> changes = {
+        {"Renamed", link_record("Other", 0, "BRAVO.ZZT"), "2: Alpha@1, Other@3"},
+        {"MovedToAnotherCategory", link_record("Bravo", 2, "BRAVO.ZZT"), "1: Alpha@1"},
+        {"Deleted", link_record("Bravo", -1, "BRAVO.ZZT"), "1: Alpha@1"},
+    };
+    const std::vector<std::pair<std::string, Command>> commands = {
+        {"rename_link", rename_link},
+        {"delete_link", delete_link},
+        {"change_address", change_address},
+    };
+    for (const auto& [name, command] : commands) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(name + " " + change.label);
+            testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
+            bench.show(0, 2);
+            const std::string changed = kAlpha + kGone + change.record_three + kInTwo;
+            bench.dir.write("grec.dat", changed);
+            bench.keys.add(kMarkerKey);
+            command(bench.session());
+            EXPECT_EQ(bench.dir.read("grec.dat"), changed);
+            EXPECT_EQ(listing(bench.state().view), change.listing_after);
+            EXPECT_EQ(bench.state().selection, 2);
+            EXPECT_EQ(bench.screen_rows(1), std::vector<std::string>{""});
+            EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+        }
+    }
+}
+
+TEST(LinkEditingCommands, NewLinkCountsLinksAddedSinceTheViewWasBuilt) {
+    // Another program appended In Two after the view was built.
+    testing::CommandBench bench(kThreeCategories, kAlpha + kBravo);
+    bench.show(0, 1);
+    bench.dir.write("grec.dat", kAlpha + kBravo + kInTwo);
+    bench.type({"New", "NEW.ZZT"});
+    new_link(bench.session());
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              kAlpha + kBravo + kInTwo + link_record("New", 0, "NEW.ZZT"));
+    EXPECT_EQ(listing(bench.state().view), "3: Alpha@1, Bravo@2, New@4");
 }
 
 TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {

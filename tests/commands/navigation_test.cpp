@@ -41,7 +41,7 @@ std::string links_with_jump(std::string_view jump_address) {
 
 TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
     const std::string kMain = "2: Game@1, Jump@2";
-    const std::string kStaleMain = "2: stale@1, stale@2";
+    const std::string kStaleMain = "2: Game@1, Jump@2 (not rebuilt)";
     struct Case {
         std::string label;
         std::string jump_address;
@@ -130,16 +130,35 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
         testing::CommandBench bench(kTwoCategories, links);
         bench.show(c.current, 1, c.selection);
         const std::string stale = listing(bench.state().view);
-        const std::int64_t next = bench.catalogue().link_file().next_record();
+        const std::int64_t next = bench.catalogue().next_link_record();
         use_link(bench.session());
         EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-        EXPECT_EQ(bench.catalogue().link_file().next_record(), next);
+        EXPECT_EQ(bench.catalogue().next_link_record(), next);
         EXPECT_EQ(bench.state().current_category, c.current);
         EXPECT_EQ(bench.state().previous_category, 1);
         EXPECT_EQ(bench.state().selection, c.selection);
         EXPECT_EQ(listing(bench.state().view), stale);
         EXPECT_EQ(bench.dir.read("grec.dat"), links);
         EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+    }
+}
+
+TEST(NavigationCommands, ALinkReusedSinceTheViewWasBuiltIsNotUsed) {
+    // The view lists Game@1; another program deletes it and puts a link of
+    // its own into the slot. Space neither launches nor follows it.
+    for (const std::string& record_one :
+         {link_record("Theirs", 0, "THEIRS.ZZT"), link_record("Theirs", 0, "%c2")}) {
+        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
+        bench.show(0, 2, 1);
+        const std::string changed = record_one + link_record("Jump", 0, "%c2");
+        bench.dir.write("grec.dat", changed);
+        use_link(bench.session());
+        EXPECT_EQ(bench.state().current_category, 0);
+        EXPECT_EQ(bench.state().previous_category, 2);
+        EXPECT_EQ(bench.state().selection, 1);
+        EXPECT_EQ(listing(bench.state().view), "2: Theirs@1, Jump@2");
+        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+        EXPECT_EQ(bench.dir.read("grec.dat"), changed);
     }
 }
 

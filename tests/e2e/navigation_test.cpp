@@ -343,9 +343,13 @@ TEST(Navigation, EndingLeavesTheRestOfTheInputUnread) {
     }
 }
 
-TEST(Navigation, AddressWithALineBreakIsNotLaunched) {
-    for (const std::string address : {"A\rB", "A\nB", "TOWN.ZZT\r\n", "%C1\n", "\r"}) {
-        SCOPED_TRACE(address);
+// CR and LF would add lines of their own to the batch, a NUL cuts its line
+// short, and byte 26 is the DOS end of a text file.
+TEST(Navigation, AddressThatWouldBreakTheBatchIsNotLaunched) {
+    using namespace std::string_literals;
+    for (const std::string& address : {"A\rB"s, "A\nB"s, "TOWN.ZZT\r\n"s, "%C1\n"s, "\r"s,
+                                       "TOWN\0X"s, "\0"s, "TOWN\x1A"s, "\x1A\x1A"s}) {
+        SCOPED_TRACE(::testing::PrintToString(address));
         TempDir dir;
         dir.write("grec.dat", link_record("Odd", 0, address));
         const ProcessResult result = run_in(dir, "x 4");

@@ -1,7 +1,14 @@
 // The launch batch's two states, byte for byte.
 #include "launch/launch_batch.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/ending/ending.hpp"
 #include "support/ending.hpp"
@@ -19,11 +26,21 @@ TEST(LaunchBatch, ArmedContentsKeepTheWholeAddressField) {
     EXPECT_EQ(contents.find("\r\n"), 48u);
 }
 
-TEST(LaunchBatch, AddressesWithLineBreaksAreNotLaunched) {
-    EXPECT_TRUE(can_launch("TOWN ; rm -rf / & echo $(x)"));
-    EXPECT_FALSE(can_launch("TOWN\r\ndel *.*"));
-    EXPECT_FALSE(can_launch("TOWN\ndel *.*"));
-    EXPECT_FALSE(can_launch("TOWN\rX"));
+TEST(LaunchBatch, AddressesWithBytesThatBreakABatchAreNotLaunched) {
+    using namespace std::string_view_literals;
+    const std::vector<std::pair<std::string_view, bool>> cases = {
+        {"TOWN ; rm -rf / & echo $(x)", true},
+        {"TOWN\xFF\x01\x1B", true},  // other control and high bytes pass
+        {"TOWN\r\ndel *.*", false},
+        {"TOWN\ndel *.*", false},
+        {"TOWN\rX", false},
+        {"TOWN\0X"sv, false},
+        {"\0"sv, false},
+        {"TOWN\x1A", false},
+    };
+    for (const auto& [address, launches] : cases) {
+        EXPECT_EQ(can_launch(address), launches) << ::testing::PrintToString(std::string(address));
+    }
 }
 
 TEST(LaunchBatch, EmptyingTruncatesAnArmedBatchAndCreatesAMissingOne) {
@@ -42,6 +59,44 @@ TEST(LaunchBatch, LaunchArmsTheBatchClosesTheCatalogueAndEnds) {
     EXPECT_EQ(testing::ending_kind([&] { launch(dir.path(), catalogue, "CAVES"); }),
               console::EndingKind::normal);
     EXPECT_EQ(dir.read("rzp.bat"), "zzt.exe CAVES\r\nquorvel.bat\r\n");
+}
+
+// What is in place of the batch before it is written.
+enum class InPlace { symbolic_link, fifo, folder };
+
+TEST(LaunchBatch, OnlyARegularFileIsWrittenAndNothingIsWaitedOn) {
+    const std::vector<InPlace> cases = {InPlace::symbolic_link, InPlace::fifo, InPlace::folder};
+    for (const InPlace in_place : cases) {
+        for (const bool arming : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(in_place) * 2 + static_cast<int>(arming));
+            testing::TempDir dir;
+            dir.write("target", "keep me");
+            switch (in_place) {
+                case InPlace::symbolic_link:
+                    std::filesystem::create_symlink("target", dir / "rzp.bat");
+                    break;
+                case InPlace::fifo:
+                    ASSERT_EQ(::mkfifo((dir / "rzp.bat").c_str(), 0600), 0);
+                    break;
+                case InPlace::folder:
+                    std::filesystem::create_directory(dir / "rzp.bat");
+                    break;
+            }
+            catalogue::Catalogue catalogue(dir.path());
+            try {
+                if (arming) {
+                    launch(dir.path(), catalogue, "TOWN");
+                } else {
+                    empty_launch_batch(dir.path());
+                }
+                ADD_FAILURE() << "no failure";
+            } catch (const console::Ending& ending) {
+                EXPECT_EQ(ending.kind, console::EndingKind::failure);
+                EXPECT_EQ(ending.text, "Path/File access error");
+            }
+            EXPECT_EQ(dir.read("target"), "keep me");
+        }
+    }
 }
 
 TEST(LaunchBatch, MissingFolderIsPathNotFound) {

@@ -36,7 +36,11 @@ inline std::string trimmed(std::string_view text) {
     return out;
 }
 
-// The view as "count: name@record, ...", names without their trailing blanks.
+// The name CommandBench::show() marks its view with.
+inline const std::string kNotRebuilt = blank_filled("not rebuilt", catalogue::kNameWidth);
+
+// The view as "count: name@record, ...", names without their trailing
+// blanks, and " (not rebuilt)" while show()'s mark is there.
 inline std::string listing(const catalogue::CategoryView& view) {
     std::ostringstream out;
     out << view.link_count << ":";
@@ -44,14 +48,18 @@ inline std::string listing(const catalogue::CategoryView& view) {
         out << (i == 0 ? " " : ", ") << trimmed(catalogue::field_text(view.entries[i].name)) << "@"
             << view.entries[i].record;
     }
+    if (view.stored < view.entries.size() &&
+        catalogue::field_text(view.entries[view.stored].name) == kNotRebuilt) {
+        out << " (not rebuilt)";
+    }
     return out.str();
 }
 
 // A session over catalogue files written from `categories` and `links`.
-// show() puts a category on show with its view built, then renames the
-// entries to "stale", keeping their record numbers: a command that rebuilds
-// the view brings the file's names back, one that leaves it alone keeps
-// "stale".
+// show() puts a category on show with its view built, then marks the first
+// entry past the listed ones, which no command may use: a command that
+// rebuilds the view clears the mark, one that leaves it alone keeps it. The
+// listed entries stay as built, since commands check a link against them.
 class CommandBench {
   public:
     // A previous category for tests in which no command may change it.
@@ -74,8 +82,8 @@ class CommandBench {
         state().previous_category = previous;
         state().selection = selection;
         session().rebuild_view();
-        for (std::size_t i = 0; i < state().view.stored; ++i) {
-            catalogue::set_field(state().view.entries[i].name, "stale");
+        if (state().view.stored < state().view.entries.size()) {
+            catalogue::set_field(state().view.entries[state().view.stored].name, kNotRebuilt);
         }
     }
     void show(float current, float selection) { show(current, kPrevious, selection); }

@@ -10,6 +10,7 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/signals.hpp"
 #include "console/field/line_editor.hpp"
+#include "console/posix_io.hpp"
 
 namespace quorvel::console {
 
@@ -146,15 +147,8 @@ void FdOutput::write(std::string_view bytes) {
 }
 
 void FdOutput::write_all(std::string_view bytes) {
-    while (!broken_ && !bytes.empty()) {
-        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-        if (put > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(put));
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else {
-            broken_ = true;
-        }
+    if (!broken_ && console::write_all(fd_, bytes) != 0) {
+        broken_ = true;
     }
 }
 

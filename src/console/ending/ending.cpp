@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "console/ending/errors.hpp"
+
 namespace quorvel::console {
 
 namespace {
@@ -34,6 +36,10 @@ void fail(std::string_view text, const char* file, int line) {
     ending.segment = file_number(file);
     ending.offset = static_cast<std::uint16_t>(line);
     throw ending;
+}
+
+void fail_with_errno(int error_number, const char* file, int line) {
+    fail(errors::text_for_errno(error_number), file, line);
 }
 
 void end_by_signal(int signal_number) {

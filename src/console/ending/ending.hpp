@@ -36,6 +36,11 @@ struct Ending {
 [[noreturn]] void fail(std::string_view text, const char* file = __builtin_FILE(),
                        int line = __builtin_LINE());
 
+// Ends the program with the error report for an errno value met by a file
+// operation (errors::text_for_errno), located like fail().
+[[noreturn]] void fail_with_errno(int error_number, const char* file = __builtin_FILE(),
+                                  int line = __builtin_LINE());
+
 // Ends the program because a signal arrived from outside.
 [[noreturn]] void end_by_signal(int signal_number);
 

@@ -1,0 +1,20 @@
+// The one loop that writes a whole buffer to a file descriptor, shared by
+// the record files, the launch batch and the redirected output. A write may
+// take only part of the bytes, or be interrupted by a signal before it took
+// any; both are simply carried on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorvel::console {
+
+// Writes all of `bytes` to `fd`: at the file offset `at` (a positioned
+// write, which leaves the descriptor's own offset alone) or, without it, at
+// the descriptor's offset. Returns 0 when everything was written, otherwise
+// the errno value of the write that failed; a write that took nothing is
+// ENOSPC, a full device.
+int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at = std::nullopt);
+
+}  // namespace quorvel::console
