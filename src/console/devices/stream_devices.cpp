@@ -4,11 +4,11 @@
 #include "console/devices/terminal.hpp"
 
 #include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <string_view>
 
 #include "console/ending/ending.hpp"

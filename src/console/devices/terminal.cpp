@@ -329,10 +329,9 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Curses delivers the bytes as they come (keypad off, all eight bits);
-    // the decoder makes keys of them. The terminal is still put in keypad
-    // transmit mode, where the key strings of its terminfo entry hold.
-    meta(stdscr, TRUE);
+    // Curses delivers the bytes as they come (keypad off); the decoder
+    // makes keys of them. The terminal is still put in keypad transmit mode,
+    // as curses would, where the key strings of its terminfo entry hold.
     if (usable(keypad_xmit)) {
         putp(keypad_xmit);
     }

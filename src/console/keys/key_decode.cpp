@@ -281,7 +281,8 @@ std::optional<Key> meaning(const Sequence& s) {
             case '$':
             case '^':
             case '@':
-                if (const SpecialKey* key = key_by_number(first); key && numbers.size() == 1) {
+                if (const SpecialKey* key = key_by_number(first);
+                    key != nullptr && numbers.size() == 1) {
                     const int bits = s.final == '$'   ? kShiftBit
                                      : s.final == '^' ? kCtrlBit
                                                       : kCtrlBit | kShiftBit;
@@ -317,7 +318,7 @@ std::optional<Key> meaning(const Sequence& s) {
     if (const std::optional<char> c = keypad_character(s.final); c && xterm_form && keypad_form) {
         return ordinary_key(*c);
     }
-    if (const SpecialKey* key = key_by_final(s.final); key && xterm_form) {
+    if (const SpecialKey* key = key_by_final(s.final); key != nullptr && xterm_form) {
         const int modifier = numbers.size() == 2   ? numbers[1]
                              : numbers.size() == 1 ? numbers[0]
                                                    : kNoModifier;
@@ -377,6 +378,54 @@ bool starts_sequence(std::string_view bytes) {
            (bytes[1] == kCsiIntroducer || bytes[1] == kSs3Introducer);
 }
 
+// The key of input that starts with Esc.
+DecodedKey decode_escape(std::string_view bytes, bool more_may_come) {
+    DecodedKey esc{.key = ordinary_key(code::kEsc), .length = 1};
+    if (bytes.size() == 1) {
+        return more_may_come ? DecodedKey{} : esc;
+    }
+    if (starts_sequence(bytes)) {
+        return decode_sequence(bytes, more_may_come);
+    }
+    const char next = bytes[1];
+    if (next == code::kEsc) {
+        // Esc before a whole sequence is Alt with that key (rxvt, and
+        // terminals set to send Alt as Esc), which has no key string.
+        const std::string_view rest = bytes.substr(1);
+        if (rest.size() == 1) {
+            return more_may_come ? DecodedKey{} : esc;
+        }
+        if (starts_sequence(rest)) {
+            const Sequence inner = split_sequence(rest);
+            if (inner.state == Sequence::State::incomplete && more_may_come) {
+                return {};
+            }
+            if (inner.state == Sequence::State::complete) {
+                const DecodedKey key = decode_sequence(rest, more_may_come);
+                if (key.length == 0) {
+                    return {};
+                }
+                return {.key = key.key == unknown_key() ? unknown_key() : Key(),
+                        .length = 1 + key.length};
+            }
+        }
+        return esc;
+    }
+    if (is_ascii_letter(next)) {
+        return {.key = extended_key(alt_letter_scan(next)), .length = 2};
+    }
+    if (is_ascii_digit(next)) {
+        return {.key = extended_key(alt_digit_scan(next)), .length = 2};
+    }
+    if (next == '-') {
+        return {.key = extended_key(Scan::alt_minus), .length = 2};
+    }
+    if (next == '=') {
+        return {.key = extended_key(Scan::alt_equals), .length = 2};
+    }
+    return esc;
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(Encoding encoding, const TerminfoLookup& terminfo) : encoding_(encoding) {
@@ -427,53 +476,6 @@ DecodedKey KeyDecoder::decode(std::string_view bytes, bool more_may_come) const 
     return decode_character(bytes, more_may_come);
 }
 
-DecodedKey KeyDecoder::decode_escape(std::string_view bytes, bool more_may_come) const {
-    const DecodedKey esc{.key = ordinary_key(code::kEsc), .length = 1};
-    if (bytes.size() == 1) {
-        return more_may_come ? DecodedKey{} : esc;
-    }
-    if (starts_sequence(bytes)) {
-        return decode_sequence(bytes, more_may_come);
-    }
-    const char next = bytes[1];
-    if (next == code::kEsc) {
-        // Esc before a whole sequence is Alt with that key (rxvt, and
-        // terminals set to send Alt as Esc), which has no key string.
-        const std::string_view rest = bytes.substr(1);
-        if (rest.size() == 1) {
-            return more_may_come ? DecodedKey{} : esc;
-        }
-        if (starts_sequence(rest)) {
-            const Sequence inner = split_sequence(rest);
-            if (inner.state == Sequence::State::incomplete && more_may_come) {
-                return {};
-            }
-            if (inner.state == Sequence::State::complete) {
-                const DecodedKey key = decode_sequence(rest, more_may_come);
-                if (key.length == 0) {
-                    return {};
-                }
-                return {.key = key.key == unknown_key() ? unknown_key() : Key(),
-                        .length = 1 + key.length};
-            }
-        }
-        return esc;
-    }
-    if (is_ascii_letter(next)) {
-        return {.key = extended_key(alt_letter_scan(next)), .length = 2};
-    }
-    if (is_ascii_digit(next)) {
-        return {.key = extended_key(alt_digit_scan(next)), .length = 2};
-    }
-    if (next == '-') {
-        return {.key = extended_key(Scan::alt_minus), .length = 2};
-    }
-    if (next == '=') {
-        return {.key = extended_key(Scan::alt_equals), .length = 2};
-    }
-    return esc;
-}
-
 DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_come) const {
     const auto lead = static_cast<unsigned char>(bytes[0]);
     if (lead == static_cast<unsigned char>(code::kDelete)) {
@@ -486,9 +488,8 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
     char32_t c = lead;
     std::size_t length = 1;
     if (encoding_ == Encoding::utf8) {
-        const DecodedKey refused_one{.length = 1, .refused = true};
         if (lead < 0xC2 || lead > 0xF4) {
-            return refused_one;
+            return {.length = 1, .refused = true};
         }
         length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         c = lead & (lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F : 0x07);

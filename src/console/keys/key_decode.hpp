@@ -56,7 +56,6 @@ class KeyDecoder {
     DecodedKey decode(std::string_view bytes, bool more_may_come) const;
 
   private:
-    DecodedKey decode_escape(std::string_view bytes, bool more_may_come) const;
     DecodedKey decode_character(std::string_view bytes, bool more_may_come) const;
 
     Encoding encoding_;
