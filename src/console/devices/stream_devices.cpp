@@ -1,7 +1,6 @@
 // Reading keys and lines from redirected or raw input, and writing a
 // redirected output.
 #include "console/devices/stream_devices.hpp"
-#include "console/devices/terminal.hpp"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -11,6 +10,7 @@
 #include <clocale>
 #include <string_view>
 
+#include "console/devices/terminal.hpp"
 #include "console/ending/ending.hpp"
 #include "console/ending/signals.hpp"
 #include "console/field/line_editor.hpp"
