@@ -2,11 +2,15 @@
 // redirected output.
 #include "console/devices/stream_devices.hpp"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <string_view>
 
+#include "console/devices/terminal.hpp"
 #include "console/ending/ending.hpp"
 #include "console/ending/signals.hpp"
 #include "console/field/line_editor.hpp"
@@ -16,6 +20,19 @@ namespace quorvel::console {
 
 namespace {
 constexpr std::size_t kMaxLineLength = LineEditor::kMaxLength;
+
+// How the terminal sends characters, by the locale the environment names.
+// The program's own locale is left alone: nothing else here depends on it.
+Encoding environment_encoding() {
+    locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (named == static_cast<locale_t>(nullptr)) {
+        return Encoding::single_byte;
+    }
+    const char* codeset = nl_langinfo_l(CODESET, named);
+    const bool utf8 = codeset != nullptr && std::string_view(codeset) == "UTF-8";
+    freelocale(named);
+    return utf8 ? Encoding::utf8 : Encoding::single_byte;
+}
 }  // namespace
 
 StreamKeys::Read StreamKeys::read_byte(char& byte) {
@@ -86,7 +103,8 @@ std::optional<std::string> StreamKeys::read_line() {
     }
 }
 
-RawTerminalKeys::RawTerminalKeys(int fd) : fd_(fd) {
+RawTerminalKeys::RawTerminalKeys(int fd)
+    : fd_(fd), keys_(terminal_key_decoder(fd, environment_encoding())) {
     if (tcgetattr(fd_, &saved_) == 0) {
         termios raw = saved_;
         cfmakeraw(&raw);
@@ -108,24 +126,32 @@ void RawTerminalKeys::stop() {
 }
 
 Key RawTerminalKeys::next_key(int wait_ms) {
-    pollfd ready{fd_, POLLIN, 0};
-    if (::poll(&ready, 1, wait_ms) <= 0) {
-        return Key();
-    }
-    char byte = 0;
-    const ssize_t got = ::read(fd_, &byte, 1);
-    if (got == 1) {
-        return ordinary_key(byte);
-    }
-    if (got < 0 && errno == EINTR) {
-        return Key();
-    }
-    // The terminal went away.
-    end_program();
+    const auto read_byte = [&](int wait) -> KeyReader::Got {
+        pollfd ready{fd_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, wait);
+        if (polled < 0 && errno == EINTR) {
+            return {.kind = KeyReader::Got::Kind::interrupted};
+        }
+        if (polled <= 0) {
+            return {.kind = KeyReader::Got::Kind::timeout};
+        }
+        char byte = 0;
+        const ssize_t got = ::read(fd_, &byte, 1);
+        if (got == 1) {
+            return {.kind = KeyReader::Got::Kind::byte, .byte = byte};
+        }
+        if (got < 0 && errno == EINTR) {
+            return {.kind = KeyReader::Got::Kind::interrupted};
+        }
+        // The terminal went away.
+        end_program();
+    };
+    return keys_.next(wait_ms, read_byte).key;
 }
 
 void RawTerminalKeys::discard_typed() {
     tcflush(fd_, TCIFLUSH);
+    keys_.discard();
 }
 
 void FdOutput::write(std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/devices/device.hpp"
+#include "console/keys/key_decode.hpp"
 
 namespace quorvel::console {
 
@@ -34,7 +35,9 @@ class StreamKeys final : public KeySource {
 };
 
 // Keys from a terminal when the screen is not shown on it (standard output
-// redirected): the terminal is put in raw mode and every byte is a key.
+// redirected, or a terminal curses cannot draw on): the terminal is put in
+// raw mode and its bytes go through the same key decoder as on the curses
+// screen, so a key's sequence is one key here too.
 class RawTerminalKeys final : public KeySource {
   public:
     explicit RawTerminalKeys(int fd);
@@ -53,6 +56,7 @@ class RawTerminalKeys final : public KeySource {
     int fd_;
     termios saved_{};
     bool started_ = false;
+    KeyReader keys_;
 };
 
 // A redirected standard output. A write that fails (a closed pipe, a full

@@ -1,6 +1,9 @@
 // The terminal backend, the one file that talks to curses. It copies the
 // screen model cell by cell into curses, whose own diffing sends only what
-// changed, and turns curses input into key strings through the pure decoder.
+// changed, and hands the bytes curses reads to the key decoder (curses' own
+// key decoding is off: it would split every sequence its terminfo entry does
+// not list). Every terminfo string it sends itself goes through tputs, so
+// that padding is honoured instead of printed.
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
 // program's text colour (cyan on black), so plain text needs no colour
@@ -25,10 +28,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cwchar>
-#include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -40,9 +43,6 @@
 namespace quorvel::console {
 
 namespace {
-
-// How long curses waits after Esc for the rest of a key's sequence.
-constexpr int kEscapeDelayMs = 25;
 
 // The attribute curses' colour pair 0 shows, where the terminal lets pair 0
 // be set: cyan on black, the colour nearly every cell of the menu has.
@@ -58,65 +58,45 @@ constexpr int kLightGrey = 7;
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// The fixed curses key codes and the keys they are.
-const std::pair<int, NamedKey> kCursesKeys[] = {
-    {KEY_UP, NamedKey::up},
-    {KEY_DOWN, NamedKey::down},
-    {KEY_LEFT, NamedKey::left},
-    {KEY_RIGHT, NamedKey::right},
-    {KEY_HOME, NamedKey::home},
-    {KEY_A1, NamedKey::home},
-    {KEY_END, NamedKey::end},
-    {KEY_C1, NamedKey::end},
-    {KEY_PPAGE, NamedKey::page_up},
-    {KEY_A3, NamedKey::page_up},
-    {KEY_NPAGE, NamedKey::page_down},
-    {KEY_C3, NamedKey::page_down},
-    {KEY_IC, NamedKey::insert},
-    {KEY_DC, NamedKey::del},
-    {KEY_BACKSPACE, NamedKey::backspace},
-    {KEY_ENTER, NamedKey::enter},
-    {KEY_BTAB, NamedKey::shift_tab},
-    {KEY_BREAK, NamedKey::ctrl_break},
-    {KEY_F(1), NamedKey::f1},
-    {KEY_F(2), NamedKey::f2},
-    {KEY_F(3), NamedKey::f3},
-    {KEY_F(4), NamedKey::f4},
-    {KEY_F(5), NamedKey::f5},
-    {KEY_F(6), NamedKey::f6},
-    {KEY_F(7), NamedKey::f7},
-    {KEY_F(8), NamedKey::f8},
-    {KEY_F(9), NamedKey::f9},
-    {KEY_F(10), NamedKey::f10},
-    {KEY_F(11), NamedKey::f11},
-    {KEY_F(12), NamedKey::f12},
-};
-
-// Ctrl with the cursor keys has no fixed curses code: it is found by its
-// terminfo capability, or by the sequence xterm-like terminals send.
-struct ModifiedKey {
-    const char* capability;
-    const char* xterm_sequence;
-    NamedKey key;
-};
-const ModifiedKey kModifiedKeys[] = {
-    {"kLFT5", "\033[1;5D", NamedKey::ctrl_left},
-    {"kRIT5", "\033[1;5C", NamedKey::ctrl_right},
-    {"kUP5", "\033[1;5A", NamedKey::ctrl_up},
-    {"kDN5", "\033[1;5B", NamedKey::ctrl_down},
-    {"kHOM5", "\033[1;5H", NamedKey::ctrl_home},
-    {"kEND5", "\033[1;5F", NamedKey::ctrl_end},
-    {"kPRV5", "\033[5;5~", NamedKey::ctrl_page_up},
-    {"kNXT5", "\033[6;5~", NamedKey::ctrl_page_down},
-    {"kIC5", "\033[2;5~", NamedKey::ctrl_insert},
-    {"kDC5", "\033[3;5~", NamedKey::ctrl_delete},
-};
-
 // Whether a string capability is there: curses gives a null pointer for a
 // missing one and the address -1 for a cancelled one.
 bool usable(const char* capability) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the marker is defined so.
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+// The terminfo string of the loaded terminal description, empty when it has
+// none.
+std::string terminfo_string(const char* capability) {
+    const char* value = tigetstr(const_cast<char*>(capability));
+    return usable(value) ? std::string(value) : std::string();
+}
+
+// Whether curses can draw the screen on the terminal description loaded: it
+// must move the cursor anywhere, which a printing terminal or a generic
+// entry such as "dumb" cannot.
+bool can_address_cursor() {
+    return usable(tigetstr(const_cast<char*>("cup"))) && tigetflag(const_cast<char*>("hc")) <= 0 &&
+           tigetflag(const_cast<char*>("gn")) <= 0;
+}
+
+// tputs hands what it sends to a function of one character; padded() points
+// this at the string it fills.
+std::string* g_tputs_output = nullptr;
+
+int append_to_tputs_output(int c) {
+    g_tputs_output->push_back(static_cast<char>(c));
+    return c;
+}
+
+// A terminfo string as it is sent to the terminal: tputs carries out its
+// padding (a "$<2>" is a delay, never text).
+std::string padded(const char* sequence) {
+    std::string out;
+    g_tputs_output = &out;
+    tputs(sequence, 1, append_to_tputs_output);
+    g_tputs_output = nullptr;
+    return out;
 }
 
 }  // namespace
@@ -130,10 +110,9 @@ struct Terminal::State {
     bool plain_is_pair_zero = false;     // pair 0 shows kPlainAttribute
     const char* cursor_style = nullptr;  // DECSCUSR, where the terminal has it
     const char* cursor_style_reset = nullptr;
-    int sent_style = -1;  // the cursor style last sent, -1 for none
-    std::vector<std::pair<int, NamedKey>> key_codes;
+    int sent_style = -1;                         // the cursor style last sent, -1 for none
     std::map<std::pair<int, int>, short> pairs;  // foreground and background -> colour pair
-    std::deque<TerminalInput> pending;
+    std::optional<KeyReader> keys;
     Screen shown;
     bool drawn = false;  // `shown` is what curses holds
     CursorShape cursor = CursorShape::hidden;
@@ -234,16 +213,16 @@ struct Terminal::State {
     std::string colour_sequence(Attribute attribute) const {
         std::string sequence;
         if (usable(exit_attribute_mode)) {
-            sequence += exit_attribute_mode;
+            sequence += padded(exit_attribute_mode);
         }
         if (colours && usable(set_a_foreground)) {
-            sequence += tiparm(set_a_foreground, kCursesColour[attribute.foreground()]);
+            sequence += padded(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
             if (attribute.background() != 0 && usable(set_a_background)) {
-                sequence += tiparm(set_a_background, kCursesColour[attribute.background()]);
+                sequence += padded(tiparm(set_a_background, kCursesColour[attribute.background()]));
             }
         }
         if (attribute.bright() && usable(enter_bold_mode)) {
-            sequence += enter_bold_mode;
+            sequence += padded(enter_bold_mode);
         }
         return sequence;
     }
@@ -281,7 +260,7 @@ struct Terminal::State {
                                                                   : std::string(bytes, length));
             }
             if (usable(exit_attribute_mode)) {
-                out += exit_attribute_mode;
+                out += padded(exit_attribute_mode);
             }
             if (row < last_row) {
                 out += "\r\n";
@@ -325,6 +304,17 @@ struct Terminal::State {
 };
 
 Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
+    // A terminal curses cannot draw on gets the plain output instead, as an
+    // unknown one does: the caller takes the exception for that.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+        throw std::runtime_error("unknown terminal type");
+    }
+    const bool addressable = can_address_cursor();
+    del_curterm(cur_term);
+    if (!addressable) {
+        throw std::runtime_error("the terminal cannot move its cursor");
+    }
     State& s = *state_;
     s.use = use;
     s.screen = newterm(nullptr, stdout, stdin);
@@ -336,7 +326,6 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     const char* codeset = nl_langinfo(CODESET);
     s.unicode = codeset != nullptr && std::string_view(codeset) == "UTF-8";
 
-    set_escdelay(kEscapeDelayMs);
     if (use == KeyboardUse::read_keys) {
         raw();  // Ctrl-C is a key, not a signal
     } else {
@@ -345,7 +334,12 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    // Curses delivers the bytes as they come (keypad off); the decoder
+    // makes keys of them. The terminal is still put in keypad transmit mode,
+    // as curses would, where the key strings of its terminfo entry hold.
+    if (usable(keypad_xmit)) {
+        putp(keypad_xmit);
+    }
     if (has_colors()) {
         start_color();
         s.colours = true;
@@ -354,26 +348,24 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
                                   kCursesColour[kPlainAttribute.background()]) == OK;
     }
     curs_set(0);
+    s.keys.emplace(KeyDecoder(s.unicode ? Encoding::utf8 : Encoding::single_byte, terminfo_string));
 
-    s.key_codes.assign(std::begin(kCursesKeys), std::end(kCursesKeys));
-    int private_code = KEY_MAX + 1;
-    for (const ModifiedKey& modified : kModifiedKeys) {
-        char* sequence = tigetstr(const_cast<char*>(modified.capability));
-        int code = usable(sequence) ? key_defined(sequence) : 0;
-        if (code <= 0 && key_defined(modified.xterm_sequence) == 0) {
-            define_key(modified.xterm_sequence, private_code);
-            code = private_code++;
-        }
-        if (code > 0) {
-            s.key_codes.emplace_back(code, modified.key);
-        }
-    }
     char* style = tigetstr(const_cast<char*>("Ss"));
     char* style_reset = tigetstr(const_cast<char*>("Se"));
     if (usable(style)) {
         s.cursor_style = style;
         s.cursor_style_reset = usable(style_reset) ? style_reset : nullptr;
     }
+}
+
+KeyDecoder terminal_key_decoder(int fd, Encoding encoding) {
+    int error = 0;
+    if (setupterm(nullptr, fd, &error) != OK) {
+        return KeyDecoder(encoding);
+    }
+    KeyDecoder decoder(encoding, terminfo_string);
+    del_curterm(cur_term);
+    return decoder;
 }
 
 Terminal::~Terminal() {
@@ -389,6 +381,9 @@ void Terminal::stop() {
     if (s.cursor_style_reset != nullptr && s.sent_style != -1) {
         putp(s.cursor_style_reset);
         std::fflush(stdout);
+    }
+    if (usable(keypad_local)) {
+        putp(keypad_local);
     }
     curs_set(1);
     refresh();
@@ -420,7 +415,7 @@ void Terminal::beep() {
 void Terminal::discard_typed() {
     if (state_->started) {
         flushinp();
-        state_->pending.clear();
+        state_->keys->discard();
     }
 }
 
@@ -429,51 +424,28 @@ Key Terminal::next_key(int wait_ms) {
     if (!s.started) {
         end_program();
     }
-    const auto read_input = [&](int wait) -> std::optional<TerminalInput> {
-        if (!s.pending.empty()) {
-            const TerminalInput input = s.pending.front();
-            s.pending.pop_front();
-            return input;
-        }
+    const auto read_byte = [&](int wait) -> KeyReader::Got {
         timeout(wait);
-        wint_t c = 0;
-        const int got = get_wch(&c);
-        if (got == ERR) {
-            return std::nullopt;
-        }
-        if (got == KEY_CODE_YES) {
-            if (c == KEY_RESIZE) {
-                s.draw();
-                return std::nullopt;
+        const int c = getch();
+        if (c == ERR) {
+            // A terminal that has gone away reports no keys at once, for ever.
+            pollfd watched{STDIN_FILENO, 0, 0};
+            if (::poll(&watched, 1, 0) == 1 &&
+                (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                end_by_signal(SIGHUP);
             }
-            for (const auto& [code, key] : s.key_codes) {
-                if (code == static_cast<int>(c)) {
-                    return TerminalInput::special(key);
-                }
-            }
-            return TerminalInput::special(NamedKey::other);
+            return {.kind = KeyReader::Got::Kind::timeout};
         }
-        return TerminalInput::typed(static_cast<char32_t>(c));
+        if (c == KEY_RESIZE) {
+            s.draw();
+            return {.kind = KeyReader::Got::Kind::interrupted};
+        }
+        if (c < 0 || c > UCHAR_MAX) {
+            return {.kind = KeyReader::Got::Kind::interrupted};
+        }
+        return {.kind = KeyReader::Got::Kind::byte, .byte = static_cast<char>(c)};
     };
-
-    const std::optional<TerminalInput> first = read_input(wait_ms);
-    if (!first) {
-        // A terminal that has gone away reports no keys at once, for ever.
-        pollfd watched{STDIN_FILENO, 0, 0};
-        if (::poll(&watched, 1, 0) == 1 &&
-            (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            end_by_signal(SIGHUP);
-        }
-        return Key();
-    }
-    std::optional<TerminalInput> next;
-    if (first->kind == TerminalInput::Kind::character && first->character == code::kEsc) {
-        next = read_input(0);
-    }
-    const DecodedKey decoded = decode_terminal_input(*first, next);
-    if (next && !decoded.used_next) {
-        s.pending.push_front(*next);
-    }
+    const DecodedKey decoded = s.keys->next(wait_ms, read_byte);
     if (decoded.refused) {
         ::beep();
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/devices/device.hpp"
+#include "console/keys/key_decode.hpp"
 
 namespace quorvel::console {
 
@@ -20,6 +21,8 @@ class Terminal final : public KeySource, public Display {
     };
 
     // Starts curses on standard output (and standard input for keys).
+    // Throws std::runtime_error for a terminal curses does not know or
+    // cannot draw on (one that cannot move its cursor, such as "dumb").
     explicit Terminal(KeyboardUse use);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
@@ -42,5 +45,10 @@ class Terminal final : public KeySource, public Display {
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A key decoder that knows the key strings of the terminal description TERM
+// names, for reading the terminal on `fd` without curses; only the built-in
+// forms when TERM is unknown.
+KeyDecoder terminal_key_decoder(int fd, Encoding encoding);
 
 }  // namespace quorvel::console

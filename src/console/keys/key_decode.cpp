@@ -1,8 +1,32 @@
-// Key strings for what the terminal delivers.
+// The decoder of terminal input. One table names every special key a
+// terminal can send with the forms it takes and its key strings; control
+// sequences are split by the ECMA-48 grammar (CSI: parameter bytes 0x30 to
+// 0x3F, intermediate bytes 0x20 to 0x2F, one final byte 0x40 to 0x7E; SS3:
+// the same, though terminals send at most a modifier digit before its final
+// byte) and then looked up.
+//
+// Choices made where terminals differ or say nothing:
+// - Shift with a cursor or editing key is that key, as on a PC keyboard;
+//   Ctrl with one is its Ctrl key where the key strings have one. Every
+//   other combination (Alt or Meta with a special key, Shift or Ctrl with a
+//   function key, Ctrl with PgUp...) is a known key with no key string of
+//   its own and is swallowed, like the extended keys outside the key
+//   strings.
+// - The keypad's application-mode keys are the characters on their caps
+//   (Enter, the digits, + - * / . , =) whatever the modifiers.
+// - A sequence that is not known, or that stops before its final byte when
+//   no more bytes come, is one unknown extended key; so is Esc with '[' and
+//   nothing after it, which is either a sequence cut short or Alt with '['
+//   (a key without a key string on the PC as well).
+// - Focus reports, mouse reports and the markers of a bracketed paste are
+//   swallowed whole; the pasted text between the markers is typed.
+// - Esc followed at once by a letter, a digit, '-' or '=' is Alt with it; by
+//   a whole control sequence, Alt with that key (swallowed). Esc with any
+//   other byte is Esc, and the byte is the next key.
 #include "console/keys/key_decode.hpp"
 
-#include <array>
-#include <utility>
+#include <algorithm>
+#include <optional>
 
 #include "console/screen/cp437.hpp"
 
@@ -10,104 +34,515 @@ namespace quorvel::console {
 
 namespace {
 
-// The scan code of each special key that has one.
-constexpr std::array<std::pair<NamedKey, Scan>, 32> kSpecialKeys = {{
-    {NamedKey::up, Scan::up},
-    {NamedKey::down, Scan::down},
-    {NamedKey::left, Scan::left},
-    {NamedKey::right, Scan::right},
-    {NamedKey::home, Scan::home},
-    {NamedKey::end, Scan::end},
-    {NamedKey::page_up, Scan::page_up},
-    {NamedKey::page_down, Scan::page_down},
-    {NamedKey::insert, Scan::insert},
-    {NamedKey::del, Scan::del},
-    {NamedKey::ctrl_left, Scan::ctrl_left},
-    {NamedKey::ctrl_right, Scan::ctrl_right},
-    {NamedKey::ctrl_up, Scan::ctrl_up},
-    {NamedKey::ctrl_down, Scan::ctrl_down},
-    {NamedKey::ctrl_home, Scan::ctrl_home},
-    {NamedKey::ctrl_end, Scan::ctrl_end},
-    {NamedKey::ctrl_page_up, Scan::ctrl_page_up},
-    {NamedKey::ctrl_page_down, Scan::ctrl_page_down},
-    {NamedKey::ctrl_insert, Scan::ctrl_insert},
-    {NamedKey::ctrl_delete, Scan::ctrl_delete},
-    {NamedKey::shift_tab, Scan::shift_tab},
-    {NamedKey::ctrl_break, Scan::ctrl_break},
-    {NamedKey::f1, Scan::f1},
-    {NamedKey::f2, Scan::f2},
-    {NamedKey::f3, Scan::f3},
-    {NamedKey::f4, Scan::f4},
-    {NamedKey::f5, Scan::f5},
-    {NamedKey::f6, Scan::f6},
-    {NamedKey::f7, Scan::f7},
-    {NamedKey::f8, Scan::f8},
-    {NamedKey::f9, Scan::f9},
-    {NamedKey::f10, Scan::f10},
-}};
+constexpr char kCsiIntroducer = '[';
+constexpr char kSs3Introducer = 'O';
 
-// Terminals send Backspace as DEL (127) or as Ctrl-H; both are Backspace.
-constexpr char32_t kAsciiDelete = 0x7F;
+// xterm's modifier parameter is 1 plus these bits.
+constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
+constexpr int kCtrlBit = 4;
+constexpr int kMetaBit = 8;
+constexpr int kNoModifier = 1;
 
-bool is_ascii_letter(char32_t c) {
+// The numbers of the bracketed paste's markers, CSI 200 ~ and CSI 201 ~.
+constexpr int kPasteStart = 200;
+constexpr int kPasteEnd = 201;
+
+// An X10 mouse report is CSI M and three bytes of button and position.
+constexpr std::size_t kX10MouseLength = 6;
+
+// The special keys. A key can take several rows when terminals number it
+// differently (Home is CSI 1 ~ on VT220 and CSI 7 ~ on rxvt).
+struct SpecialKey {
+    const char* capability;       // its terminfo string; nullptr: none
+    const char* ctrl_capability;  // that of Ctrl with it (xterm's extension)
+    int number;                   // the form CSI number ~; 0: none
+    char final;                   // the forms CSI 1;m final and SS3 final; 0: none
+    Scan plain;
+    std::optional<Scan> ctrl;  // a cursor or editing key: Ctrl with it
+};
+
+constexpr SpecialKey kSpecialKeys[] = {
+    {"kcuu1", "kUP5", 0, 'A', Scan::up, Scan::ctrl_up},
+    {"kcud1", "kDN5", 0, 'B', Scan::down, Scan::ctrl_down},
+    {"kcuf1", "kRIT5", 0, 'C', Scan::right, Scan::ctrl_right},
+    {"kcub1", "kLFT5", 0, 'D', Scan::left, Scan::ctrl_left},
+    {"khome", "kHOM5", 1, 'H', Scan::home, Scan::ctrl_home},
+    {nullptr, nullptr, 7, 0, Scan::home, Scan::ctrl_home},
+    {"kend", "kEND5", 4, 'F', Scan::end, Scan::ctrl_end},
+    {nullptr, nullptr, 8, 0, Scan::end, Scan::ctrl_end},
+    {"kich1", "kIC5", 2, 0, Scan::insert, Scan::ctrl_insert},
+    {"kdch1", "kDC5", 3, 0, Scan::del, Scan::ctrl_delete},
+    {"kpp", "kPRV5", 5, 0, Scan::page_up, Scan::ctrl_page_up},
+    {"knp", "kNXT5", 6, 0, Scan::page_down, Scan::ctrl_page_down},
+    {"kf1", nullptr, 11, 'P', Scan::f1, std::nullopt},
+    {"kf2", nullptr, 12, 'Q', Scan::f2, std::nullopt},
+    {"kf3", nullptr, 13, 'R', Scan::f3, std::nullopt},
+    {"kf4", nullptr, 14, 'S', Scan::f4, std::nullopt},
+    {"kf5", nullptr, 15, 0, Scan::f5, std::nullopt},
+    {"kf6", nullptr, 17, 0, Scan::f6, std::nullopt},
+    {"kf7", nullptr, 18, 0, Scan::f7, std::nullopt},
+    {"kf8", nullptr, 19, 0, Scan::f8, std::nullopt},
+    {"kf9", nullptr, 20, 0, Scan::f9, std::nullopt},
+    {"kf10", nullptr, 21, 0, Scan::f10, std::nullopt},
+    {"kf11", nullptr, 23, 0, Scan::f11, std::nullopt},
+    {"kf12", nullptr, 24, 0, Scan::f12, std::nullopt},
+    {"kcbt", nullptr, 0, 'Z', Scan::shift_tab, std::nullopt},
+};
+
+// The keypad's Enter, whose terminfo string is "kent".
+constexpr const char* kKeypadEnterCapability = "kent";
+
+// The Linux console sends F1 to F5 as CSI [ A to CSI [ E.
+constexpr Scan kLinuxFunctionKeys[] = {Scan::f1, Scan::f2, Scan::f3, Scan::f4, Scan::f5};
+
+bool is_parameter_byte(unsigned char b) {
+    return b >= 0x30 && b <= 0x3F;
+}
+bool is_intermediate_byte(unsigned char b) {
+    return b >= 0x20 && b <= 0x2F;
+}
+bool is_final_byte(unsigned char b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool is_ascii_digit(char32_t c) {
+bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-Key special_key(NamedKey named) {
-    switch (named) {
-        case NamedKey::backspace:
-            return ordinary_key(code::kBackspace);
-        case NamedKey::enter:
-            return ordinary_key(code::kEnter);
-        case NamedKey::f11:
-            return extended_key(Scan::f11);
-        case NamedKey::f12:
-            return extended_key(Scan::f12);
-        default:
-            break;
+Key unknown_key() {
+    return extended_key(Scan::unknown);
+}
+
+// The character of a keypad key in application mode, from its final byte.
+std::optional<char> keypad_character(char final) {
+    if (final >= 'p' && final <= 'y') {
+        return static_cast<char>('0' + (final - 'p'));
     }
-    for (const auto& [name, scan] : kSpecialKeys) {
-        if (name == named) {
-            return extended_key(scan);
+    switch (final) {
+        case 'M':
+            return code::kEnter;
+        case 'X':
+            return '=';
+        case 'j':
+            return '*';
+        case 'k':
+            return '+';
+        case 'l':
+            return ',';
+        case 'm':
+            return '-';
+        case 'n':
+            return '.';
+        case 'o':
+            return '/';
+        default:
+            return std::nullopt;
+    }
+}
+
+const SpecialKey* key_by_number(int number) {
+    for (const SpecialKey& key : kSpecialKeys) {
+        if (key.number != 0 && key.number == number) {
+            return &key;
         }
     }
-    return Key();
+    return nullptr;
+}
+
+const SpecialKey* key_by_final(char final) {
+    for (const SpecialKey& key : kSpecialKeys) {
+        if (key.final != 0 && key.final == final) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+// The key string of a special key under xterm's modifier parameter.
+Key with_modifiers(const SpecialKey& key, int modifier_parameter) {
+    const int bits = modifier_parameter > kNoModifier ? modifier_parameter - 1 : 0;
+    if ((bits & (kAltBit | kMetaBit)) != 0) {
+        return Key();
+    }
+    if ((bits & kCtrlBit) != 0) {
+        return key.ctrl ? extended_key(*key.ctrl) : Key();
+    }
+    if ((bits & kShiftBit) != 0 && !key.ctrl) {
+        return Key();
+    }
+    return extended_key(key.plain);
+}
+
+// A control sequence split by the grammar; `length` counts from the Esc.
+struct Sequence {
+    enum class State {
+        complete,
+        incomplete,  // the input ends before the final byte
+        broken,      // a byte that cannot continue it ends it early
+    };
+    State state = State::incomplete;
+    std::size_t length = 0;
+    char introducer = 0;
+    std::string_view parameters;
+    std::string_view intermediates;
+    char final = 0;
+};
+
+// Splits the sequence at the start of `bytes`: Esc, then '[' or 'O'.
+Sequence split_sequence(std::string_view bytes) {
+    Sequence s;
+    s.introducer = bytes[1];
+    std::size_t i = 2;
+    while (i < bytes.size() && is_parameter_byte(static_cast<unsigned char>(bytes[i]))) {
+        ++i;
+    }
+    s.parameters = bytes.substr(2, i - 2);
+    // rxvt ends Shift with a cursor or editing key in '$' (CSI 5 $), which
+    // the grammar would take for an intermediate byte.
+    if (s.introducer == kCsiIntroducer && i < bytes.size() && bytes[i] == '$' &&
+        !s.parameters.empty() &&
+        std::all_of(s.parameters.begin(), s.parameters.end(), is_ascii_digit)) {
+        s.state = Sequence::State::complete;
+        s.final = '$';
+        s.length = i + 1;
+        return s;
+    }
+    const std::size_t intermediates_start = i;
+    while (i < bytes.size() && is_intermediate_byte(static_cast<unsigned char>(bytes[i]))) {
+        ++i;
+    }
+    s.intermediates = bytes.substr(intermediates_start, i - intermediates_start);
+    if (i == bytes.size()) {
+        s.state = Sequence::State::incomplete;
+        s.length = i;
+    } else if (is_final_byte(static_cast<unsigned char>(bytes[i]))) {
+        s.state = Sequence::State::complete;
+        s.final = bytes[i];
+        s.length = i + 1;
+    } else {
+        s.state = Sequence::State::broken;
+        s.length = i;
+    }
+    return s;
+}
+
+// The numbers of a parameter string of digits and ';' (an empty one is 0);
+// nothing for one with other bytes (private markers, ':').
+std::optional<std::vector<int>> numbers_of(std::string_view parameters) {
+    std::vector<int> numbers;
+    if (parameters.empty()) {
+        return numbers;
+    }
+    int value = 0;
+    for (const char c : parameters) {
+        if (c == ';') {
+            numbers.push_back(value);
+            value = 0;
+        } else if (is_ascii_digit(c)) {
+            // Numbers past any key's are all unknown alike; keep them small.
+            value = std::min(value * 10 + (c - '0'), 100000);
+        } else {
+            return std::nullopt;
+        }
+    }
+    numbers.push_back(value);
+    return numbers;
+}
+
+// What a complete sequence means: a key string, the empty key for one that
+// is swallowed, nothing for an unknown one.
+std::optional<Key> meaning(const Sequence& s) {
+    const bool csi = s.introducer == kCsiIntroducer;
+    // The SGR mouse report, CSI < button ; column ; row M (or m on release).
+    if (csi && s.parameters.starts_with('<') && s.intermediates.empty() &&
+        (s.final == 'M' || s.final == 'm')) {
+        return Key();
+    }
+    const std::optional<std::vector<int>> parsed = numbers_of(s.parameters);
+    if (!parsed || !s.intermediates.empty()) {
+        return std::nullopt;
+    }
+    const std::vector<int>& numbers = *parsed;
+    const int first = numbers.empty() ? 0 : numbers[0];
+    if (csi) {
+        switch (s.final) {
+            case '~':
+                if (first == kPasteStart || first == kPasteEnd) {
+                    return Key();
+                }
+                if (const SpecialKey* key = key_by_number(first)) {
+                    return with_modifiers(*key, numbers.size() > 1 ? numbers[1] : kNoModifier);
+                }
+                return std::nullopt;
+            // rxvt's Shift, Ctrl and Ctrl-Shift forms of CSI number ~.
+            case '$':
+            case '^':
+            case '@':
+                if (const SpecialKey* key = key_by_number(first);
+                    key != nullptr && numbers.size() == 1) {
+                    const int bits = s.final == '$'   ? kShiftBit
+                                     : s.final == '^' ? kCtrlBit
+                                                      : kCtrlBit | kShiftBit;
+                    return with_modifiers(*key, bits + 1);
+                }
+                return std::nullopt;
+            case 'I':  // focus in
+            case 'O':  // focus out
+                if (numbers.empty()) {
+                    return Key();
+                }
+                return std::nullopt;
+            case 'M':
+                // The mouse report of rxvt's mode 1015: three numbers.
+                if (numbers.size() >= 3) {
+                    return Key();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    // rxvt's Shift (CSI a to d) and Ctrl (SS3 a to d) with the arrows.
+    if (s.final >= 'a' && s.final <= 'd' && numbers.empty()) {
+        const SpecialKey* arrow = key_by_final(static_cast<char>(s.final - 'a' + 'A'));
+        return with_modifiers(*arrow, (csi ? kShiftBit : kCtrlBit) + 1);
+    }
+    // xterm's letter forms: CSI 1 ; modifier final, or the modifier alone
+    // (older xterm, and SS3).
+    const bool xterm_form = numbers.size() <= 1 || (numbers.size() == 2 && first == 1);
+    // The keypad's CSI form always has the 1 (CSI 5 u is another protocol).
+    const bool keypad_form = csi ? numbers.empty() || numbers.size() == 2 : numbers.size() <= 1;
+    if (const std::optional<char> c = keypad_character(s.final); c && xterm_form && keypad_form) {
+        return ordinary_key(*c);
+    }
+    if (const SpecialKey* key = key_by_final(s.final); key != nullptr && xterm_form) {
+        const int modifier = numbers.size() == 2   ? numbers[1]
+                             : numbers.size() == 1 ? numbers[0]
+                                                   : kNoModifier;
+        return with_modifiers(*key, modifier);
+    }
+    return std::nullopt;
+}
+
+// The key of a control sequence at the start of `bytes` (Esc, then '[' or
+// 'O'), as a DecodedKey whose length 0 asks for more bytes.
+DecodedKey decode_sequence(std::string_view bytes, bool more_may_come) {
+    const Sequence s = split_sequence(bytes);
+    if (s.state == Sequence::State::incomplete) {
+        if (more_may_come) {
+            return {};
+        }
+        // Esc O with nothing after it is Alt with O.
+        if (s.introducer == kSs3Introducer && bytes.size() == 2) {
+            return {.key = extended_key(alt_letter_scan('o')), .length = 2};
+        }
+        return {.key = unknown_key(), .length = s.length};
+    }
+    if (s.state == Sequence::State::broken) {
+        if (s.introducer == kSs3Introducer && s.length == 2) {
+            return {.key = extended_key(alt_letter_scan('o')), .length = 2};
+        }
+        return {.key = unknown_key(), .length = s.length};
+    }
+    const bool bare =
+        s.introducer == kCsiIntroducer && s.parameters.empty() && s.intermediates.empty();
+    if (bare && s.final == 'M') {
+        // An X10 mouse report: its three bytes are swallowed with it.
+        if (bytes.size() < kX10MouseLength && more_may_come) {
+            return {};
+        }
+        return {.key = Key(), .length = std::min(bytes.size(), kX10MouseLength)};
+    }
+    if (bare && s.final == '[') {
+        // The Linux console's CSI [ and a letter.
+        if (bytes.size() < s.length + 1) {
+            return more_may_come ? DecodedKey{}
+                                 : DecodedKey{.key = unknown_key(), .length = s.length};
+        }
+        const char letter = bytes[s.length];
+        if (letter >= 'A' && letter <= 'E') {
+            return {.key = extended_key(kLinuxFunctionKeys[letter - 'A']), .length = s.length + 1};
+        }
+        const bool takes_it = is_final_byte(static_cast<unsigned char>(letter));
+        return {.key = unknown_key(), .length = s.length + (takes_it ? 1 : 0)};
+    }
+    const std::optional<Key> key = meaning(s);
+    return {.key = key ? *key : unknown_key(), .length = s.length};
+}
+
+bool starts_sequence(std::string_view bytes) {
+    return bytes.size() >= 2 && bytes[0] == code::kEsc &&
+           (bytes[1] == kCsiIntroducer || bytes[1] == kSs3Introducer);
+}
+
+// The key of input that starts with Esc.
+DecodedKey decode_escape(std::string_view bytes, bool more_may_come) {
+    DecodedKey esc{.key = ordinary_key(code::kEsc), .length = 1};
+    if (bytes.size() == 1) {
+        return more_may_come ? DecodedKey{} : esc;
+    }
+    if (starts_sequence(bytes)) {
+        return decode_sequence(bytes, more_may_come);
+    }
+    const char next = bytes[1];
+    if (next == code::kEsc) {
+        // Esc before a whole sequence is Alt with that key (rxvt, and
+        // terminals set to send Alt as Esc), which has no key string.
+        const std::string_view rest = bytes.substr(1);
+        if (rest.size() == 1) {
+            return more_may_come ? DecodedKey{} : esc;
+        }
+        if (starts_sequence(rest)) {
+            const Sequence inner = split_sequence(rest);
+            if (inner.state == Sequence::State::incomplete && more_may_come) {
+                return {};
+            }
+            if (inner.state == Sequence::State::complete) {
+                const DecodedKey key = decode_sequence(rest, more_may_come);
+                if (key.length == 0) {
+                    return {};
+                }
+                return {.key = key.key == unknown_key() ? unknown_key() : Key(),
+                        .length = 1 + key.length};
+            }
+        }
+        return esc;
+    }
+    if (is_ascii_letter(next)) {
+        return {.key = extended_key(alt_letter_scan(next)), .length = 2};
+    }
+    if (is_ascii_digit(next)) {
+        return {.key = extended_key(alt_digit_scan(next)), .length = 2};
+    }
+    if (next == '-') {
+        return {.key = extended_key(Scan::alt_minus), .length = 2};
+    }
+    if (next == '=') {
+        return {.key = extended_key(Scan::alt_equals), .length = 2};
+    }
+    return esc;
 }
 
 }  // namespace
 
-DecodedKey decode_terminal_input(const TerminalInput& first,
-                                 const std::optional<TerminalInput>& next) {
-    if (first.kind == TerminalInput::Kind::special) {
-        return {special_key(first.key), false, false};
+KeyDecoder::KeyDecoder(Encoding encoding, const TerminfoLookup& terminfo) : encoding_(encoding) {
+    if (!terminfo) {
+        return;
     }
-    const char32_t c = first.character;
-    if (c == static_cast<char32_t>(code::kEsc) && next &&
-        next->kind == TerminalInput::Kind::character) {
-        const char32_t n = next->character;
-        if (is_ascii_letter(n)) {
-            const char lower = static_cast<char>(n | 0x20);
-            return {extended_key(alt_letter_scan(lower)), true, false};
+    const auto add = [&](const char* capability, const Key& key) {
+        if (capability == nullptr) {
+            return;
         }
-        if (is_ascii_digit(n)) {
-            return {extended_key(alt_digit_scan(static_cast<char>(n))), true, false};
+        // Only sequences: a key of one byte is that byte anyway.
+        std::string sequence = terminfo(capability);
+        if (sequence.size() >= 2 && sequence[0] == code::kEsc) {
+            terminfo_keys_.emplace_back(std::move(sequence), key);
+        }
+    };
+    for (const SpecialKey& key : kSpecialKeys) {
+        add(key.capability, extended_key(key.plain));
+        if (key.ctrl) {
+            add(key.ctrl_capability, extended_key(*key.ctrl));
         }
     }
-    if (c == kAsciiDelete) {
-        return {ordinary_key(code::kBackspace), false, false};
+    add(kKeypadEnterCapability, ordinary_key(code::kEnter));
+    // The longest string that matches wins, should one be a prefix of another.
+    std::stable_sort(terminfo_keys_.begin(), terminfo_keys_.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
+DecodedKey KeyDecoder::decode(std::string_view bytes, bool more_may_come) const {
+    if (bytes.empty()) {
+        return {};
     }
-    if (c < 0x80) {
-        return {ordinary_key(static_cast<char>(c)), false, false};
+    for (const auto& [sequence, key] : terminfo_keys_) {
+        if (bytes.starts_with(sequence)) {
+            return {.key = key, .length = sequence.size()};
+        }
+    }
+    if (more_may_come) {
+        for (const auto& entry : terminfo_keys_) {
+            if (entry.first.starts_with(bytes)) {
+                return {};
+            }
+        }
+    }
+    if (bytes[0] == code::kEsc) {
+        return decode_escape(bytes, more_may_come);
+    }
+    return decode_character(bytes, more_may_come);
+}
+
+DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_come) const {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead == static_cast<unsigned char>(code::kDelete)) {
+        // Terminals send Backspace as DEL (127) or as Ctrl-H; both are Backspace.
+        return {.key = ordinary_key(code::kBackspace), .length = 1};
+    }
+    if (lead < 0x80) {
+        return {.key = ordinary_key(static_cast<char>(lead)), .length = 1};
+    }
+    char32_t c = lead;
+    std::size_t length = 1;
+    if (encoding_ == Encoding::utf8) {
+        if (lead < 0xC2 || lead > 0xF4) {
+            return {.length = 1, .refused = true};
+        }
+        length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        c = lead & (lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F : 0x07);
+        for (std::size_t i = 1; i < length; ++i) {
+            if (i == bytes.size()) {
+                return more_may_come ? DecodedKey{}
+                                     : DecodedKey{.length = bytes.size(), .refused = true};
+            }
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if ((b & 0xC0) != 0x80) {
+                return {.length = i, .refused = true};
+            }
+            c = (c << 6) | (b & 0x3F);
+        }
+        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            return {.length = length, .refused = true};
+        }
     }
     // A typed picture of a control byte (a note for 13, an arrow for 27) is
     // refused: it would act as Enter or Esc instead of showing.
     if (const std::optional<std::uint8_t> byte = cp437::byte_for(c); byte && *byte >= 0x20) {
-        return {ordinary_key(static_cast<char>(*byte)), false, false};
+        return {.key = ordinary_key(static_cast<char>(*byte)), .length = length};
     }
-    return {Key(), false, true};
+    return {.length = length, .refused = true};
+}
+
+DecodedKey KeyReader::next(int wait_ms, const ReadByte& read) {
+    for (;;) {
+        if (!held_.empty()) {
+            DecodedKey decoded = decoder_.decode(held_, true);
+            if (decoded.length == 0) {
+                // The start of a key: its rest follows within the Esc delay,
+                // or it is complete as it is.
+                const Got got = read(kEscapeDelayMs);
+                if (got.kind == Got::Kind::byte) {
+                    held_.push_back(got.byte);
+                    continue;
+                }
+                if (got.kind == Got::Kind::interrupted) {
+                    return {};
+                }
+                decoded = decoder_.decode(held_, false);
+            }
+            held_.erase(0, decoded.length);
+            return decoded;
+        }
+        const Got got = read(wait_ms);
+        if (got.kind != Got::Kind::byte) {
+            return {};
+        }
+        held_.push_back(got.byte);
+    }
 }
 
 }  // namespace quorvel::console

@@ -1,0 +1,100 @@
+// Fuzz target for the decoder of terminal input and the reading of keys
+// from bytes that arrive with pauses between them.
+//
+// Input: the first byte's bit 0 picks the encoding (0 UTF-8, 1 single
+// byte); the rest are the terminal's bytes, where 0xFE stands for the Esc
+// delay passing without a byte (so such a byte is never sent itself).
+//
+// Properties checked:
+// - with no more bytes to come, every input gives a key of at least one and
+//   at most all of its bytes;
+// - with more to come, a key never takes more than there is, and one that
+//   is given then is the same key as when nothing more comes;
+// - a key read from a control sequence is never a typed character other
+//   than the keypad's (Enter, = * + , - . / and the digits);
+// - reading the bytes as they arrive uses every byte and stops.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/keys/key_decode.hpp"
+#include "fuzz_support.hpp"
+
+namespace quorvel::fuzz {
+namespace {
+
+using console::DecodedKey;
+using console::KeyDecoder;
+using console::KeyReader;
+
+constexpr unsigned char kDelayMarker = 0xFE;
+constexpr std::string_view kKeypadCharacters = "\r=*+,-./0123456789";
+
+void check_decoding(const KeyDecoder& decoder, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DecodedKey last = decoder.decode(bytes, false);
+        require(last.length >= 1 && last.length <= bytes.size(),
+                "a complete input gave no key or one longer than the input");
+        const DecodedKey waiting = decoder.decode(bytes, true);
+        require(waiting.length <= bytes.size(), "a key took more bytes than there are");
+        if (waiting.length > 0) {
+            require(waiting.key == last.key && waiting.length == last.length &&
+                        waiting.refused == last.refused,
+                    "a key given while more may come differs from the complete one");
+        }
+        const bool sequence = bytes.size() >= 2 && bytes[0] == console::code::kEsc &&
+                              (bytes[1] == '[' || bytes[1] == 'O');
+        if (sequence && last.length > 2 && last.key.size() == 1) {
+            require(kKeypadCharacters.find(last.key[0]) != std::string_view::npos,
+                    "a control sequence gave a typed character");
+        }
+        bytes.remove_prefix(last.length);
+    }
+}
+
+void check_reading(const KeyDecoder& decoder, std::string_view script) {
+    KeyReader reader(decoder);
+    std::size_t at = 0;
+    std::size_t bytes_sent = 0;
+    const KeyReader::ReadByte read = [&](int /*wait_ms*/) -> KeyReader::Got {
+        if (at == script.size()) {
+            return {.kind = KeyReader::Got::Kind::timeout};
+        }
+        const auto c = static_cast<unsigned char>(script[at++]);
+        if (c == kDelayMarker) {
+            return {.kind = KeyReader::Got::Kind::timeout};
+        }
+        ++bytes_sent;
+        return {.kind = KeyReader::Got::Kind::byte, .byte = static_cast<char>(c)};
+    };
+    std::size_t bytes_taken = 0;
+    // Each call takes at least one arrival or ends the script's keys.
+    for (std::size_t calls = 0; calls <= 2 * script.size() + 2; ++calls) {
+        bytes_taken += reader.next(0, read).length;
+    }
+    require(at == script.size(), "reading stopped before the bytes ran out");
+    require(bytes_taken == bytes_sent, "reading lost or invented bytes");
+}
+
+}  // namespace
+}  // namespace quorvel::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorvel;
+    if (size == 0) {
+        return 0;
+    }
+    const console::KeyDecoder decoder((data[0] & 1) != 0 ? console::Encoding::single_byte
+                                                         : console::Encoding::utf8);
+    const std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string bytes;
+    for (const char c : script) {
+        if (static_cast<unsigned char>(c) != fuzz::kDelayMarker) {
+            bytes.push_back(c);
+        }
+    }
+    fuzz::check_decoding(decoder, bytes);
+    fuzz::check_reading(decoder, script);
+    return 0;
+}
