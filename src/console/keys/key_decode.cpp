@@ -517,6 +517,17 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
     return {.length = length, .refused = true};
 }
 
+namespace {
+
+// No key's sequence is this long. A longer one still unfinished (a control
+// sequence of thousands of parameter bytes, pasted or sent by a faulty
+// program) is an unknown key whatever its end: of its middle only enough is
+// kept to go on reading it to that end, so holding and decoding it cost the
+// same however long it grows.
+constexpr std::size_t kLongestHeld = 64;
+
+}  // namespace
+
 DecodedKey KeyReader::next(int wait_ms, const ReadByte& read) {
     for (;;) {
         if (!held_.empty()) {
@@ -526,6 +537,9 @@ DecodedKey KeyReader::next(int wait_ms, const ReadByte& read) {
                 // or it is complete as it is.
                 const Got got = read(kEscapeDelayMs);
                 if (got.kind == Got::Kind::byte) {
+                    if (held_.size() == kLongestHeld) {
+                        held_.erase(kLongestHeld / 2, 1);
+                    }
                     held_.push_back(got.byte);
                     continue;
                 }

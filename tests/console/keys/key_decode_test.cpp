@@ -323,6 +323,18 @@ TEST(KeyReader, APartLaterThanTheDelayEndsTheSequence) {
               (std::vector<Out>{kUnknown, ch('~')}));
 }
 
+// Thousands of parameter bytes are read to the sequence's end as one
+// unknown key; none of them becomes a key of its own.
+TEST(KeyReader, AVeryLongSequenceIsOneUnknownKey) {
+    std::vector<Arrival> arrivals = {byte('\x1b'), byte('[')};
+    for (int n = 0; n < 5000; ++n) {
+        arrivals.push_back(byte(n % 2 == 0 ? '6' : ';'));
+    }
+    arrivals.push_back(byte('z'));  // a final byte no key ends with
+    arrivals.push_back(byte('x'));
+    EXPECT_EQ(read_all(arrivals), (std::vector<Out>{kUnknown, ch('x')}));
+}
+
 TEST(KeyReader, ASignalKeepsTheBytesReadSoFar) {
     EXPECT_EQ(read_all({byte('\x1b'), byte('['), kSignal, byte('6'), byte('~')}),
               (std::vector<Out>{ext(Scan::page_down)}));
