@@ -17,6 +17,7 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "tools/tools.hpp"
 
 namespace {
 
@@ -30,6 +31,9 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
     using namespace quorvel;
+    if (argc > 1 && tools::is_tool_name(argv[1])) {
+        return tools::run_tool(argc, argv);
+    }
     // The program takes no arguments: only these two are answered, anything
     // else is ignored and the catalogue starts as usual (a start batch that
     // passes something along must still get the launch batch emptied).

@@ -4,11 +4,11 @@
 
 namespace quorvel::catalogue {
 
-Catalogue::Catalogue(const std::filesystem::path& directory)
+Catalogue::Catalogue(const std::filesystem::path& directory, RecordFile::Access access)
     // The members are declared in this order, so the category file is
     // opened (or created) first and a failure there leaves grec.dat alone.
-    : categories_(directory / kCategoryFileName, kCategoryRecordSize),
-      links_(directory / kLinkFileName, kLinkRecordSize) {}
+    : categories_(directory / kCategoryFileName, kCategoryRecordSize, access),
+      links_(directory / kLinkFileName, kLinkRecordSize, access) {}
 
 CategoryRecord Catalogue::read_category(double number) {
     std::array<char, kCategoryRecordSize> bytes{};

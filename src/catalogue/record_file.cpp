@@ -73,10 +73,14 @@ std::int64_t record_number(double number) {
     return static_cast<std::int64_t>(whole);
 }
 
-RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length)
+RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access)
     : path_(path), record_length_(record_length) {
     if (record_length_ == 0) {
         throw std::invalid_argument("a record file needs a record length above zero");
+    }
+    if (access == Access::read_only) {
+        open_for_reading();
+        return;
     }
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kCreateMode);
     if (fd_ < 0) {
@@ -94,12 +98,30 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
         read_only_ = true;
         read_only_error_ = write_error;
     }
+    take_length();
+}
+
+void RecordFile::open_for_reading() {
+    read_only_ = true;
+    read_only_error_ = EACCES;
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (errno != ENOENT) {
+            fail_with_errno(errno);
+        }
+        missing_ = true;  // an empty file, as one would be created
+        return;
+    }
+    take_length();
+}
+
+void RecordFile::take_length() {
     struct stat status {};
     int stat_error = 0;
     if (::fstat(fd_, &status) != 0) {
         stat_error = errno;
     } else if (S_ISDIR(status.st_mode)) {
-        // Only reachable through the read-only fallback, which a directory
+        // Only reachable through the read-only opens, which a directory
         // would otherwise pass.
         stat_error = EISDIR;
     }
@@ -136,6 +158,10 @@ void RecordFile::check_size(std::size_t size) const {
 }
 
 void RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
+    if (missing_) {
+        std::fill(bytes.begin(), bytes.end(), '\0');
+        return;
+    }
     if (fd_ < 0) {
         fail_with_errno(EBADF);
     }
@@ -176,16 +202,26 @@ void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
                 continue;
             }
             const int error_number = errno;
-            length_ = std::max(length_, offset + done);
+            drop_partial_extension(offset + done);
             fail_with_errno(error_number);
         }
         if (put == 0) {
-            length_ = std::max(length_, offset + done);
+            drop_partial_extension(offset + done);
             console::fail(errors::kDiskFull);
         }
         done += static_cast<std::size_t>(put);
     }
     length_ = std::max(length_, offset + done);
+}
+
+void RecordFile::drop_partial_extension(std::uint64_t written_end) {
+    // A write that stopped part-way (a full disk, a file-size limit) may have
+    // added the first bytes of a record past the old end; cutting them off
+    // again keeps the file's records whole. When even that fails, the length
+    // kept is the one the file now has.
+    if (written_end > length_ && ::ftruncate(fd_, static_cast<off_t>(length_)) != 0) {
+        length_ = written_end;
+    }
 }
 
 void RecordFile::read(double number, std::span<char> record) {

@@ -18,11 +18,19 @@ std::int64_t record_number(double number);
 
 class RecordFile {
   public:
+    enum class Access {
+        read_write,
+        read_only,  // for tools that only look: nothing is created or written
+    };
+
     // Opens `path` for reading and writing, creating it empty when missing.
     // A file that can only be read is opened for reading; the first write to
     // it then fails with "Path/File access error", or with "Permission
     // denied" when it lies on a read-only (write-protected) file system.
-    RecordFile(const std::filesystem::path& path, std::size_t record_length);
+    // With Access::read_only the file is opened for reading alone, a missing
+    // file reads as an empty one, and every write fails.
+    RecordFile(const std::filesystem::path& path, std::size_t record_length,
+               Access access = Access::read_write);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -68,15 +76,19 @@ class RecordFile {
   private:
     using BlockVisitor = std::function<void(std::int64_t, std::span<const char>)>;
     void scan_blocks(std::int64_t last, const BlockVisitor& visit_block);
+    void open_for_reading();
+    void take_length();
     std::uint64_t offset_of(std::int64_t record) const;
     void check_size(std::size_t size) const;
     void read_at(std::uint64_t offset, std::span<char> bytes);
     void write_at(std::uint64_t offset, std::span<const char> bytes);
+    void drop_partial_extension(std::uint64_t written_end);
 
     std::filesystem::path path_;
     std::size_t record_length_;
     int fd_ = -1;
     bool read_only_ = false;
+    bool missing_ = false;     // opened for reading only and not there: empty
     int read_only_error_ = 0;  // why a read-only file could not be opened for writing
     std::int64_t next_record_ = 1;
     std::uint64_t length_ = 0;

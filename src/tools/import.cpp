@@ -1,0 +1,567 @@
+// `quorvel import`: links the worlds of a folder into a category chain of
+// the catalogue. Everything is planned first, from the world headers and one
+// survey of the catalogue, and only then written, record by record in an
+// order that keeps every record whole and every world written reachable:
+// a category record before the link that leads to it, that link before the
+// category's worlds. A dry run prints the plan and writes nothing.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/catalogue.hpp"
+#include "catalogue/catalogue_lock.hpp"
+#include "catalogue/category_view.hpp"
+#include "catalogue/records.hpp"
+#include "console/ending/ending.hpp"
+#include "console/ending/errors.hpp"
+#include "tools/launch_check.hpp"
+#include "tools/survey.hpp"
+#include "tools/tools.hpp"
+#include "tools/world_header.hpp"
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMoreName = "More ...";
+constexpr std::string_view kSuperZztMark = " (SZT)";
+constexpr std::string_view kCategoryLinkPrefix = "%c";
+// A category of the chain holds this many worlds; its last listed position
+// is kept for the link to the next category.
+constexpr std::size_t kWorldsPerCategory = catalogue::kViewCapacity - 1;
+constexpr std::int64_t kLastCategory = 32767;  // a link's category field is 16-bit
+// A progress line is worth showing from this many files on, every so many.
+constexpr std::size_t kProgressFrom = 500;
+constexpr std::size_t kProgressEvery = 100;
+
+struct DirectoryClose {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           upper_case(name.substr(name.size() - suffix.size())) == suffix;
+}
+
+bool is_world_file_name(std::string_view name) {
+    return ends_with_ignoring_case(name, ".ZZT") || ends_with_ignoring_case(name, ".SZT");
+}
+
+// Reads up to kHeaderBytes from the start of the file; the count read, or
+// the errno of the failure as a negative number.
+long read_head(const fs::path& path, std::array<unsigned char, kHeaderBytes>& head) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -errno;
+    }
+    std::size_t done = 0;
+    while (done < head.size()) {
+        const ssize_t got = ::read(fd, head.data() + done, head.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return -error;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return static_cast<long>(done);
+}
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// Header text the screen can show as a name: no control byte, not blank.
+bool is_printable_name(std::string_view name) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return byte >= kFirstPrintable && byte != kDelete;
+                       }) &&
+           !trimmed(name).empty();
+}
+
+// `base` cut so that it and `suffix` fit a name field.
+std::string fitted_name(std::string_view base, std::string_view suffix) {
+    const std::size_t room = catalogue::kNameWidth - suffix.size();
+    std::string name(base.substr(0, room));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name.append(suffix);
+}
+
+std::string chain_category_name(std::string_view name, std::size_t index) {
+    if (index == 0) {
+        return fitted_name(name, "");
+    }
+    return fitted_name(name, " (" + std::to_string(index + 1) + ")");
+}
+
+// The key additions are sorted by: the name in lower case without a leading
+// article.
+std::string sort_key(std::string_view name) {
+    std::string key = upper_case(trimmed(name));
+    for (const std::string_view article : {"THE ", "A ", "AN "}) {
+        if (key.starts_with(article) && key.size() > article.size()) {
+            key.erase(0, article.size());
+            break;
+        }
+    }
+    return key;
+}
+
+struct World {
+    std::string file;  // its name in the folder
+    std::string name;  // the link's name, catalogue bytes
+    std::string address;
+    std::string key;
+};
+
+// One record to write.
+struct Step {
+    enum class Kind { category, link };
+    Kind kind = Kind::link;
+    std::int64_t record = 0;  // the category number, or the link's record
+    catalogue::CategoryRecord category;
+    catalogue::LinkRecord link;
+    const World* world = nullptr;  // the world a link is for; nullptr for a category link
+};
+
+Step link_step(std::int64_t record, const catalogue::LinkRecord& link,
+               const World* world = nullptr) {
+    Step step;
+    step.record = record;
+    step.link = link;
+    step.world = world;
+    return step;
+}
+
+catalogue::LinkRecord make_link(std::string_view name, std::int64_t category,
+                                std::string_view address) {
+    catalogue::LinkRecord link;
+    catalogue::set_field(link.name, name);
+    link.category = static_cast<std::int16_t>(category);
+    catalogue::set_field(link.address, address);
+    return link;
+}
+
+std::string category_address(std::int64_t number) {
+    return std::string(kCategoryLinkPrefix) + std::to_string(number);
+}
+
+// The link records new links go to: deleted slots first, in record order,
+// then the records past the file's end, never past the last one the list
+// can hold.
+class Slots {
+  public:
+    explicit Slots(const Survey& survey) {
+        for (std::size_t at = 0; at < survey.links.size(); ++at) {
+            if (survey.listing[at] == Listing::deleted &&
+                static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
+                free_.push_back(static_cast<std::int64_t>(at) + 1);
+            }
+        }
+        next_append_ = static_cast<std::int64_t>(survey.links.size()) + 1;
+    }
+    std::optional<std::int64_t> take() {
+        if (taken_ < free_.size()) {
+            return free_[taken_++];
+        }
+        if (next_append_ > catalogue::kLastListableRecord) {
+            return std::nullopt;
+        }
+        return next_append_++;
+    }
+    bool empty() const {
+        return taken_ >= free_.size() && next_append_ > catalogue::kLastListableRecord;
+    }
+
+  private:
+    std::vector<std::int64_t> free_;
+    std::size_t taken_ = 0;
+    std::int64_t next_append_ = 1;
+};
+
+std::string errno_text(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+int import_worlds(const fs::path& catalogue_directory, const ImportOptions& options,
+                  ToolOutput& output) {
+    std::ostream& out = output.out;
+    std::ostream& err = output.err;
+    std::error_code error;
+    if (!fs::is_directory(options.game_directory, error)) {
+        err << "quorvel import: the game directory " << options.game_directory.string()
+            << " is not a folder that exists\n";
+        return kFailed;
+    }
+    const fs::path folder_given = options.folder.value_or(options.game_directory);
+    if (!fs::is_directory(folder_given, error)) {
+        err << "quorvel import: " << folder_given.string() << " is not a folder that exists\n";
+        return kFailed;
+    }
+    const fs::path game = fs::canonical(options.game_directory);
+    const fs::path folder = fs::canonical(folder_given);
+    const fs::path relative = folder.lexically_relative(game);
+    if (relative.empty() || *relative.begin() == "..") {
+        err << "quorvel import: " << folder_given.string() << " is outside the game directory "
+            << game.string()
+            << ", so the game could not open its worlds; give the directory that holds it"
+               " with --game-dir\n";
+        return kFailed;
+    }
+    const std::string prefix = relative == "." ? std::string() : relative.generic_string() + "/";
+    const std::string category_name =
+        catalogue_text(options.category.value_or(folder.filename().string()));
+    if (trimmed(category_name).empty()) {
+        err << "quorvel import: the category needs a name that is not blank\n";
+        return kFailed;
+    }
+
+    // The world files, in the order of their names.
+    std::vector<std::string> files;
+    {
+        const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(folder.c_str()));
+        if (!handle) {
+            err << "quorvel import: cannot read the folder " << folder_given.string() << ": "
+                << errno_text(errno) << "\n";
+            return kFailed;
+        }
+        while (const dirent* item = ::readdir(handle.get())) {
+            if (item->d_type != DT_DIR && is_world_file_name(item->d_name)) {
+                files.emplace_back(item->d_name);
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+
+    int status = kSuccess;
+    std::vector<std::string> lines;  // printed once the headers are read
+    std::vector<World> worlds;
+    WorldLookup lookup(game);
+    std::array<unsigned char, kHeaderBytes> head{};
+    const bool show_progress = output.progress && files.size() >= kProgressFrom;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const std::string& file = files[index];
+        if (show_progress && index % kProgressEvery == 0) {
+            err << "\rquorvel import: reading " << index << " of " << files.size() << " files"
+                << std::flush;
+        }
+        const std::string shown_file = printable_file_name(prefix + file);
+        const auto skip = [&](const std::string& reason) {
+            lines.push_back("skipped  " + shown_file + ": " + reason);
+        };
+        const long got = read_head(folder / file, head);
+        if (got < 0) {
+            const std::string reason =
+                "cannot be read (" + errno_text(static_cast<int>(-got)) + ")";
+            err << "quorvel import: " << shown_file << " " << reason << "\n";
+            skip(reason);
+            status = kReported;
+            continue;
+        }
+        const HeaderVerdict verdict = judge_header(
+            std::span<const unsigned char>(head.data(), static_cast<std::size_t>(got)));
+        if (!verdict.is_world) {
+            skip(verdict.reason);
+            continue;
+        }
+        const std::string_view stem = std::string_view(file).substr(0, file.size() - 4);
+        const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
+        const std::string base =
+            is_printable_name(verdict.name) ? trimmed(verdict.name) : catalogue_text(stem);
+        World world{file, fitted_name(base, mark), {}, {}};
+        world.key = sort_key(world.name);
+
+        // The address the game is given: without ".ZZT" for a ZZT world,
+        // which the game adds, unless the game would then open another file.
+        const fs::path expected = game / relative / file;
+        std::optional<std::string> address;
+        const bool drop_extension =
+            verdict.kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
+        for (const std::string& candidate :
+             {drop_extension ? prefix + std::string(stem) : std::string(), prefix + file}) {
+            if (candidate.empty()) {
+                continue;
+            }
+            const std::optional<fs::path> found = lookup.find(candidate);
+            if (found && found->lexically_normal() == expected.lexically_normal()) {
+                address = candidate;
+                break;
+            }
+        }
+        const std::string full = prefix + file;
+        if (full.size() > catalogue::kAddressWidth &&
+            (!address || address->size() > catalogue::kAddressWidth)) {
+            skip("its address " + printable_file_name(address.value_or(full)) + " has " +
+                 std::to_string(address.value_or(full).size()) +
+                 " characters; a link's address holds 40");
+            continue;
+        }
+        if (launch_refuses(full)) {
+            skip("its name holds a control character that the launch batch refuses");
+            continue;
+        }
+        if (!address) {
+            skip("the game, which ignores case, would open another file of the same name");
+            continue;
+        }
+        if (address->back() == ' ') {
+            skip("its name ends in a blank, which a link's address cannot keep");
+            continue;
+        }
+        if (address->starts_with(kCategoryLinkPrefix)) {
+            skip("its address would read as a link to a category (it starts with %c)");
+            continue;
+        }
+        world.address = *address;
+        worlds.push_back(std::move(world));
+    }
+    if (show_progress) {
+        err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+    }
+
+    const catalogue::RecordFile::Access access = options.dry_run
+                                                     ? catalogue::RecordFile::Access::read_only
+                                                     : catalogue::RecordFile::Access::read_write;
+    catalogue::Catalogue catalogue(catalogue_directory, access);
+    const Survey found = survey(catalogue);
+
+    // The chain: the category of this name, then each one its "More ..."
+    // link leads to.
+    catalogue::NameField head_name{};
+    catalogue::set_field(head_name, chain_category_name(category_name, 0));
+    std::vector<std::int64_t> chain;
+    for (std::size_t at = 0; at < found.categories.size(); ++at) {
+        if (found.categories[at].name == head_name) {
+            chain.push_back(static_cast<std::int64_t>(at) + 1);
+            break;
+        }
+    }
+    catalogue::NameField more_name{};
+    catalogue::set_field(more_name, kMoreName);
+    std::vector<std::size_t> links_in(found.categories.size() + 1, 0);
+    for (const catalogue::LinkRecord& link : found.links) {
+        if (link.category >= 0 && link.category <= found.last_category()) {
+            ++links_in[static_cast<std::size_t>(link.category)];
+        }
+    }
+    for (bool extended = !chain.empty(); extended;) {
+        extended = false;
+        for (std::size_t at = 0; at < found.links.size(); ++at) {
+            const catalogue::LinkRecord& link = found.links[at];
+            if (found.listing[at] != Listing::listed || link.category != chain.back() ||
+                link.name != more_name) {
+                continue;
+            }
+            const std::int64_t next =
+                whole_target(catalogue::field_text(link.address), found.category_count);
+            if (next > 0 && std::find(chain.begin(), chain.end(), next) == chain.end()) {
+                chain.push_back(next);
+                extended = true;
+                break;
+            }
+        }
+    }
+    // What the chain's categories hold already, by address.
+    std::unordered_map<std::string, std::int64_t> present;
+    for (std::size_t at = 0; at < found.links.size(); ++at) {
+        const catalogue::LinkRecord& link = found.links[at];
+        if (found.listing[at] != Listing::deleted &&
+            std::find(chain.begin(), chain.end(), link.category) != chain.end()) {
+            present.try_emplace(std::string(address_text(catalogue::field_text(link.address))),
+                                static_cast<std::int64_t>(at) + 1);
+        }
+    }
+
+    std::vector<const World*> additions;
+    std::size_t already = 0;
+    for (const World& world : worlds) {
+        const auto there = present.find(world.address);
+        if (there != present.end()) {
+            lines.push_back("present  " + printable_file_name(prefix + world.file) +
+                            ": already linked, record " + std::to_string(there->second));
+            ++already;
+            continue;
+        }
+        additions.push_back(&world);
+    }
+    std::stable_sort(additions.begin(), additions.end(), [](const World* a, const World* b) {
+        return std::tie(a->key, a->name, a->address) < std::tie(b->key, b->name, b->address);
+    });
+
+    // The plan.
+    std::vector<Step> steps;
+    std::size_t skipped_later = 0;
+    Slots slots(found);
+    std::int64_t next_category = found.last_category() + 1;
+    const auto new_category = [&](std::size_t index) -> std::optional<std::int64_t> {
+        if (next_category > kLastCategory) {
+            return std::nullopt;
+        }
+        Step step;
+        step.kind = Step::Kind::category;
+        step.record = next_category;
+        catalogue::set_field(step.category.name, chain_category_name(category_name, index));
+        steps.push_back(step);
+        return next_category++;
+    };
+    std::string stop_reason;
+    std::size_t room = 0;
+    if (!additions.empty()) {
+        const bool reached = !chain.empty() && found.reached[static_cast<std::size_t>(chain[0])];
+        if (chain.empty()) {
+            if (const auto made = new_category(0)) {
+                chain.push_back(*made);
+                links_in.push_back(0);
+            } else {
+                stop_reason = "the category file holds 32767 categories, the most a link can name";
+            }
+        }
+        if (stop_reason.empty() && !reached && links_in[0] >= catalogue::kViewCapacity) {
+            stop_reason =
+                "the main category already lists 100 links, so the link to the"
+                " category would never be listed";
+        }
+        if (stop_reason.empty() && !reached) {
+            const auto slot = slots.take();
+            if (!slot) {
+                stop_reason = "the link file is full: links past record 32767 are never listed";
+            } else {
+                steps.push_back(
+                    link_step(*slot, make_link(chain_category_name(category_name, 0), kMainCategory,
+                                               category_address(chain[0]))));
+            }
+        }
+        const std::int64_t last = chain.empty() ? 0 : chain.back();
+        const std::size_t held = static_cast<std::size_t>(last) < links_in.size()
+                                     ? links_in[static_cast<std::size_t>(last)]
+                                     : 0;
+        room = held < kWorldsPerCategory ? kWorldsPerCategory - held : 0;
+    }
+    for (const World* world : additions) {
+        if (stop_reason.empty() && room == 0) {
+            const std::size_t last_links = static_cast<std::size_t>(chain.back()) < links_in.size()
+                                               ? links_in[static_cast<std::size_t>(chain.back())]
+                                               : 0;
+            if (last_links >= catalogue::kViewCapacity) {
+                stop_reason = "category " + std::to_string(chain.back()) +
+                              " already lists 100 links, so no link to a next category fits";
+            } else if (slots.empty()) {
+                stop_reason = "the link file is full: links past record 32767 are never listed";
+            } else if (const auto made = new_category(chain.size())) {
+                steps.push_back(link_step(
+                    *slots.take(), make_link(kMoreName, chain.back(), category_address(*made))));
+                chain.push_back(*made);
+                links_in.push_back(0);
+                room = kWorldsPerCategory;
+            } else {
+                stop_reason = "the category file holds 32767 categories, the most a link can name";
+            }
+        }
+        std::optional<std::int64_t> slot;
+        if (stop_reason.empty()) {
+            slot = slots.take();
+            if (!slot) {
+                stop_reason = "the link file is full: links past record 32767 are never listed";
+            }
+        }
+        if (!slot) {
+            lines.push_back("skipped  " + printable_file_name(prefix + world->file) + ": " +
+                            stop_reason);
+            ++skipped_later;
+            continue;
+        }
+        steps.push_back(
+            link_step(*slot, make_link(world->name, chain.back(), world->address), world));
+        --room;
+    }
+
+    for (const std::string& line : lines) {
+        out << line << "\n";
+    }
+    const std::size_t skipped = files.size() - worlds.size() + skipped_later;
+    std::size_t added = 0;
+    const auto describe = [&](const Step& step) {
+        if (step.kind == Step::Kind::category) {
+            return "category " + std::to_string(step.record) + " \"" +
+                   shown(trimmed(catalogue::field_text(step.category.name)), output.charset) +
+                   "\" made";
+        }
+        const std::string where = "in category " + std::to_string(step.link.category) +
+                                  ", record " + std::to_string(step.record);
+        if (step.world == nullptr) {
+            return "link     \"" +
+                   shown(trimmed(catalogue::field_text(step.link.name)), output.charset) +
+                   "\" to " + std::string(address_text(catalogue::field_text(step.link.address))) +
+                   " " + where;
+        }
+        return "added    " + printable_file_name(prefix + step.world->file) + " as \"" +
+               shown(trimmed(step.world->name), output.charset) + "\" (" + step.world->address +
+               ") " + where;
+    };
+    const auto total = [&] {
+        out << added << " added, " << already << " already there, " << skipped << " skipped"
+            << (options.dry_run ? " (a dry run: nothing was written)" : "") << "\n";
+    };
+    if (options.dry_run) {
+        for (const Step& step : steps) {
+            out << describe(step) << "\n";
+            added += step.world != nullptr ? 1 : 0;
+        }
+        total();
+        return status;
+    }
+    try {
+        const catalogue::CatalogueLock lock(catalogue);
+        for (const Step& step : steps) {
+            if (step.kind == Step::Kind::category) {
+                catalogue.write_category(static_cast<double>(step.record), step.category);
+            } else {
+                catalogue.write_link(static_cast<double>(step.record), step.link);
+            }
+            out << describe(step) << "\n";
+            added += step.world != nullptr ? 1 : 0;
+        }
+    } catch (const console::Ending& ending) {
+        out << std::flush;
+        total();
+        err << "quorvel import: writing the catalogue failed (" << ending.text << "); the " << added
+            << " worlds listed as added above were written, each record whole\n";
+        return kFailed;
+    }
+    total();
+    return status;
+}
+
+}  // namespace quorvel::tools

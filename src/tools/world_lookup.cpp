@@ -1,0 +1,128 @@
+// Case-blind lookup of world files through listings of the directories.
+#include "tools/world_lookup.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <utility>
+
+namespace quorvel::tools {
+
+namespace {
+
+constexpr std::string_view kDefaultExtension = ".ZZT";
+
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+struct DirectoryClose {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+}  // namespace
+
+std::string_view address_text(std::string_view field) {
+    const std::size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+}
+
+std::string upper_case(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
+WorldLookup::WorldLookup(std::filesystem::path game_directory) : root_(std::move(game_directory)) {}
+
+const WorldLookup::Listing& WorldLookup::listing(const std::filesystem::path& directory) {
+    const auto [found, added] = listings_.try_emplace(directory.string());
+    Listing& entries = found->second;
+    if (!added) {
+        return entries;
+    }
+    const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(directory.c_str()));
+    if (!handle) {
+        return entries;  // an unreadable directory holds nothing the game can open
+    }
+    while (const dirent* item = ::readdir(handle.get())) {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        Entry entry{std::string(name)};
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            // Only here does a name need a look of its own: what a symbolic
+            // link leads to, or a file system that gives no types.
+            struct stat status {};
+            const std::filesystem::path path = directory / entry.name;
+            type = ::stat(path.c_str(), &status) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(status.st_mode)          ? DT_DIR
+                   : S_ISREG(status.st_mode)          ? DT_REG
+                                                      : DT_UNKNOWN;
+        }
+        entry.is_directory = type == DT_DIR;
+        entry.is_file = type == DT_REG;
+        const auto [slot, fresh] = entries.try_emplace(upper_case(name), entry);
+        if (!fresh && entry.name < slot->second.name) {
+            slot->second = std::move(entry);
+        }
+    }
+    return entries;
+}
+
+std::optional<std::filesystem::path> WorldLookup::find(std::string_view address) {
+    std::filesystem::path directory = root_;
+    if (!address.empty() && is_separator(address.front())) {
+        directory = "/";
+    }
+    std::string_view rest = address;
+    for (;;) {
+        while (!rest.empty() && is_separator(rest.front())) {
+            rest.remove_prefix(1);
+        }
+        std::size_t end = 0;
+        while (end < rest.size() && !is_separator(rest[end])) {
+            ++end;
+        }
+        const std::string_view part = rest.substr(0, end);
+        rest.remove_prefix(end);
+        const bool last = rest.find_first_not_of("/\\") == std::string_view::npos;
+        if (last) {
+            if (part.empty() || part == "." || part == "..") {
+                return std::nullopt;
+            }
+            std::string name = upper_case(part);
+            if (name.find('.') == std::string::npos) {
+                name += kDefaultExtension;
+            }
+            const Listing& entries = listing(directory);
+            const auto found = entries.find(name);
+            if (found == entries.end() || !found->second.is_file) {
+                return std::nullopt;
+            }
+            return directory / found->second.name;
+        }
+        if (part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            directory /= "..";
+            continue;
+        }
+        const Listing& entries = listing(directory);
+        const auto found = entries.find(upper_case(part));
+        if (found == entries.end() || !found->second.is_directory) {
+            return std::nullopt;
+        }
+        directory /= found->second.name;
+    }
+}
+
+}  // namespace quorvel::tools
