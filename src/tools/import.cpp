@@ -436,64 +436,63 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         steps.push_back(step);
         return next_category++;
     };
-    std::string stop_reason;
-    std::size_t room = 0;
+    const std::string kLinkFileFull =
+        "the link file is full: links past record 32767 are never listed";
+    const std::string kCategoryFileFull =
+        "the category file holds 32767 categories, the most a link can name";
+    std::string stop_reason;  // why the worlds still to add cannot be
+    std::size_t room = 0;     // worlds the chain's last category still takes
+    std::size_t held = 0;     // links the chain's last category holds
     if (!additions.empty()) {
+        // The head of the chain, linked from the main category unless some
+        // link already leads there.
         const bool reached = !chain.empty() && found.reached[static_cast<std::size_t>(chain[0])];
-        if (chain.empty()) {
+        if (!reached && links_in[0] >= catalogue::kViewCapacity) {
+            stop_reason =
+                "the main category already lists 100 links, so a link to the category would"
+                " never be listed";
+        } else if (!reached && slots.empty()) {
+            stop_reason = kLinkFileFull;
+        } else if (chain.empty()) {
             if (const auto made = new_category(0)) {
                 chain.push_back(*made);
-                links_in.push_back(0);
             } else {
-                stop_reason = "the category file holds 32767 categories, the most a link can name";
+                stop_reason = kCategoryFileFull;
             }
-        }
-        if (stop_reason.empty() && !reached && links_in[0] >= catalogue::kViewCapacity) {
-            stop_reason =
-                "the main category already lists 100 links, so the link to the"
-                " category would never be listed";
+        } else {
+            held = links_in[static_cast<std::size_t>(chain.back())];
         }
         if (stop_reason.empty() && !reached) {
-            const auto slot = slots.take();
-            if (!slot) {
-                stop_reason = "the link file is full: links past record 32767 are never listed";
-            } else {
-                steps.push_back(
-                    link_step(*slot, make_link(chain_category_name(category_name, 0), kMainCategory,
-                                               category_address(chain[0]))));
-            }
+            steps.push_back(link_step(*slots.take(),
+                                      make_link(chain_category_name(category_name, 0),
+                                                kMainCategory, category_address(chain[0]))));
         }
-        const std::int64_t last = chain.empty() ? 0 : chain.back();
-        const std::size_t held = static_cast<std::size_t>(last) < links_in.size()
-                                     ? links_in[static_cast<std::size_t>(last)]
-                                     : 0;
         room = held < kWorldsPerCategory ? kWorldsPerCategory - held : 0;
     }
     for (const World* world : additions) {
         if (stop_reason.empty() && room == 0) {
-            const std::size_t last_links = static_cast<std::size_t>(chain.back()) < links_in.size()
-                                               ? links_in[static_cast<std::size_t>(chain.back())]
-                                               : 0;
-            if (last_links >= catalogue::kViewCapacity) {
+            // The next category of the chain, and its "More ..." link as the
+            // last category's hundredth position at most.
+            if (held >= catalogue::kViewCapacity) {
                 stop_reason = "category " + std::to_string(chain.back()) +
                               " already lists 100 links, so no link to a next category fits";
             } else if (slots.empty()) {
-                stop_reason = "the link file is full: links past record 32767 are never listed";
+                stop_reason = kLinkFileFull;
             } else if (const auto made = new_category(chain.size())) {
                 steps.push_back(link_step(
                     *slots.take(), make_link(kMoreName, chain.back(), category_address(*made))));
                 chain.push_back(*made);
-                links_in.push_back(0);
+                held = 0;
                 room = kWorldsPerCategory;
             } else {
-                stop_reason = "the category file holds 32767 categories, the most a link can name";
+                stop_reason = kCategoryFileFull;
             }
         }
         std::optional<std::int64_t> slot;
         if (stop_reason.empty()) {
             slot = slots.take();
             if (!slot) {
-                stop_reason = "the link file is full: links past record 32767 are never listed";
+                stop_reason = kLinkFileFull;
             }
         }
         if (!slot) {
@@ -505,6 +504,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         steps.push_back(
             link_step(*slot, make_link(world->name, chain.back(), world->address), world));
         --room;
+        ++held;
     }
 
     for (const std::string& line : lines) {

@@ -28,9 +28,9 @@ struct ToolOutput {
 };
 
 struct ImportOptions {
-    std::optional<std::string> category;  // default: the folder's own name
+    std::optional<std::string> category{};  // default: the folder's own name
     std::filesystem::path game_directory = ".";
-    std::optional<std::filesystem::path> folder;  // default: the game directory
+    std::optional<std::filesystem::path> folder{};  // default: the game directory
     bool dry_run = false;
 };
 
