@@ -463,9 +463,9 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
             held = links_in[static_cast<std::size_t>(chain.back())];
         }
         if (stop_reason.empty() && !reached) {
-            steps.push_back(link_step(*slots.take(),
-                                      make_link(chain_category_name(category_name, 0),
-                                                kMainCategory, category_address(chain[0]))));
+            steps.push_back(
+                link_step(*slots.take(), make_link(chain_category_name(category_name, 0),
+                                                   kMainCategory, category_address(chain[0]))));
         }
         room = held < kWorldsPerCategory ? kWorldsPerCategory - held : 0;
     }

@@ -32,8 +32,8 @@ inline std::string world_bytes(const WorldFile& world) {
     bytes[0] = zzt ? '\xFF' : '\xFE';
     bytes[1] = '\xFF';
     const std::string_view name = world.name.substr(0, 20);
-    bytes[length_at] =
-        static_cast<char>(world.length_byte >= 0 ? world.length_byte : static_cast<int>(name.size()));
+    bytes[length_at] = static_cast<char>(world.length_byte >= 0 ? world.length_byte
+                                                                : static_cast<int>(name.size()));
     bytes.replace(length_at + 1, name.size(), name);
     bytes[saved_at] = world.saved ? '\x01' : '\0';
     if (world.size != 0) {

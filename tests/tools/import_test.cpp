@@ -141,7 +141,8 @@ std::string world_file(int n) {
 
 void add_worlds(const ImportBench& bench, int from, int to) {
     for (int n = from; n < to; ++n) {
-        bench.world("Many/" + world_file(n) + ".ZZT", world_bytes({.name = "World " + world_file(n)}));
+        bench.world("Many/" + world_file(n) + ".ZZT",
+                    world_bytes({.name = "World " + world_file(n)}));
     }
 }
 
@@ -165,13 +166,13 @@ TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
     // Fifty more: 48 fill the second category to 99, the last two start a third.
     add_worlds(bench, 150, 200);
     EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") + category_record("Many (2)") +
-                                               category_record("Many (3)"));
-    EXPECT_EQ(bench.dir.read("grec.dat"),
-              link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
-                  link_record("More ...", 1, "%c2") + world_links(99, 150, 2) +
-                  world_links(150, 198, 2) + link_record("More ...", 2, "%c3") +
-                  world_links(198, 200, 3));
+    EXPECT_EQ(bench.dir.read("categ.dat"),
+              category_record("Many") + category_record("Many (2)") + category_record("Many (3)"));
+    EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
+                                              link_record("More ...", 1, "%c2") +
+                                              world_links(99, 150, 2) + world_links(150, 198, 2) +
+                                              link_record("More ...", 2, "%c3") +
+                                              world_links(198, 200, 3));
     EXPECT_NE(bench.out.str().find("50 added, 150 already there, 0 skipped\n"), std::string::npos);
 }
 
