@@ -48,8 +48,7 @@ class WorldFolder {
             bytes[1] = '\xFF';
             bytes[29] = static_cast<char>(name.size());
             bytes.replace(30, name.size(), name);
-            std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary)
-                << bytes;
+            std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary) << bytes;
         }
     }
     ~WorldFolder() {
@@ -101,8 +100,7 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
     static const WorldFolder fixture;
     std::ofstream nowhere("/dev/null");
     tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
-    tools::ImportOptions options{.game_directory = fixture.directory(),
-                                       .folder = fixture.folder()};
+    tools::ImportOptions options{.game_directory = fixture.directory(), .folder = fixture.folder()};
     options.dry_run = std::getenv("DRY") != nullptr;
     time_against_floor(
         state, {"import", "headers"},
@@ -110,6 +108,8 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
             // Each run imports into an empty catalogue.
             fs::remove(fixture.directory() / catalogue::kLinkFileName);
             fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+        },
+        [&] {
             benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
         },
         [&] { benchmark::DoNotOptimize(read_headers(fixture.folder())); });

@@ -2,6 +2,8 @@
 // speak in decoded records rather than bytes.
 #include "catalogue/catalogue.hpp"
 
+#include <vector>
+
 namespace quorvel::catalogue {
 
 Catalogue::Catalogue(const std::filesystem::path& directory, RecordFile::Access access)
@@ -28,6 +30,16 @@ LinkRecord Catalogue::read_link(double number) {
 
 void Catalogue::write_link(double number, const LinkRecord& record) {
     links_.write(number, encode(record));
+}
+
+void Catalogue::write_links(double first, std::span<const LinkRecord> links) {
+    std::vector<char> bytes;
+    bytes.reserve(links.size() * kLinkRecordSize);
+    for (const LinkRecord& link : links) {
+        const auto record = encode(link);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    links_.write_records(first, bytes);
 }
 
 void Catalogue::append_link(const LinkRecord& record) {

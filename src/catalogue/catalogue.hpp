@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 
 #include "catalogue/record_file.hpp"
 #include "catalogue/records.hpp"
@@ -27,6 +28,8 @@ class Catalogue {
     void write_category(double number, const CategoryRecord& record);
     LinkRecord read_link(double number);
     void write_link(double number, const LinkRecord& record);
+    // Writes links to consecutive records from `first` on in one transfer.
+    void write_links(double first, std::span<const LinkRecord> links);
     // Writes the link file's next record (floor(count) + 1 after a full scan).
     void append_link(const LinkRecord& record);
 

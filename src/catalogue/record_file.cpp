@@ -238,6 +238,15 @@ void RecordFile::write(double number, std::span<const char> record) {
     next_record_ = n + 1;
 }
 
+void RecordFile::write_records(double first, std::span<const char> records) {
+    const std::int64_t n = record_number(first);
+    if (records.empty() || records.size() % record_length_ != 0) {
+        throw std::invalid_argument("a run of records must hold whole records");
+    }
+    write_at(offset_of(n), records);
+    next_record_ = n + static_cast<std::int64_t>(records.size() / record_length_);
+}
+
 void RecordFile::append(std::span<const char> record) {
     write(static_cast<double>(next_record_), record);
 }

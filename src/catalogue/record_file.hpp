@@ -45,6 +45,10 @@ class RecordFile {
     // or write makes the record after it the next record.
     void read(double number, std::span<char> record);
     void write(double number, std::span<const char> record);
+    // Writes consecutive records from `first` on with one transfer; `records`
+    // holds a whole number of them. A failure leaves none of those past the
+    // file's old end.
+    void write_records(double first, std::span<const char> records);
     // Writes the next record: the one after the last record read or written.
     void append(std::span<const char> record);
     std::int64_t next_record() const { return next_record_; }

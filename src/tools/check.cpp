@@ -68,10 +68,13 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
         }
         const catalogue::LinkRecord& link = found.links[at];
         const std::string_view address = address_text(catalogue::field_text(link.address));
-        const std::string about = "record " + std::to_string(at + 1) + " \"" +
-                                  text(address_text(catalogue::field_text(link.name))) + "\": ";
+        // Made only for a link with something to report: most have none.
+        const auto about = [&] {
+            return "record " + std::to_string(at + 1) + " \"" +
+                   text(address_text(catalogue::field_text(link.name))) + "\": ";
+        };
         if (found.listing[at] != Listing::listed) {
-            report(about + listing_reason(found.listing[at], link.category, found) + "; " +
+            report(about() + listing_reason(found.listing[at], link.category, found) + "; " +
                    never_listed_advice(found.listing[at]));
         }
         if (commands::is_category_link(address)) {
@@ -79,21 +82,21 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
                 catalogue::field_text(link.address), found.category_count);
             const std::string shown_address = text(address);
             if (target.failure) {
-                report(about + "using it ends the program with \"" + target.failure->text +
+                report(about() + "using it ends the program with \"" + target.failure->text +
                        "\" (address " + shown_address +
                        "); change its address to %c and a category number");
             } else if (!target.shown) {
-                report(about + "its target " + shown_address.substr(2) +
+                report(about() + "its target " + shown_address.substr(2) +
                        " is not a category of the catalogue (0 to " +
                        std::to_string(found.last_category()) +
                        "), so using it does nothing; change its address");
             } else if (target.name_unreadable) {
-                report(about + "using it ends the program with \"Bad record number\" (" +
+                report(about() + "using it ends the program with \"Bad record number\" (" +
                        shown_address.substr(2) +
                        " rounds to record 0); change its address to %c0 for the main category");
             } else if (std::trunc(target.target) != target.target) {
                 const auto whole = static_cast<long long>(std::nearbyint(target.target));
-                report(about + "its target " + shown_address.substr(2) +
+                report(about() + "its target " + shown_address.substr(2) +
                        " is not a whole number, so it shows the name of category " +
                        std::to_string(whole) + " without its links; change its address to %c" +
                        std::to_string(whole));
@@ -101,15 +104,15 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
             continue;
         }
         if (address.empty()) {
-            report(about +
+            report(about() +
                    "its address is empty, so the game would start without a world;"
                    " change its address");
         } else if (launch_refuses(catalogue::field_text(link.address))) {
-            report(about +
+            report(about() +
                    "its address holds a CR, LF, NUL or byte 26, which the launch batch"
                    " refuses, so using it does nothing; change its address");
-        } else if (!lookup.find(address)) {
-            report(about + "no world " + text(looked_for(address)) + " in " +
+        } else if (!lookup.has_world(address)) {
+            report(about() + "no world " + text(looked_for(address)) + " in " +
                    options.game_directory.string() +
                    " (looked up ignoring case); put the world there or change the link's"
                    " address");

@@ -48,6 +48,9 @@ constexpr std::int64_t kLastCategory = 32767;  // a link's category field is 16-
 // A progress line is worth showing from this many files on, every so many.
 constexpr std::size_t kProgressFrom = 500;
 constexpr std::size_t kProgressEvery = 100;
+// Links written with one transfer at most: few enough that a full disk
+// loses little of what could have been written.
+constexpr std::size_t kRunRecords = 128;
 
 struct DirectoryClose {
     void operator()(DIR* directory) const { ::closedir(directory); }
@@ -64,7 +67,7 @@ bool is_world_file_name(std::string_view name) {
 
 // Reads up to kHeaderBytes from the start of the file; the count read, or
 // the errno of the failure as a negative number.
-long read_head(const fs::path& path, std::array<unsigned char, kHeaderBytes>& head) {
+long read_head(const std::string& path, std::array<unsigned char, kHeaderBytes>& head) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return -errno;
@@ -248,7 +251,9 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         return kFailed;
     }
 
-    // The world files, in the order of their names.
+    // The world files, in the order of their names, from the listing the
+    // addresses are then looked up in.
+    WorldLookup lookup(game);
     std::vector<std::string> files;
     {
         const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(folder.c_str()));
@@ -257,10 +262,10 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
                 << errno_text(errno) << "\n";
             return kFailed;
         }
-        while (const dirent* item = ::readdir(handle.get())) {
-            if (item->d_type != DT_DIR && is_world_file_name(item->d_name)) {
-                files.emplace_back(item->d_name);
-            }
+    }
+    for (const auto& [upper, entry] : lookup.listing(folder.native())) {
+        if (!entry.is_directory && is_world_file_name(upper)) {
+            files.push_back(entry.name);
         }
     }
     std::sort(files.begin(), files.end());
@@ -268,9 +273,10 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     int status = kSuccess;
     std::vector<std::string> lines;  // printed once the headers are read
     std::vector<World> worlds;
-    WorldLookup lookup(game);
     std::array<unsigned char, kHeaderBytes> head{};
     const bool show_progress = output.progress && files.size() >= kProgressFrom;
+    std::string expected;  // the path of the world file looked at
+    worlds.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         const std::string& file = files[index];
         if (show_progress && index % kProgressEvery == 0) {
@@ -281,7 +287,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         const auto skip = [&](const std::string& reason) {
             lines.push_back("skipped  " + shown_file + ": " + reason);
         };
-        const long got = read_head(folder / file, head);
+        const long got = read_head(folder.native() + "/" + file, head);
         if (got < 0) {
             const std::string reason =
                 "cannot be read (" + errno_text(static_cast<int>(-got)) + ")";
@@ -305,17 +311,13 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
 
         // The address the game is given: without ".ZZT" for a ZZT world,
         // which the game adds, unless the game would then open another file.
-        const fs::path expected = game / relative / file;
+        expected.assign(folder.native()).append("/").append(file);
         std::optional<std::string> address;
         const bool drop_extension =
             verdict.kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
         for (const std::string& candidate :
              {drop_extension ? prefix + std::string(stem) : std::string(), prefix + file}) {
-            if (candidate.empty()) {
-                continue;
-            }
-            const std::optional<fs::path> found = lookup.find(candidate);
-            if (found && found->lexically_normal() == expected.lexically_normal()) {
+            if (!candidate.empty() && lookup.find(candidate) == expected) {
                 address = candidate;
                 break;
             }
@@ -422,6 +424,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
 
     // The plan.
     std::vector<Step> steps;
+    steps.reserve(additions.size() + 2);
     std::size_t skipped_later = 0;
     Slots slots(found);
     std::int64_t next_category = found.last_category() + 1;
@@ -512,23 +515,26 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     }
     const std::size_t skipped = files.size() - worlds.size() + skipped_later;
     std::size_t added = 0;
+    // One line for a step, written straight to the output: an import of
+    // thousands of worlds prints thousands of them.
+    std::string scratch;
     const auto describe = [&](const Step& step) {
         if (step.kind == Step::Kind::category) {
-            return "category " + std::to_string(step.record) + " \"" +
-                   shown(trimmed(catalogue::field_text(step.category.name)), output.charset) +
-                   "\" made";
+            out << "category " << step.record << " \""
+                << shown(trimmed(catalogue::field_text(step.category.name)), output.charset)
+                << "\" made\n";
+            return;
         }
-        const std::string where = "in category " + std::to_string(step.link.category) +
-                                  ", record " + std::to_string(step.record);
         if (step.world == nullptr) {
-            return "link     \"" +
-                   shown(trimmed(catalogue::field_text(step.link.name)), output.charset) +
-                   "\" to " + std::string(address_text(catalogue::field_text(step.link.address))) +
-                   " " + where;
+            out << "link     \""
+                << shown(trimmed(catalogue::field_text(step.link.name)), output.charset) << "\" to "
+                << address_text(catalogue::field_text(step.link.address));
+        } else {
+            scratch.assign(prefix).append(step.world->file);
+            out << "added    " << printable_file_name(scratch) << " as \""
+                << shown(step.world->name, output.charset) << "\" (" << step.world->address << ")";
         }
-        return "added    " + printable_file_name(prefix + step.world->file) + " as \"" +
-               shown(trimmed(step.world->name), output.charset) + "\" (" + step.world->address +
-               ") " + where;
+        out << " in category " << step.link.category << ", record " << step.record << "\n";
     };
     const auto total = [&] {
         out << added << " added, " << already << " already there, " << skipped << " skipped"
@@ -536,7 +542,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     };
     if (options.dry_run) {
         for (const Step& step : steps) {
-            out << describe(step) << "\n";
+            describe(step);
             added += step.world != nullptr ? 1 : 0;
         }
         total();
@@ -544,14 +550,33 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     }
     try {
         const catalogue::CatalogueLock lock(catalogue);
-        for (const Step& step : steps) {
+        // Links to consecutive records go in runs, one transfer each; a run
+        // stays on one side of the file's old end, so a failure that cuts
+        // off what it added beyond the end leaves no record of it behind.
+        const auto first_appended = static_cast<std::int64_t>(found.links.size()) + 1;
+        std::vector<catalogue::LinkRecord> run;
+        for (std::size_t at = 0; at < steps.size();) {
+            const Step& step = steps[at];
             if (step.kind == Step::Kind::category) {
                 catalogue.write_category(static_cast<double>(step.record), step.category);
-            } else {
-                catalogue.write_link(static_cast<double>(step.record), step.link);
+                describe(step);
+                ++at;
+                continue;
             }
-            out << describe(step) << "\n";
-            added += step.world != nullptr ? 1 : 0;
+            std::size_t end = at;
+            run.clear();
+            while (end < steps.size() && steps[end].kind == Step::Kind::link &&
+                   run.size() < kRunRecords &&
+                   steps[end].record == step.record + static_cast<std::int64_t>(run.size()) &&
+                   (run.empty() || steps[end].record != first_appended)) {
+                run.push_back(steps[end].link);
+                ++end;
+            }
+            catalogue.write_links(static_cast<double>(step.record), run);
+            for (; at < end; ++at) {
+                describe(steps[at]);
+                added += steps[at].world != nullptr ? 1 : 0;
+            }
         }
     } catch (const console::Ending& ending) {
         out << std::flush;

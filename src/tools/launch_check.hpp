@@ -10,8 +10,13 @@ namespace quorvel::tools {
 // CR and LF would add lines of their own to the batch; NUL and byte 26 (the
 // end-of-file mark of DOS text) would cut it short.
 inline bool launch_refuses(std::string_view address) {
-    constexpr std::string_view kRefused("\r\n\0\x1a", 4);
-    return address.find_first_of(kRefused) != std::string_view::npos;
+    constexpr char kEndOfFile = '\x1a';
+    for (const char c : address) {
+        if (c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace quorvel::tools

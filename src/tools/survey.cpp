@@ -5,7 +5,6 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <unordered_map>
 
 #include "catalogue/category_view.hpp"
 #include "commands/navigation.hpp"
@@ -54,7 +53,9 @@ Survey survey(catalogue::Catalogue& catalogue) {
 
     // The listing: each category's first hundred links up to record 32,767,
     // as the view is built.
-    std::unordered_map<std::int16_t, std::size_t> listed_in;
+    // Links met so far in each category, by the 16-bit field's value.
+    constexpr std::size_t kFieldValues = std::size_t{1} << 16;
+    std::vector<std::uint32_t> listed_in(kFieldValues, 0);
     result.listing.resize(result.links.size(), Listing::listed);
     for (std::size_t at = 0; at < result.links.size(); ++at) {
         const std::int16_t category = result.links[at].category;
@@ -65,7 +66,7 @@ Survey survey(catalogue::Catalogue& catalogue) {
             listing = Listing::past_last_record;
         } else if (category < 0 || category > result.last_category()) {
             listing = Listing::no_such_category;
-        } else if (++listed_in[category] > catalogue::kViewCapacity) {
+        } else if (++listed_in[static_cast<std::uint16_t>(category)] > catalogue::kViewCapacity) {
             listing = Listing::past_capacity;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace quorvel::tools {
 
@@ -38,38 +39,43 @@ std::string upper_case(std::string_view name) {
     return upper;
 }
 
-WorldLookup::WorldLookup(std::filesystem::path game_directory) : root_(std::move(game_directory)) {}
+WorldLookup::WorldLookup(std::filesystem::path game_directory)
+    : root_(std::move(game_directory).native()) {}
 
-const WorldLookup::Listing& WorldLookup::listing(const std::filesystem::path& directory) {
-    const auto [found, added] = listings_.try_emplace(directory.string());
+const WorldLookup::Listing& WorldLookup::listing(const std::string& directory) {
+    const auto [found, added] = listings_.try_emplace(directory);
     Listing& entries = found->second;
     if (!added) {
         return entries;
     }
     const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(directory.c_str()));
     if (!handle) {
-        return entries;  // an unreadable directory holds nothing the game can open
+        return entries;
     }
+    // The entries are gathered first, so that the table is made once at its
+    // full size rather than grown step by step.
+    std::vector<Entry> gathered;
     while (const dirent* item = ::readdir(handle.get())) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") {
             continue;
         }
-        Entry entry{std::string(name)};
         unsigned char type = item->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             // Only here does a name need a look of its own: what a symbolic
             // link leads to, or a file system that gives no types.
             struct stat status {};
-            const std::filesystem::path path = directory / entry.name;
+            const std::string path = directory + "/" + std::string(name);
             type = ::stat(path.c_str(), &status) != 0 ? DT_UNKNOWN
                    : S_ISDIR(status.st_mode)          ? DT_DIR
                    : S_ISREG(status.st_mode)          ? DT_REG
                                                       : DT_UNKNOWN;
         }
-        entry.is_directory = type == DT_DIR;
-        entry.is_file = type == DT_REG;
-        const auto [slot, fresh] = entries.try_emplace(upper_case(name), entry);
+        gathered.push_back({std::string(name), type == DT_DIR, type == DT_REG});
+    }
+    entries.reserve(gathered.size());
+    for (Entry& entry : gathered) {
+        const auto [slot, fresh] = entries.try_emplace(upper_case(entry.name), entry);
         if (!fresh && entry.name < slot->second.name) {
             slot->second = std::move(entry);
         }
@@ -77,10 +83,23 @@ const WorldLookup::Listing& WorldLookup::listing(const std::filesystem::path& di
     return entries;
 }
 
-std::optional<std::filesystem::path> WorldLookup::find(std::string_view address) {
-    std::filesystem::path directory = root_;
-    if (!address.empty() && is_separator(address.front())) {
-        directory = "/";
+std::optional<std::string> WorldLookup::find(std::string_view address) {
+    std::string path;
+    if (!resolve(address, &path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool WorldLookup::resolve(std::string_view address, std::string* path) {
+    const bool absolute = !address.empty() && is_separator(address.front());
+    std::string directory = absolute ? std::string() : root_;
+    const Listing* entries = nullptr;
+    if (!absolute) {
+        if (root_listing_ == nullptr) {
+            root_listing_ = &listing(root_);
+        }
+        entries = root_listing_;
     }
     std::string_view rest = address;
     for (;;) {
@@ -94,34 +113,39 @@ std::optional<std::filesystem::path> WorldLookup::find(std::string_view address)
         const std::string_view part = rest.substr(0, end);
         rest.remove_prefix(end);
         const bool last = rest.find_first_not_of("/\\") == std::string_view::npos;
+        if (part == "." && !last) {
+            continue;
+        }
+        if (entries == nullptr) {
+            entries = &listing(directory.empty() ? std::string("/") : directory);
+        }
         if (last) {
             if (part.empty() || part == "." || part == "..") {
-                return std::nullopt;
+                return false;
             }
             std::string name = upper_case(part);
-            if (name.find('.') == std::string::npos) {
+            if (part.find('.') == std::string_view::npos) {
                 name += kDefaultExtension;
             }
-            const Listing& entries = listing(directory);
-            const auto found = entries.find(name);
-            if (found == entries.end() || !found->second.is_file) {
-                return std::nullopt;
+            const auto found = entries->find(name);
+            if (found == entries->end() || !found->second.is_file) {
+                return false;
             }
-            return directory / found->second.name;
-        }
-        if (part == ".") {
-            continue;
+            if (path != nullptr) {
+                *path = std::move(directory.append("/").append(found->second.name));
+            }
+            return true;
         }
         if (part == "..") {
-            directory /= "..";
-            continue;
+            directory += "/..";
+        } else {
+            const auto found = entries->find(upper_case(part));
+            if (found == entries->end() || !found->second.is_directory) {
+                return false;
+            }
+            directory.append("/").append(found->second.name);
         }
-        const Listing& entries = listing(directory);
-        const auto found = entries.find(upper_case(part));
-        if (found == entries.end() || !found->second.is_directory) {
-            return std::nullopt;
-        }
-        directory /= found->second.name;
+        entries = nullptr;
     }
 }
 

@@ -17,30 +17,38 @@ namespace quorvel::tools {
 // field's fill) removed.
 std::string_view address_text(std::string_view field);
 
+// A name in upper case, for comparing names as the game does (ASCII only).
+std::string upper_case(std::string_view name);
+
 class WorldLookup {
   public:
-    explicit WorldLookup(std::filesystem::path game_directory);
-
-    // The regular file (or link to one) the game opens for `address`, or
-    // nullopt when there is none. "/" and "\" both separate parts.
-    std::optional<std::filesystem::path> find(std::string_view address);
-
-  private:
     struct Entry {
         std::string name;  // as stored
         bool is_directory = false;
-        bool is_file = false;
+        bool is_file = false;  // a regular file, or a link to one
     };
-    // Entries by their name in upper case; of names that differ only in
-    // case, the first in byte order.
+    // A directory's entries by their names in upper case; of names that
+    // differ only in case, the first in byte order.
     using Listing = std::unordered_map<std::string, Entry>;
-    const Listing& listing(const std::filesystem::path& directory);
 
-    std::filesystem::path root_;
+    explicit WorldLookup(std::filesystem::path game_directory);
+
+    // The path of the regular file the game opens for `address` (the game
+    // directory's path, then each part as stored), or nullopt when there is
+    // none. "/" and "\" both separate parts.
+    std::optional<std::string> find(std::string_view address);
+    bool has_world(std::string_view address) { return resolve(address, nullptr); }
+
+    // The listing of a directory, made on first use; an unreadable
+    // directory lists nothing.
+    const Listing& listing(const std::string& directory);
+
+  private:
+    bool resolve(std::string_view address, std::string* path);
+
+    std::string root_;
+    const Listing* root_listing_ = nullptr;
     std::unordered_map<std::string, Listing> listings_;
 };
-
-// A name in upper case, for comparing names as the game does (ASCII only).
-std::string upper_case(std::string_view name);
 
 }  // namespace quorvel::tools

@@ -50,12 +50,14 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
     WorldLookup lookup(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        const std::optional<fs::path> found = lookup.find(c.address);
+        const std::optional<std::string> found = lookup.find(c.address);
+        EXPECT_EQ(lookup.has_world(c.address), found.has_value());
         if (c.found.empty()) {
             EXPECT_FALSE(found.has_value()) << *found;
         } else {
             ASSERT_TRUE(found.has_value());
-            EXPECT_EQ(found->lexically_normal(), (dir.path() / c.found).lexically_normal());
+            EXPECT_EQ(fs::path(*found).lexically_normal(),
+                      (dir.path() / c.found).lexically_normal());
         }
     }
 }
