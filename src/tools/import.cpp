@@ -572,7 +572,19 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
                 run.push_back(steps[end].link);
                 ++end;
             }
-            catalogue.write_links(static_cast<double>(step.record), run);
+            try {
+                catalogue.write_links(static_cast<double>(step.record), run);
+            } catch (const console::Ending&) {
+                // The run left nothing past the old end. One record at a
+                // time, every record that still fits is kept; the first that
+                // does not ends the import.
+                for (; at < end; ++at) {
+                    catalogue.write_link(static_cast<double>(steps[at].record), steps[at].link);
+                    describe(steps[at]);
+                    added += steps[at].world != nullptr ? 1 : 0;
+                }
+                continue;
+            }
             for (; at < end; ++at) {
                 describe(steps[at]);
                 added += steps[at].world != nullptr ? 1 : 0;
