@@ -100,8 +100,8 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
     static const WorldFolder fixture;
     std::ofstream nowhere("/dev/null");
     tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
-    tools::ImportOptions options{.game_directory = fixture.directory(), .folder = fixture.folder()};
-    options.dry_run = std::getenv("DRY") != nullptr;
+    const tools::ImportOptions options{.game_directory = fixture.directory(),
+                                       .folder = fixture.folder()};
     time_against_floor(
         state, {"import", "headers"},
         [&] {

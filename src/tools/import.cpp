@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -275,7 +276,12 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     std::vector<World> worlds;
     std::array<unsigned char, kHeaderBytes> head{};
     const bool show_progress = output.progress && files.size() >= kProgressFrom;
-    std::string expected;  // the path of the world file looked at
+    // The game finds the folder by the addresses' leading parts, ignoring
+    // case (or finds another folder of the same name first), and each world
+    // by its last part in the folder's listing.
+    const std::optional<WorldLookup::Place> folder_place = lookup.place(prefix + "x");
+    const bool folder_found = folder_place && folder_place->directory == folder.native();
+    const WorldLookup::Listing& in_folder = lookup.listing(folder.native());
     worlds.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         const std::string& file = files[index];
@@ -283,15 +289,15 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
             err << "\rquorvel import: reading " << index << " of " << files.size() << " files"
                 << std::flush;
         }
-        const std::string shown_file = printable_file_name(prefix + file);
         const auto skip = [&](const std::string& reason) {
-            lines.push_back("skipped  " + shown_file + ": " + reason);
+            lines.push_back("skipped  " + printable_file_name(prefix + file) + ": " + reason);
         };
         const long got = read_head(folder.native() + "/" + file, head);
         if (got < 0) {
             const std::string reason =
                 "cannot be read (" + errno_text(static_cast<int>(-got)) + ")";
-            err << "quorvel import: " << shown_file << " " << reason << "\n";
+            err << "quorvel import: " << printable_file_name(prefix + file) << " " << reason
+                << "\n";
             skip(reason);
             status = kReported;
             continue;
@@ -311,18 +317,19 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
 
         // The address the game is given: without ".ZZT" for a ZZT world,
         // which the game adds, unless the game would then open another file.
-        expected.assign(folder.native()).append("/").append(file);
         std::optional<std::string> address;
         const bool drop_extension =
             verdict.kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
-        for (const std::string& candidate :
-             {drop_extension ? prefix + std::string(stem) : std::string(), prefix + file}) {
-            if (!candidate.empty() && lookup.find(candidate) == expected) {
-                address = candidate;
-                break;
-            }
-        }
         const std::string full = prefix + file;
+        const auto opens_this_file = [&](std::string_view name) {
+            const WorldLookup::Entry* opened = WorldLookup::world_in(in_folder, name);
+            return folder_found && opened != nullptr && opened->name == file;
+        };
+        if (drop_extension && opens_this_file(stem)) {
+            address = prefix + std::string(stem);
+        } else if (opens_this_file(file)) {
+            address = full;
+        }
         if (full.size() > catalogue::kAddressWidth &&
             (!address || address->size() > catalogue::kAddressWidth)) {
             skip("its address " + printable_file_name(address.value_or(full)) + " has " +
@@ -515,26 +522,45 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     }
     const std::size_t skipped = files.size() - worlds.size() + skipped_later;
     std::size_t added = 0;
-    // One line for a step, written straight to the output: an import of
-    // thousands of worlds prints thousands of them.
-    std::string scratch;
+    // One line for a step, made in one buffer and written at once: an
+    // import of thousands of worlds prints thousands of them.
+    std::string line;
+    const auto append_number = [&line](std::int64_t number) {
+        std::array<char, 24> digits{};
+        const auto [end, ignored] =
+            std::to_chars(digits.data(), digits.data() + digits.size(), number);
+        line.append(digits.data(), end);
+    };
     const auto describe = [&](const Step& step) {
+        line.clear();
         if (step.kind == Step::Kind::category) {
-            out << "category " << step.record << " \""
-                << shown(trimmed(catalogue::field_text(step.category.name)), output.charset)
-                << "\" made\n";
-            return;
-        }
-        if (step.world == nullptr) {
-            out << "link     \""
-                << shown(trimmed(catalogue::field_text(step.link.name)), output.charset) << "\" to "
-                << address_text(catalogue::field_text(step.link.address));
+            line.append("category ");
+            append_number(step.record);
+            line.append(" \"")
+                .append(shown(trimmed(catalogue::field_text(step.category.name)), output.charset))
+                .append("\" made\n");
         } else {
-            scratch.assign(prefix).append(step.world->file);
-            out << "added    " << printable_file_name(scratch) << " as \""
-                << shown(step.world->name, output.charset) << "\" (" << step.world->address << ")";
+            if (step.world == nullptr) {
+                line.append("link     \"")
+                    .append(shown(trimmed(catalogue::field_text(step.link.name)), output.charset))
+                    .append("\" to ")
+                    .append(address_text(catalogue::field_text(step.link.address)));
+            } else {
+                line.append("added    ")
+                    .append(printable_file_name(prefix + step.world->file))
+                    .append(" as \"")
+                    .append(shown(step.world->name, output.charset))
+                    .append("\" (")
+                    .append(step.world->address)
+                    .append(")");
+            }
+            line.append(" in category ");
+            append_number(step.link.category);
+            line.append(", record ");
+            append_number(step.record);
+            line.append("\n");
         }
-        out << " in category " << step.link.category << ", record " << step.record << "\n";
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     };
     const auto total = [&] {
         out << added << " added, " << already << " already there, " << skipped << " skipped"

@@ -91,16 +91,21 @@ std::optional<std::string> WorldLookup::find(std::string_view address) {
     return path;
 }
 
-bool WorldLookup::resolve(std::string_view address, std::string* path) {
-    const bool absolute = !address.empty() && is_separator(address.front());
-    std::string directory = absolute ? std::string() : root_;
-    const Listing* entries = nullptr;
-    if (!absolute) {
-        if (root_listing_ == nullptr) {
-            root_listing_ = &listing(root_);
-        }
-        entries = root_listing_;
+const WorldLookup::Entry* WorldLookup::world_in(const Listing& entries, std::string_view name) {
+    if (name.empty() || name == "." || name == "..") {
+        return nullptr;
     }
+    std::string key = upper_case(name);
+    if (name.find('.') == std::string_view::npos) {
+        key += kDefaultExtension;
+    }
+    const auto found = entries.find(key);
+    return found == entries.end() || !found->second.is_file ? nullptr : &found->second;
+}
+
+std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
+    const bool absolute = !address.empty() && is_separator(address.front());
+    Place result{absolute ? std::string() : root_, {}};
     std::string_view rest = address;
     for (;;) {
         while (!rest.empty() && is_separator(rest.front())) {
@@ -112,41 +117,54 @@ bool WorldLookup::resolve(std::string_view address, std::string* path) {
         }
         const std::string_view part = rest.substr(0, end);
         rest.remove_prefix(end);
-        const bool last = rest.find_first_not_of("/\\") == std::string_view::npos;
-        if (part == "." && !last) {
+        if (rest.find_first_not_of("/\\") == std::string_view::npos) {
+            result.name = part;
+            if (result.directory.empty()) {
+                result.directory = "/";
+            }
+            return result;
+        }
+        if (part == ".") {
             continue;
         }
-        if (entries == nullptr) {
-            entries = &listing(directory.empty() ? std::string("/") : directory);
-        }
-        if (last) {
-            if (part.empty() || part == "." || part == "..") {
-                return false;
-            }
-            std::string name = upper_case(part);
-            if (part.find('.') == std::string_view::npos) {
-                name += kDefaultExtension;
-            }
-            const auto found = entries->find(name);
-            if (found == entries->end() || !found->second.is_file) {
-                return false;
-            }
-            if (path != nullptr) {
-                *path = std::move(directory.append("/").append(found->second.name));
-            }
-            return true;
-        }
         if (part == "..") {
-            directory += "/..";
-        } else {
-            const auto found = entries->find(upper_case(part));
-            if (found == entries->end() || !found->second.is_directory) {
-                return false;
-            }
-            directory.append("/").append(found->second.name);
+            result.directory += "/..";
+            continue;
         }
-        entries = nullptr;
+        const Listing& entries = listing(result.directory.empty() ? "/" : result.directory);
+        const auto found = entries.find(upper_case(part));
+        if (found == entries.end() || !found->second.is_directory) {
+            return std::nullopt;
+        }
+        result.directory.append("/").append(found->second.name);
     }
+}
+
+bool WorldLookup::resolve(std::string_view address, std::string* path) {
+    const Listing* entries = nullptr;
+    std::optional<Place> where;
+    const bool plain = address.find_first_of("/\\") == std::string_view::npos;
+    if (plain) {
+        // The usual address, a name in the game directory itself.
+        if (root_listing_ == nullptr) {
+            root_listing_ = &listing(root_);
+        }
+        entries = root_listing_;
+    } else {
+        where = place(address);
+        if (!where) {
+            return false;
+        }
+        entries = &listing(where->directory);
+    }
+    const Entry* world = world_in(*entries, plain ? address : where->name);
+    if (world == nullptr) {
+        return false;
+    }
+    if (path != nullptr) {
+        *path = (plain ? root_ : where->directory) + "/" + world->name;
+    }
+    return true;
 }
 
 }  // namespace quorvel::tools

@@ -39,6 +39,18 @@ class WorldLookup {
     std::optional<std::string> find(std::string_view address);
     bool has_world(std::string_view address) { return resolve(address, nullptr); }
 
+    // The two halves of a lookup, for callers that look up many names in one
+    // directory. The directory the parts of `address` before its last one
+    // lead to (nullopt when one is missing), and that last part.
+    struct Place {
+        std::string directory;
+        std::string_view name;
+    };
+    std::optional<Place> place(std::string_view address);
+    // The file the game opens for the last part `name` in a directory of
+    // these entries, or nullptr.
+    static const Entry* world_in(const Listing& entries, std::string_view name);
+
     // The listing of a directory, made on first use; an unreadable
     // directory lists nothing.
     const Listing& listing(const std::string& directory);
