@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +234,32 @@ TEST(Tools, ProgressStaysOffARedirectedStandardError) {
     const ProcessResult result = run_tool(dir, {"import", "--dry-run", "w"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.errors, "");
+}
+
+// The README's walkthrough of the tools: each output block, between
+// "<!-- tools:NAME -->" and "<!-- /tools -->", is what the program prints.
+std::string readme_block(const std::string& name) {
+    std::ifstream in(fs::path(QUORVEL_SOURCE_DIR) / "README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string start = "<!-- tools:" + name + " -->\n```text\n";
+    const std::size_t from = readme.find(start);
+    const std::size_t to = readme.find("```\n<!-- /tools -->", from);
+    if (from == std::string::npos || to == std::string::npos) {
+        return "(no block " + name + " in the README)";
+    }
+    return readme.substr(from + start.size(), to - from - start.size());
+}
+
+TEST(Tools, TheReadmeWalkthroughShowsWhatTheProgramPrints) {
+    TempDir dir;
+    make_sample_worlds(dir, "worlds");
+    EXPECT_EQ(run_tool(dir, {"import", "worlds"}).output, readme_block("import"));
+    EXPECT_EQ(run_tool(dir, {"list"}).output, readme_block("list"));
+    EXPECT_EQ(run_tool(dir, {"check"}).output, "No problems found.\n");
+    fs::remove(dir / "worlds" / "caves.zzt");
+    const ProcessResult checked = run_tool(dir, {"check"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.output, readme_block("check"));
 }
 
 }  // namespace
