@@ -213,6 +213,12 @@ class Slots {
     std::int64_t next_append_ = 1;
 };
 
+std::string skip_line(const std::string& file, std::string_view reason) {
+    std::string line = "skipped  ";
+    line.append(printable_file_name(file)).append(": ").append(reason);
+    return line;
+}
+
 std::string errno_text(int error) {
     return std::strerror(error);
 }
@@ -290,7 +296,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
                 << std::flush;
         }
         const auto skip = [&](const std::string& reason) {
-            lines.push_back("skipped  " + printable_file_name(prefix + file) + ": " + reason);
+            lines.push_back(skip_line(prefix + file, reason));
         };
         const long got = read_head(folder.native() + "/" + file, head);
         if (got < 0) {
@@ -506,8 +512,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
             }
         }
         if (!slot) {
-            lines.push_back("skipped  " + printable_file_name(prefix + world->file) + ": " +
-                            stop_reason);
+            lines.push_back(skip_line(prefix + world->file, stop_reason));
             ++skipped_later;
             continue;
         }

@@ -3,6 +3,7 @@
 // judge an address exactly as the launch does.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvel::tools {
@@ -11,12 +12,8 @@ namespace quorvel::tools {
 // end-of-file mark of DOS text) would cut it short.
 inline bool launch_refuses(std::string_view address) {
     constexpr char kEndOfFile = '\x1a';
-    for (const char c : address) {
-        if (c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(
+        address, [](char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile; });
 }
 
 }  // namespace quorvel::tools

@@ -39,8 +39,8 @@ std::string upper_case(std::string_view name) {
     return upper;
 }
 
-WorldLookup::WorldLookup(std::filesystem::path game_directory)
-    : root_(std::move(game_directory).native()) {}
+WorldLookup::WorldLookup(const std::filesystem::path& game_directory)
+    : root_(game_directory.native()) {}
 
 const WorldLookup::Listing& WorldLookup::listing(const std::string& directory) {
     const auto [found, added] = listings_.try_emplace(directory);

@@ -31,7 +31,7 @@ class WorldLookup {
     // differ only in case, the first in byte order.
     using Listing = std::unordered_map<std::string, Entry>;
 
-    explicit WorldLookup(std::filesystem::path game_directory);
+    explicit WorldLookup(const std::filesystem::path& game_directory);
 
     // The path of the regular file the game opens for `address` (the game
     // directory's path, then each part as stored), or nullopt when there is
