@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <array>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -13,7 +13,6 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
-#include "console/ending/signals.hpp"
 
 namespace quorvel::tools {
 
@@ -166,8 +165,12 @@ int run_tool(int argc, char** argv) {
         import_options.folder = operands.front();
     }
 
-    // A closed pipe or a file-size limit shows as a failed write.
-    console::install_signal_handlers();
+    // A closed pipe or a file-size limit shows as a failed write, so that an
+    // import whose output is cut short still completes its records. Other
+    // signals keep their usual effect: Ctrl-C ends a long run at once, and
+    // every record already written is whole.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
     try {
         if (tool == "import") {
@@ -179,7 +182,7 @@ int run_tool(int argc, char** argv) {
         return check_catalogue(".", check_options, output);
     } catch (const console::Ending& ending) {
         std::cout << std::flush;
-        std::cerr << "quorvel " << tool << ": the catalogue cannot be read ("
+        std::cerr << "quorvel " << tool << ": the catalogue cannot be opened or read ("
                   << (ending.text.empty() ? "ended" : ending.text) << ")\n";
     } catch (const std::filesystem::filesystem_error& error) {
         std::cerr << "quorvel " << tool << ": " << error.code().message() << ": "

@@ -188,7 +188,8 @@ TEST(Tools, UnreadableFiles) {
         ASSERT_TRUE(result.exited);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.errors,
-                  "quorvel " + tool + ": the catalogue cannot be read (Path/File access error)\n");
+                  "quorvel " + tool +
+                      ": the catalogue cannot be opened or read (Path/File access error)\n");
     }
 
     // A world that cannot be read is reported; the others are imported.
