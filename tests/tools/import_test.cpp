@@ -201,5 +201,35 @@ TEST(Import, RefusesAFolderOutsideTheGameDirectoryOrMissing) {
     EXPECT_FALSE(bench.dir.exists("grec.dat"));
 }
 
+TEST(Import, LinksAFoundCategoryFromTheMainOneWhenNoLinkLeadsThere) {
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    bench.dir.write("categ.dat", category_record("Mine"));
+    bench.dir.write("grec.dat", link_record("Was here", -1, "%c1"));
+    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Mine"));
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              link_record("Mine", 0, "%c1") + link_record("Town", 1, "TOWN"));
+}
+
+TEST(Import, WritesNoLinkPastRecord32767) {
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    // Every listable record taken; a deleted slot after them is never listed.
+    std::string links;
+    for (int n = 1; n <= 32767; ++n) {
+        links += link_record("Taken", -2, "");
+    }
+    links += link_record("Gone", -1, "");
+    bench.dir.write("grec.dat", links);
+    EXPECT_EQ(bench.import({}), kSuccess);
+    EXPECT_EQ(bench.out.str(),
+              "skipped  TOWN.ZZT: the link file is full: links past record 32767 are never "
+              "listed\n"
+              "0 added, 0 already there, 1 skipped\n");
+    EXPECT_EQ(bench.dir.read("grec.dat"), links);
+    EXPECT_EQ(bench.dir.read("categ.dat"), "");
+}
+
 }  // namespace
 }  // namespace quorvel::tools
