@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -26,7 +25,6 @@
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
 #include "console/ending/ending.hpp"
-#include "console/ending/errors.hpp"
 #include "tools/launch_check.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
@@ -213,6 +211,45 @@ class Slots {
     std::int64_t next_append_ = 1;
 };
 
+// The chain of an earlier import: the lowest-numbered category of the
+// name, then each category the one before leads to by its first listed
+// "More ..." link. Empty when there is no category of the name.
+std::vector<std::int64_t> find_chain(const Survey& found, std::string_view category_name) {
+    catalogue::NameField head_name{};
+    catalogue::set_field(head_name, chain_category_name(category_name, 0));
+    std::vector<std::int64_t> chain;
+    for (std::size_t at = 0; at < found.categories.size(); ++at) {
+        if (found.categories[at].name == head_name) {
+            chain.push_back(static_cast<std::int64_t>(at) + 1);
+            break;
+        }
+    }
+    if (chain.empty()) {
+        return chain;
+    }
+    catalogue::NameField more_name{};
+    catalogue::set_field(more_name, kMoreName);
+    std::vector<std::int64_t> next(found.categories.size() + 1, -1);
+    for (std::size_t at = 0; at < found.links.size(); ++at) {
+        const catalogue::LinkRecord& link = found.links[at];
+        if (found.listing[at] == Listing::listed && link.name == more_name &&
+            next[static_cast<std::size_t>(link.category)] < 0) {
+            next[static_cast<std::size_t>(link.category)] =
+                whole_target(catalogue::field_text(link.address), found.category_count);
+        }
+    }
+    std::vector<bool> seen(next.size(), false);
+    seen[static_cast<std::size_t>(chain.back())] = true;
+    for (;;) {
+        const std::int64_t following = next[static_cast<std::size_t>(chain.back())];
+        if (following <= 0 || seen[static_cast<std::size_t>(following)]) {
+            return chain;
+        }
+        seen[static_cast<std::size_t>(following)] = true;
+        chain.push_back(following);
+    }
+}
+
 std::string skip_line(const std::string& file, std::string_view reason) {
     std::string line = "skipped  ";
     line.append(printable_file_name(file)).append(": ").append(reason);
@@ -372,48 +409,24 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     catalogue::Catalogue catalogue(catalogue_directory, access);
     const Survey found = survey(catalogue);
 
-    // The chain: the category of this name, then each one its "More ..."
-    // link leads to.
-    catalogue::NameField head_name{};
-    catalogue::set_field(head_name, chain_category_name(category_name, 0));
-    std::vector<std::int64_t> chain;
-    for (std::size_t at = 0; at < found.categories.size(); ++at) {
-        if (found.categories[at].name == head_name) {
-            chain.push_back(static_cast<std::int64_t>(at) + 1);
-            break;
-        }
-    }
-    catalogue::NameField more_name{};
-    catalogue::set_field(more_name, kMoreName);
+    std::vector<std::int64_t> chain = find_chain(found, category_name);
     std::vector<std::size_t> links_in(found.categories.size() + 1, 0);
     for (const catalogue::LinkRecord& link : found.links) {
         if (link.category >= 0 && link.category <= found.last_category()) {
             ++links_in[static_cast<std::size_t>(link.category)];
         }
     }
-    for (bool extended = !chain.empty(); extended;) {
-        extended = false;
-        for (std::size_t at = 0; at < found.links.size(); ++at) {
-            const catalogue::LinkRecord& link = found.links[at];
-            if (found.listing[at] != Listing::listed || link.category != chain.back() ||
-                link.name != more_name) {
-                continue;
-            }
-            const std::int64_t next =
-                whole_target(catalogue::field_text(link.address), found.category_count);
-            if (next > 0 && std::find(chain.begin(), chain.end(), next) == chain.end()) {
-                chain.push_back(next);
-                extended = true;
-                break;
-            }
-        }
-    }
     // What the chain's categories hold already, by address.
+    std::vector<bool> in_chain(found.categories.size() + 1, false);
+    for (const std::int64_t category : chain) {
+        in_chain[static_cast<std::size_t>(category)] = true;
+    }
     std::unordered_map<std::string, std::int64_t> present;
     for (std::size_t at = 0; at < found.links.size(); ++at) {
         const catalogue::LinkRecord& link = found.links[at];
-        if (found.listing[at] != Listing::deleted &&
-            std::find(chain.begin(), chain.end(), link.category) != chain.end()) {
+        if (found.listing[at] != Listing::deleted && link.category >= 0 &&
+            link.category <= found.last_category() &&
+            in_chain[static_cast<std::size_t>(link.category)]) {
             present.try_emplace(std::string(address_text(catalogue::field_text(link.address))),
                                 static_cast<std::int64_t>(at) + 1);
         }
