@@ -260,72 +260,88 @@ std::string errno_text(int error) {
     return std::strerror(error);
 }
 
-}  // namespace
+// Where an import reads from and what it names.
+struct Source {
+    fs::path game;
+    fs::path folder;
+    std::string prefix;  // the folder relative to the game directory, with "/", or empty
+    std::string category_name;
+};
 
-int import_worlds(const fs::path& catalogue_directory, const ImportOptions& options,
-                  ToolOutput& output) {
-    std::ostream& out = output.out;
-    std::ostream& err = output.err;
+std::optional<Source> find_source(const ImportOptions& options, std::ostream& err) {
     std::error_code error;
     if (!fs::is_directory(options.game_directory, error)) {
         err << "quorvel import: the game directory " << options.game_directory.string()
             << " is not a folder that exists\n";
-        return kFailed;
+        return std::nullopt;
     }
     const fs::path folder_given = options.folder.value_or(options.game_directory);
     if (!fs::is_directory(folder_given, error)) {
         err << "quorvel import: " << folder_given.string() << " is not a folder that exists\n";
-        return kFailed;
+        return std::nullopt;
     }
-    const fs::path game = fs::canonical(options.game_directory);
-    const fs::path folder = fs::canonical(folder_given);
-    const fs::path relative = folder.lexically_relative(game);
+    Source source{fs::canonical(options.game_directory), fs::canonical(folder_given), {}, {}};
+    const fs::path relative = source.folder.lexically_relative(source.game);
     if (relative.empty() || *relative.begin() == "..") {
         err << "quorvel import: " << folder_given.string() << " is outside the game directory "
-            << game.string()
+            << source.game.string()
             << ", so the game could not open its worlds; give the directory that holds it"
                " with --game-dir\n";
-        return kFailed;
+        return std::nullopt;
     }
-    const std::string prefix = relative == "." ? std::string() : relative.generic_string() + "/";
-    const std::string category_name =
-        catalogue_text(options.category.value_or(folder.filename().string()));
-    if (trimmed(category_name).empty()) {
+    if (relative != ".") {
+        source.prefix = relative.generic_string() + "/";
+    }
+    source.category_name =
+        catalogue_text(options.category.value_or(source.folder.filename().string()));
+    if (trimmed(source.category_name).empty()) {
         err << "quorvel import: the category needs a name that is not blank\n";
-        return kFailed;
+        return std::nullopt;
     }
-
-    // The world files, in the order of their names, from the listing the
-    // addresses are then looked up in.
-    WorldLookup lookup(game);
-    std::vector<std::string> files;
     {
-        const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(folder.c_str()));
+        const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(source.folder.c_str()));
         if (!handle) {
             err << "quorvel import: cannot read the folder " << folder_given.string() << ": "
                 << errno_text(errno) << "\n";
-            return kFailed;
+            return std::nullopt;
         }
     }
-    for (const auto& [upper, entry] : lookup.listing(folder.native())) {
+    return source;
+}
+
+// The worlds of the folder, and a line for each file skipped.
+struct Gathered {
+    std::vector<World> worlds;
+    std::vector<std::string> lines;
+    std::size_t files = 0;  // world files found, the skipped ones included
+    int status = kSuccess;
+};
+
+Gathered gather_worlds(const Source& source, ToolOutput& output) {
+    const std::string& prefix = source.prefix;
+    std::ostream& err = output.err;
+    Gathered gathered;
+    // The world files, in the order of their names, from the listing the
+    // addresses are then looked up in.
+    WorldLookup lookup(source.game);
+    const WorldLookup::Listing& in_folder = lookup.listing(source.folder.native());
+    std::vector<std::string> files;
+    for (const auto& [upper, entry] : in_folder) {
         if (!entry.is_directory && is_world_file_name(upper)) {
             files.push_back(entry.name);
         }
     }
     std::sort(files.begin(), files.end());
-
-    int status = kSuccess;
-    std::vector<std::string> lines;  // printed once the headers are read
-    std::vector<World> worlds;
-    std::array<unsigned char, kHeaderBytes> head{};
-    const bool show_progress = output.progress && files.size() >= kProgressFrom;
+    gathered.files = files.size();
     // The game finds the folder by the addresses' leading parts, ignoring
     // case (or finds another folder of the same name first), and each world
     // by its last part in the folder's listing.
     const std::optional<WorldLookup::Place> folder_place = lookup.place(prefix + "x");
-    const bool folder_found = folder_place && folder_place->directory == folder.native();
-    const WorldLookup::Listing& in_folder = lookup.listing(folder.native());
-    worlds.reserve(files.size());
+    const bool folder_found = folder_place && folder_place->directory == source.folder.native();
+
+    std::array<unsigned char, kHeaderBytes> head{};
+    const bool show_progress = output.progress && files.size() >= kProgressFrom;
+    gathered.worlds.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         const std::string& file = files[index];
         if (show_progress && index % kProgressEvery == 0) {
@@ -333,16 +349,16 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
                 << std::flush;
         }
         const auto skip = [&](const std::string& reason) {
-            lines.push_back(skip_line(prefix + file, reason));
+            gathered.lines.push_back(skip_line(prefix + file, reason));
         };
-        const long got = read_head(folder.native() + "/" + file, head);
+        const long got = read_head(source.folder.native() + "/" + file, head);
         if (got < 0) {
             const std::string reason =
                 "cannot be read (" + errno_text(static_cast<int>(-got)) + ")";
             err << "quorvel import: " << printable_file_name(prefix + file) << " " << reason
                 << "\n";
             skip(reason);
-            status = kReported;
+            gathered.status = kReported;
             continue;
         }
         const HeaderVerdict verdict = judge_header(
@@ -397,18 +413,28 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
             continue;
         }
         world.address = *address;
-        worlds.push_back(std::move(world));
+        gathered.worlds.push_back(std::move(world));
     }
     if (show_progress) {
         err << "\r" << std::string(60, ' ') << "\r" << std::flush;
     }
+    return gathered;
+}
 
-    const catalogue::RecordFile::Access access = options.dry_run
-                                                     ? catalogue::RecordFile::Access::read_only
-                                                     : catalogue::RecordFile::Access::read_write;
-    catalogue::Catalogue catalogue(catalogue_directory, access);
-    const Survey found = survey(catalogue);
+struct Plan {
+    std::vector<Step> steps;
+    std::size_t already = 0;  // worlds linked before
+    std::size_t left = 0;     // worlds that found no room
+};
 
+// The records to write: the chain's categories and their links first where
+// they are new, then the worlds sorted by name, in the chain's last category
+// and the ones added after it.
+Plan plan_import(const Survey& found, const Source& source, const std::vector<World>& worlds,
+                 std::vector<std::string>& lines) {
+    const std::string& category_name = source.category_name;
+    Plan plan;
+    std::vector<Step>& steps = plan.steps;
     std::vector<std::int64_t> chain = find_chain(found, category_name);
     std::vector<std::size_t> links_in(found.categories.size() + 1, 0);
     for (const catalogue::LinkRecord& link : found.links) {
@@ -433,13 +459,12 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     }
 
     std::vector<const World*> additions;
-    std::size_t already = 0;
     for (const World& world : worlds) {
         const auto there = present.find(world.address);
         if (there != present.end()) {
-            lines.push_back("present  " + printable_file_name(prefix + world.file) +
+            lines.push_back("present  " + printable_file_name(source.prefix + world.file) +
                             ": already linked, record " + std::to_string(there->second));
-            ++already;
+            ++plan.already;
             continue;
         }
         additions.push_back(&world);
@@ -448,10 +473,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         return std::tie(a->key, a->name, a->address) < std::tie(b->key, b->name, b->address);
     });
 
-    // The plan.
-    std::vector<Step> steps;
     steps.reserve(additions.size() + 2);
-    std::size_t skipped_later = 0;
     Slots slots(found);
     std::int64_t next_category = found.last_category() + 1;
     const auto new_category = [&](std::size_t index) -> std::optional<std::int64_t> {
@@ -525,8 +547,8 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
             }
         }
         if (!slot) {
-            lines.push_back(skip_line(prefix + world->file, stop_reason));
-            ++skipped_later;
+            lines.push_back(skip_line(source.prefix + world->file, stop_reason));
+            ++plan.left;
             continue;
         }
         steps.push_back(
@@ -535,114 +557,156 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         ++held;
     }
 
-    for (const std::string& line : lines) {
-        out << line << "\n";
-    }
-    const std::size_t skipped = files.size() - worlds.size() + skipped_later;
-    std::size_t added = 0;
-    // One line for a step, made in one buffer and written at once: an
-    // import of thousands of worlds prints thousands of them.
-    std::string line;
-    const auto append_number = [&line](std::int64_t number) {
-        std::array<char, 24> digits{};
-        const auto [end, ignored] =
-            std::to_chars(digits.data(), digits.data() + digits.size(), number);
-        line.append(digits.data(), end);
-    };
-    const auto describe = [&](const Step& step) {
-        line.clear();
+    return plan;
+}
+
+// The line of each step, made in one buffer and written at once: an import
+// of thousands of worlds prints thousands of them.
+class StepLines {
+  public:
+    StepLines(std::ostream& out, const std::string& prefix, Charset charset)
+        : out_(out), prefix_(prefix), charset_(charset) {}
+
+    void print(const Step& step) {
+        line_.clear();
         if (step.kind == Step::Kind::category) {
-            line.append("category ");
+            line_.append("category ");
             append_number(step.record);
-            line.append(" \"")
-                .append(shown(trimmed(catalogue::field_text(step.category.name)), output.charset))
+            line_.append(" \"")
+                .append(shown(trimmed(catalogue::field_text(step.category.name)), charset_))
                 .append("\" made\n");
         } else {
             if (step.world == nullptr) {
-                line.append("link     \"")
-                    .append(shown(trimmed(catalogue::field_text(step.link.name)), output.charset))
+                line_.append("link     \"")
+                    .append(shown(trimmed(catalogue::field_text(step.link.name)), charset_))
                     .append("\" to ")
                     .append(address_text(catalogue::field_text(step.link.address)));
             } else {
-                line.append("added    ")
-                    .append(printable_file_name(prefix + step.world->file))
+                line_.append("added    ")
+                    .append(printable_file_name(prefix_ + step.world->file))
                     .append(" as \"")
-                    .append(shown(step.world->name, output.charset))
+                    .append(shown(step.world->name, charset_))
                     .append("\" (")
                     .append(step.world->address)
                     .append(")");
             }
-            line.append(" in category ");
+            line_.append(" in category ");
             append_number(step.link.category);
-            line.append(", record ");
+            line_.append(", record ");
             append_number(step.record);
-            line.append("\n");
+            line_.append("\n");
         }
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    };
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+        added += step.world != nullptr ? 1 : 0;
+    }
+
+    std::size_t added = 0;  // worlds printed as added
+
+  private:
+    void append_number(std::int64_t number) {
+        std::array<char, 24> digits{};
+        const auto [end, ignored] =
+            std::to_chars(digits.data(), digits.data() + digits.size(), number);
+        line_.append(digits.data(), end);
+    }
+
+    std::ostream& out_;
+    const std::string& prefix_;
+    Charset charset_;
+    std::string line_;
+};
+
+// Writes the steps in order, printing each once it is written. A failure
+// ends it through the catalogue's Ending.
+void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const Plan& plan,
+                StepLines& lines) {
+    const std::vector<Step>& steps = plan.steps;
+    const catalogue::CatalogueLock lock(catalogue);
+    // Links to consecutive records go in runs, one transfer each; a run
+    // stays on one side of the file's old end, so a failure that cuts off
+    // what it added beyond the end leaves no record of it behind.
+    const auto first_appended = static_cast<std::int64_t>(found.links.size()) + 1;
+    std::vector<catalogue::LinkRecord> run;
+    for (std::size_t at = 0; at < steps.size();) {
+        const Step& step = steps[at];
+        if (step.kind == Step::Kind::category) {
+            catalogue.write_category(static_cast<double>(step.record), step.category);
+            lines.print(step);
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        run.clear();
+        while (end < steps.size() && steps[end].kind == Step::Kind::link &&
+               run.size() < kRunRecords &&
+               steps[end].record == step.record + static_cast<std::int64_t>(run.size()) &&
+               (run.empty() || steps[end].record != first_appended)) {
+            run.push_back(steps[end].link);
+            ++end;
+        }
+        try {
+            catalogue.write_links(static_cast<double>(step.record), run);
+        } catch (const console::Ending&) {
+            // The run left nothing past the old end. One record at a time,
+            // every record that still fits is kept; the first that does not
+            // ends the import.
+            for (; at < end; ++at) {
+                catalogue.write_link(static_cast<double>(steps[at].record), steps[at].link);
+                lines.print(steps[at]);
+            }
+            continue;
+        }
+        for (; at < end; ++at) {
+            lines.print(steps[at]);
+        }
+    }
+}
+
+}  // namespace
+
+int import_worlds(const fs::path& catalogue_directory, const ImportOptions& options,
+                  ToolOutput& output) {
+    std::ostream& out = output.out;
+    const std::optional<Source> source = find_source(options, output.err);
+    if (!source) {
+        return kFailed;
+    }
+    Gathered gathered = gather_worlds(*source, output);
+
+    const catalogue::RecordFile::Access access = options.dry_run
+                                                     ? catalogue::RecordFile::Access::read_only
+                                                     : catalogue::RecordFile::Access::read_write;
+    catalogue::Catalogue catalogue(catalogue_directory, access);
+    const Survey found = survey(catalogue);
+    const Plan plan = plan_import(found, *source, gathered.worlds, gathered.lines);
+
+    for (const std::string& line : gathered.lines) {
+        out << line << "\n";
+    }
+    const std::size_t skipped = gathered.files - gathered.worlds.size() + plan.left;
+    StepLines lines(out, source->prefix, output.charset);
     const auto total = [&] {
-        out << added << " added, " << already << " already there, " << skipped << " skipped"
-            << (options.dry_run ? " (a dry run: nothing was written)" : "") << "\n";
+        out << lines.added << " added, " << plan.already << " already there, " << skipped
+            << " skipped" << (options.dry_run ? " (a dry run: nothing was written)" : "") << "\n";
     };
     if (options.dry_run) {
-        for (const Step& step : steps) {
-            describe(step);
-            added += step.world != nullptr ? 1 : 0;
+        for (const Step& step : plan.steps) {
+            lines.print(step);
         }
         total();
-        return status;
+        return gathered.status;
     }
     try {
-        const catalogue::CatalogueLock lock(catalogue);
-        // Links to consecutive records go in runs, one transfer each; a run
-        // stays on one side of the file's old end, so a failure that cuts
-        // off what it added beyond the end leaves no record of it behind.
-        const auto first_appended = static_cast<std::int64_t>(found.links.size()) + 1;
-        std::vector<catalogue::LinkRecord> run;
-        for (std::size_t at = 0; at < steps.size();) {
-            const Step& step = steps[at];
-            if (step.kind == Step::Kind::category) {
-                catalogue.write_category(static_cast<double>(step.record), step.category);
-                describe(step);
-                ++at;
-                continue;
-            }
-            std::size_t end = at;
-            run.clear();
-            while (end < steps.size() && steps[end].kind == Step::Kind::link &&
-                   run.size() < kRunRecords &&
-                   steps[end].record == step.record + static_cast<std::int64_t>(run.size()) &&
-                   (run.empty() || steps[end].record != first_appended)) {
-                run.push_back(steps[end].link);
-                ++end;
-            }
-            try {
-                catalogue.write_links(static_cast<double>(step.record), run);
-            } catch (const console::Ending&) {
-                // The run left nothing past the old end. One record at a
-                // time, every record that still fits is kept; the first that
-                // does not ends the import.
-                for (; at < end; ++at) {
-                    catalogue.write_link(static_cast<double>(steps[at].record), steps[at].link);
-                    describe(steps[at]);
-                    added += steps[at].world != nullptr ? 1 : 0;
-                }
-                continue;
-            }
-            for (; at < end; ++at) {
-                describe(steps[at]);
-                added += steps[at].world != nullptr ? 1 : 0;
-            }
-        }
+        write_plan(catalogue, found, plan, lines);
     } catch (const console::Ending& ending) {
-        out << std::flush;
         total();
-        err << "quorvel import: writing the catalogue failed (" << ending.text << "); the " << added
-            << " worlds listed as added above were written, each record whole\n";
+        output.err << "quorvel import: writing the catalogue failed (" << ending.text << "); the "
+                   << lines.added
+                   << " worlds listed as added above were written, each record whole\n";
         return kFailed;
     }
     total();
-    return status;
+    return gathered.status;
 }
 
 }  // namespace quorvel::tools
