@@ -4,17 +4,20 @@
 // unreadable files, and that list and check write nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/size_limit.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmux.hpp"
 #include "support/world_files.hpp"
 
 namespace quorvel::testing {
@@ -223,6 +226,33 @@ TEST(Tools, NamesShowAsGlyphsInAUtf8LocaleAndAsStandInsOtherwise) {
     const ProcessResult plain = run_tool(dir, {"list", "--tsv"}, {"LC_ALL=C"});
     EXPECT_EQ(plain.output.substr(plain.output.find("grec.dat")),
               "grec.dat\t1\tlink\t0\t? Smile?\t%c0\tlisted\n");
+}
+
+TEST(Tools, ProgressShowsOnATerminalsStandardErrorOnly) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TempDir dir;
+    fs::create_directory(dir / "w");
+    const std::string world = world_bytes({.name = "World"});
+    for (int n = 0; n < 600; ++n) {
+        dir.write("w/W" + std::to_string(n) + ".ZZT", world);
+    }
+    // The import waits for a line, so that everything the pane shows from
+    // its start is logged.
+    TmuxSession tmux(dir.path(),
+                     "read -r go; '" + program_path() + "' import --dry-run w > out.txt");
+    tmux.tmux({"pipe-pane", "-o", "-t", "quorvel", "cat > '" + (dir / "pane.log").string() + "'"});
+    tmux.send_keys({"Enter"});
+    ASSERT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_NE(dir.read("out.txt").find("600 added"), std::string::npos);
+    std::string log;
+    for (int tries = 0; tries < 50 && log.find("500 of 600") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = dir.read("pane.log");
+    }
+    EXPECT_NE(log.find("\rquorvel import: reading 0 of 600 files"), std::string::npos) << log;
+    EXPECT_NE(log.find("\rquorvel import: reading 500 of 600 files"), std::string::npos) << log;
 }
 
 TEST(Tools, ProgressStaysOffARedirectedStandardError) {
