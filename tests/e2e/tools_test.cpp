@@ -245,7 +245,9 @@ TEST(Tools, ProgressShowsOnATerminalsStandardErrorOnly) {
     tmux.tmux({"pipe-pane", "-o", "-t", "quorvel", "cat > '" + (dir / "pane.log").string() + "'"});
     tmux.send_keys({"Enter"});
     ASSERT_EQ(tmux.wait_for_exit(), 0);
-    EXPECT_NE(dir.read("out.txt").find("600 added"), std::string::npos);
+    const std::string printed = dir.read("out.txt");
+    EXPECT_NE(printed.find("600 added"), std::string::npos);
+    EXPECT_EQ(printed.find("reading"), std::string::npos);
     std::string log;
     for (int tries = 0; tries < 50 && log.find("500 of 600") == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
