@@ -40,8 +40,14 @@ std::int64_t whole_target(std::string_view address, long double category_count) 
 Survey survey(catalogue::Catalogue& catalogue) {
     Survey result;
     result.category_count = catalogue.category_count();
-    result.category_bytes = catalogue.category_file().length();
-    result.link_bytes = catalogue.link_file().length();
+    // The counts are the files' lengths over their record lengths, exact in
+    // a long double for any length a file here can have.
+    const auto bytes_of = [](long double count, std::size_t record_size) {
+        return static_cast<std::uint64_t>(
+            std::llround(count * static_cast<long double>(record_size)));
+    };
+    result.category_bytes = bytes_of(result.category_count, catalogue::kCategoryRecordSize);
+    result.link_bytes = bytes_of(catalogue.link_record_count(), catalogue::kLinkRecordSize);
     catalogue.scan_categories(kEveryRecord, [&](std::int64_t, std::span<const char> bytes) {
         result.categories.push_back(
             catalogue::decode_category(bytes.first<catalogue::kCategoryRecordSize>()));
