@@ -324,10 +324,10 @@ Gathered gather_worlds(const Source& source, ToolOutput& output) {
     // The world files, in the order of their names, from the listing the
     // addresses are then looked up in.
     WorldLookup lookup(source.game);
-    const WorldLookup::Listing& in_folder = lookup.listing(source.folder.native());
+    const WorldLookup::Directory& in_folder = lookup.listing(source.folder.native());
     std::vector<std::string> files;
-    for (const auto& [upper, entry] : in_folder) {
-        if (!entry.is_directory && is_world_file_name(upper)) {
+    for (const WorldLookup::Entry& entry : in_folder.entries) {
+        if (!entry.is_directory && is_world_file_name(entry.name)) {
             files.push_back(entry.name);
         }
     }
@@ -384,7 +384,8 @@ Gathered gather_worlds(const Source& source, ToolOutput& output) {
             const WorldLookup::Entry* opened = WorldLookup::world_in(in_folder, name);
             return folder_found && opened != nullptr && opened->name == file;
         };
-        if (drop_extension && opens_this_file(stem)) {
+        // A name ending in a blank would lose it in the address field.
+        if (drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem)) {
             address = prefix + std::string(stem);
         } else if (opens_this_file(file)) {
             address = full;

@@ -42,19 +42,16 @@ std::string upper_case(std::string_view name) {
 WorldLookup::WorldLookup(const std::filesystem::path& game_directory)
     : root_(game_directory.native()) {}
 
-const WorldLookup::Listing& WorldLookup::listing(const std::string& directory) {
+const WorldLookup::Directory& WorldLookup::listing(const std::string& directory) {
     const auto [found, added] = listings_.try_emplace(directory);
-    Listing& entries = found->second;
+    Directory& listed = found->second;
     if (!added) {
-        return entries;
+        return listed;
     }
     const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(directory.c_str()));
     if (!handle) {
-        return entries;
+        return listed;
     }
-    // The entries are gathered first, so that the table is made once at its
-    // full size rather than grown step by step.
-    std::vector<Entry> gathered;
     while (const dirent* item = ::readdir(handle.get())) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") {
@@ -71,16 +68,18 @@ const WorldLookup::Listing& WorldLookup::listing(const std::string& directory) {
                    : S_ISREG(status.st_mode)          ? DT_REG
                                                       : DT_UNKNOWN;
         }
-        gathered.push_back({std::string(name), type == DT_DIR, type == DT_REG});
+        listed.entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
     }
-    entries.reserve(gathered.size());
-    for (Entry& entry : gathered) {
-        const auto [slot, fresh] = entries.try_emplace(upper_case(entry.name), entry);
-        if (!fresh && entry.name < slot->second.name) {
-            slot->second = std::move(entry);
+    // The table is made once, at its full size.
+    listed.by_name.reserve(listed.entries.size());
+    for (std::size_t at = 0; at < listed.entries.size(); ++at) {
+        const auto [slot, fresh] =
+            listed.by_name.try_emplace(upper_case(listed.entries[at].name), at);
+        if (!fresh && listed.entries[at].name < listed.entries[slot->second].name) {
+            slot->second = at;
         }
     }
-    return entries;
+    return listed;
 }
 
 std::optional<std::string> WorldLookup::find(std::string_view address) {
@@ -91,7 +90,7 @@ std::optional<std::string> WorldLookup::find(std::string_view address) {
     return path;
 }
 
-const WorldLookup::Entry* WorldLookup::world_in(const Listing& entries, std::string_view name) {
+const WorldLookup::Entry* WorldLookup::world_in(const Directory& directory, std::string_view name) {
     if (name.empty() || name == "." || name == "..") {
         return nullptr;
     }
@@ -99,8 +98,12 @@ const WorldLookup::Entry* WorldLookup::world_in(const Listing& entries, std::str
     if (name.find('.') == std::string_view::npos) {
         key += kDefaultExtension;
     }
-    const auto found = entries.find(key);
-    return found == entries.end() || !found->second.is_file ? nullptr : &found->second;
+    const auto found = directory.by_name.find(key);
+    if (found == directory.by_name.end()) {
+        return nullptr;
+    }
+    const Entry& entry = directory.entries[found->second];
+    return entry.is_file ? &entry : nullptr;
 }
 
 std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
@@ -131,17 +134,17 @@ std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
             result.directory += "/..";
             continue;
         }
-        const Listing& entries = listing(result.directory.empty() ? "/" : result.directory);
-        const auto found = entries.find(upper_case(part));
-        if (found == entries.end() || !found->second.is_directory) {
+        const Directory& listed = listing(result.directory.empty() ? "/" : result.directory);
+        const auto found = listed.by_name.find(upper_case(part));
+        if (found == listed.by_name.end() || !listed.entries[found->second].is_directory) {
             return std::nullopt;
         }
-        result.directory.append("/").append(found->second.name);
+        result.directory.append("/").append(listed.entries[found->second].name);
     }
 }
 
 bool WorldLookup::resolve(std::string_view address, std::string* path) {
-    const Listing* entries = nullptr;
+    const Directory* entries = nullptr;
     std::optional<Place> where;
     const bool plain = address.find_first_of("/\\") == std::string_view::npos;
     if (plain) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace quorvel::tools {
 
@@ -27,9 +28,13 @@ class WorldLookup {
         bool is_directory = false;
         bool is_file = false;  // a regular file, or a link to one
     };
-    // A directory's entries by their names in upper case; of names that
-    // differ only in case, the first in byte order.
-    using Listing = std::unordered_map<std::string, Entry>;
+    // A directory's listing: every entry, and the one the game opens for
+    // each name in upper case (of names that differ only in case, the
+    // first in byte order).
+    struct Directory {
+        std::vector<Entry> entries;
+        std::unordered_map<std::string, std::size_t> by_name;
+    };
 
     explicit WorldLookup(const std::filesystem::path& game_directory);
 
@@ -49,18 +54,18 @@ class WorldLookup {
     std::optional<Place> place(std::string_view address);
     // The file the game opens for the last part `name` in a directory of
     // these entries, or nullptr.
-    static const Entry* world_in(const Listing& entries, std::string_view name);
+    static const Entry* world_in(const Directory& directory, std::string_view name);
 
     // The listing of a directory, made on first use; an unreadable
     // directory lists nothing.
-    const Listing& listing(const std::string& directory);
+    const Directory& listing(const std::string& directory);
 
   private:
     bool resolve(std::string_view address, std::string* path);
 
     std::string root_;
-    const Listing* root_listing_ = nullptr;
-    std::unordered_map<std::string, Listing> listings_;
+    const Directory* root_listing_ = nullptr;
+    std::unordered_map<std::string, Directory> listings_;
 };
 
 }  // namespace quorvel::tools

@@ -102,6 +102,45 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
     EXPECT_EQ(bench.err.str(), "");
 }
 
+TEST(Import, MakesAddressesTheGameOpensOrSkipsTheFile) {
+    struct Case {
+        std::string file;
+        std::string line;  // what the import prints for it
+    };
+    const std::string kSkipped = "skipped  ";
+    const std::vector<Case> cases = {
+        // "v1.2" has an extension of its own, so the game would add none.
+        {"v1.2.zzt", "added    v1.2.zzt as \"W\" (v1.2.zzt) in category 1, record 2"},
+        {"x .zzt", "added    x .zzt as \"W\" (x .zzt) in category 1, record 2"},
+        {".zzt", "added    .zzt as \"W\" (.zzt) in category 1, record 2"},
+        {"%c1.zzt",
+         "skipped  %c1.zzt: its address would read as a link to a category (it starts with %c)"},
+        {"a\nb.zzt",
+         "skipped  a?b.zzt: its name holds a control character that the launch batch refuses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImportBench bench;
+        bench.world(c.file, world_bytes({.name = "W"}));
+        EXPECT_EQ(bench.import({}), kSuccess);
+        EXPECT_NE(bench.out.str().find(c.line + "\n"), std::string::npos) << bench.out.str();
+    }
+
+    // Of two names the game cannot tell apart, it opens the first in byte
+    // order; the other has no address that reaches it.
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Upper"}));
+    bench.world("town.zzt", world_bytes({.name = "Lower"}));
+    EXPECT_EQ(bench.import({}), kSuccess);
+    EXPECT_EQ(bench.out.str(),
+              "skipped  town.zzt: the game, which ignores case, would open another file of the "
+              "same name\n"
+              "category 1 \"game\" made\n"
+              "link     \"game\" to %c1 in category 0, record 1\n"
+              "added    TOWN.ZZT as \"Upper\" (TOWN) in category 1, record 2\n"
+              "1 added, 0 already there, 1 skipped\n");
+}
+
 TEST(Import, AgainAddsOnlyNewWorldsReusingDeletedSlotsFirst) {
     ImportBench bench;
     bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
