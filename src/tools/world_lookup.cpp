@@ -18,6 +18,37 @@ bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
 
+// FNV-1a over the name's bytes in upper case.
+constexpr std::uint32_t kHashStart = 2166136261U;
+constexpr std::uint32_t kHashPrime = 16777619U;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::uint32_t hash_on(std::uint32_t hash, std::string_view text) {
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(upper(c))) * kHashPrime;
+    }
+    return hash;
+}
+
+// Whether `stored` is `name` followed by `extension`, ignoring case.
+bool same_name(std::string_view stored, std::string_view name, std::string_view extension) {
+    if (stored.size() != name.size() + extension.size()) {
+        return false;
+    }
+    const auto same = [](std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (upper(a[i]) != upper(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return same(stored.substr(0, name.size()), name) && same(stored.substr(name.size()), extension);
+}
+
 struct DirectoryClose {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
@@ -30,13 +61,51 @@ std::string_view address_text(std::string_view field) {
 }
 
 std::string upper_case(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
+    std::string result(name);
+    for (char& c : result) {
+        c = upper(c);
+    }
+    return result;
+}
+
+const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
+                                                       std::string_view extension) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::uint32_t hash = hash_on(hash_on(kHashStart, name), extension);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
+        const Entry& entry = entries[slots_[at].entry - 1];
+        if (slots_[at].hash == hash && same_name(entry.name, name, extension)) {
+            return &entry;
         }
     }
-    return upper;
+    return nullptr;
+}
+
+void WorldLookup::Directory::index() {
+    // At most half full, so that probes stay short.
+    std::size_t size = 1;
+    while (size < 2 * entries.size()) {
+        size *= 2;
+    }
+    slots_.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (std::size_t number = 0; number < entries.size(); ++number) {
+        const std::string& name = entries[number].name;
+        const std::uint32_t hash = hash_on(kHashStart, name);
+        std::size_t at = hash & mask;
+        for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+            const std::string& other = entries[slots_[at].entry - 1].name;
+            if (slots_[at].hash == hash && same_name(other, name, {})) {
+                break;
+            }
+        }
+        if (slots_[at].entry == 0 || name < entries[slots_[at].entry - 1].name) {
+            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1)};
+        }
+    }
 }
 
 WorldLookup::WorldLookup(const std::filesystem::path& game_directory)
@@ -70,15 +139,7 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory)
         }
         listed.entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
     }
-    // The table is made once, at its full size.
-    listed.by_name.reserve(listed.entries.size());
-    for (std::size_t at = 0; at < listed.entries.size(); ++at) {
-        const auto [slot, fresh] =
-            listed.by_name.try_emplace(upper_case(listed.entries[at].name), at);
-        if (!fresh && listed.entries[at].name < listed.entries[slot->second].name) {
-            slot->second = at;
-        }
-    }
+    listed.index();
     return listed;
 }
 
@@ -94,16 +155,9 @@ const WorldLookup::Entry* WorldLookup::world_in(const Directory& directory, std:
     if (name.empty() || name == "." || name == "..") {
         return nullptr;
     }
-    std::string key = upper_case(name);
-    if (name.find('.') == std::string_view::npos) {
-        key += kDefaultExtension;
-    }
-    const auto found = directory.by_name.find(key);
-    if (found == directory.by_name.end()) {
-        return nullptr;
-    }
-    const Entry& entry = directory.entries[found->second];
-    return entry.is_file ? &entry : nullptr;
+    const bool has_extension = name.find('.') != std::string_view::npos;
+    const Entry* entry = directory.find(name, has_extension ? "" : kDefaultExtension);
+    return entry != nullptr && entry->is_file ? entry : nullptr;
 }
 
 std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
@@ -135,11 +189,11 @@ std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
             continue;
         }
         const Directory& listed = listing(result.directory.empty() ? "/" : result.directory);
-        const auto found = listed.by_name.find(upper_case(part));
-        if (found == listed.by_name.end() || !listed.entries[found->second].is_directory) {
+        const Entry* found = listed.find(part);
+        if (found == nullptr || !found->is_directory) {
             return std::nullopt;
         }
-        result.directory.append("/").append(listed.entries[found->second].name);
+        result.directory.append("/").append(found->name);
     }
 }
 

@@ -5,6 +5,7 @@
 // large catalogue costs one listing per directory, not a call per link.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,12 +29,24 @@ class WorldLookup {
         bool is_directory = false;
         bool is_file = false;  // a regular file, or a link to one
     };
-    // A directory's listing: every entry, and the one the game opens for
-    // each name in upper case (of names that differ only in case, the
-    // first in byte order).
-    struct Directory {
+    // A directory's listing: every entry, and a table of the one the game
+    // opens for each name regardless of case (of names that differ only in
+    // case, the first in byte order). The table is open-addressed, so a
+    // lookup among thousands of names touches a slot or two and the entry.
+    class Directory {
+      public:
         std::vector<Entry> entries;
-        std::unordered_map<std::string, std::size_t> by_name;
+
+        // The entry for `name` followed by `extension`, ignoring case.
+        const Entry* find(std::string_view name, std::string_view extension = {}) const;
+        void index();  // makes the table, once the entries are in
+
+      private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
+        };
+        std::vector<Slot> slots_;
     };
 
     explicit WorldLookup(const std::filesystem::path& game_directory);
