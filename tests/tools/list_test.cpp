@@ -67,5 +67,23 @@ TEST_F(List, TsvHasOneLineARecordWithoutAControlByte) {
     EXPECT_EQ(list(dir, true, Charset::ascii), expected);
 }
 
+TEST(ListTsv, MarksLinksPastTheHundredthAndPastRecord32767) {
+    testing::TempDir dir;
+    std::string links;
+    for (int n = 1; n <= 101; ++n) {
+        links += link_record("L", 0, "%c0");
+    }
+    for (int n = 102; n <= 32767; ++n) {
+        links += link_record("", -1, "");
+    }
+    links += link_record("Last", 0, "%c0");
+    dir.write("grec.dat", links);
+    const std::string listed = list(dir, true, Charset::ascii);
+    EXPECT_NE(listed.find("grec.dat\t100\tlink\t0\tL\t%c0\tlisted\n"), std::string::npos);
+    EXPECT_NE(listed.find("grec.dat\t101\tlink\t0\tL\t%c0\tpast-100\n"), std::string::npos);
+    EXPECT_NE(listed.find("grec.dat\t32768\tlink\t0\tLast\t%c0\tpast-record-32767\n"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvel::tools
