@@ -4,6 +4,11 @@
 // links are spread over ten categories, so the main category holds far more
 // links than the view's hundred entries and every record has to be looked
 // at. Also a plain read of the same bytes, the floor a rebuild is held to.
+//
+// The sound layout is one the catalogue check finds nothing in: the same
+// number of records in a chain of categories reached from the main category,
+// each with 99 world links and a "More ..." link to the next, and a game
+// directory holding every world's file.
 #pragma once
 
 #include <fcntl.h>
@@ -19,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "catalogue/catalogue.hpp"
@@ -36,17 +42,27 @@ inline constexpr std::int64_t kLinkFileBytes =
 // the kernel's copy runs at its best speed for both.
 inline constexpr std::size_t kPlainReadBlockBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kPageBytes = 4096;
+inline constexpr int kWorldsPerCategory = 99;
+
+enum class Layout {
+    spread,  // ten categories, far more than a hundred links each
+    sound,   // nothing for the catalogue check to report
+};
 
 class LargeCatalogue {
   public:
-    LargeCatalogue() {
+    explicit LargeCatalogue(Layout layout = Layout::spread) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         }
         directory_ = pattern;
-        write_link_file();
+        if (layout == Layout::spread) {
+            write_link_file();
+        } else {
+            write_sound_catalogue();
+        }
         catalogue_ = std::make_unique<catalogue::Catalogue>(directory_);
         fd_ = ::open((directory_ / catalogue::kLinkFileName).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) {
@@ -64,6 +80,8 @@ class LargeCatalogue {
 
     catalogue::Catalogue& catalogue() { return *catalogue_; }
     const std::filesystem::path& directory() const { return directory_; }
+    // The game directory of the sound layout.
+    std::filesystem::path game_directory() const { return directory_ / "game"; }
 
     // Reads the whole link file from its start with read() and returns the
     // bytes read: nothing is looked at, so this is what any rebuild costs at
@@ -103,6 +121,48 @@ class LargeCatalogue {
         }
     }
 
+    static void write_record(std::ofstream& out, std::string_view name, std::int64_t category,
+                             std::string_view address) {
+        catalogue::LinkRecord link;
+        catalogue::set_field(link.name, name);
+        link.category = static_cast<std::int16_t>(category);
+        catalogue::set_field(link.address, address);
+        const auto bytes = catalogue::encode(link);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    void write_sound_catalogue() const {
+        std::filesystem::create_directory(game_directory());
+        std::ofstream links(directory_ / catalogue::kLinkFileName, std::ios::binary);
+        std::ofstream categories(directory_ / catalogue::kCategoryFileName, std::ios::binary);
+        write_record(links, "Worlds", 0, "%c1");
+        std::int64_t category = 1;
+        int in_category = 0;
+        int world = 0;
+        for (std::int64_t n = 2; n <= kRecords; ++n) {
+            if (in_category == 0) {
+                catalogue::CategoryRecord record;
+                catalogue::set_field(record.name, "Worlds " + std::to_string(category));
+                const auto bytes = catalogue::encode(record);
+                categories.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            }
+            if (in_category == kWorldsPerCategory && n < kRecords) {
+                write_record(links, "More ...", category, "%c" + std::to_string(category + 1));
+                ++category;
+                in_category = 0;
+                continue;
+            }
+            const std::string file = "W" + std::to_string(++world);
+            write_record(links, "World " + std::to_string(world), category, file);
+            std::ofstream(game_directory() / (file + ".ZZT"));
+            ++in_category;
+        }
+        links.close();
+        if (!links || !categories) {
+            throw std::runtime_error("could not write the benchmark's catalogue");
+        }
+    }
+
     std::filesystem::path directory_;
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     int fd_ = -1;
@@ -114,9 +174,13 @@ class LargeCatalogue {
     std::unique_ptr<Block> buffer_ = std::make_unique<Block>();
 };
 
-// One catalogue for the whole run, made on first use.
+// One catalogue of each layout for the whole run, made on first use.
 inline LargeCatalogue& large_catalogue() {
     static LargeCatalogue instance;
+    return instance;
+}
+inline LargeCatalogue& sound_catalogue() {
+    static LargeCatalogue instance(Layout::sound);
     return instance;
 }
 

@@ -17,9 +17,10 @@ struct PairNames {
 };
 
 // Adds the counters <work>_us, <floor>_us and <work>_over_<floor>.
-template <typename Work, typename Floor>
-void time_against_floor(benchmark::State& state, const PairNames& names, Work&& work,
-                        Floor&& floor) {
+// `prepare` runs before each run of the work, untimed.
+template <typename Prepare, typename Work, typename Floor>
+void time_against_floor(benchmark::State& state, const PairNames& names, Prepare&& prepare,
+                        Work&& work, Floor&& floor) {
     using Clock = std::chrono::steady_clock;
     Clock::duration work_total{};
     Clock::duration floor_total{};
@@ -32,8 +33,10 @@ void time_against_floor(benchmark::State& state, const PairNames& names, Work&& 
     for (auto _ : state) {
         if (floor_first) {
             timed(floor, floor_total);
+            prepare();
             timed(work, work_total);
         } else {
+            prepare();
             timed(work, work_total);
             timed(floor, floor_total);
         }
@@ -47,6 +50,13 @@ void time_against_floor(benchmark::State& state, const PairNames& names, Work&& 
     state.counters[names.floor + "_us"] = mean_us(floor_total);
     state.counters[names.work + "_over_" + names.floor] =
         static_cast<double>(work_total.count()) / static_cast<double>(floor_total.count());
+}
+
+template <typename Work, typename Floor>
+void time_against_floor(benchmark::State& state, const PairNames& names, Work&& work,
+                        Floor&& floor) {
+    time_against_floor(
+        state, names, [] {}, work, floor);
 }
 
 }  // namespace quorvel::bench

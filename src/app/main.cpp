@@ -19,11 +19,13 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "tools/tools.hpp"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: quorvel [--resume]\n"
+    "       quorvel import|list|check [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
     "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
     "(or quorvel.bat) to return to it after each game.\n"
@@ -49,6 +51,9 @@ bool wants_resume(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace quorvel;
+    if (argc > 1 && tools::is_tool_name(argv[1])) {
+        return tools::run_tool(argc, argv);
+    }
     // Only these two are answered alone, and --resume changes where the
     // menu starts; anything else is ignored and the catalogue starts as usual
     // (a start batch that passes something along must still get the launch

@@ -2,16 +2,18 @@
 // speak in decoded records rather than bytes, and the lock over both.
 #include "catalogue/catalogue.hpp"
 
+#include <vector>
+
 #include "catalogue/catalogue_lock.hpp"
 #include "console/ending/signals.hpp"
 
 namespace quorvel::catalogue {
 
-Catalogue::Catalogue(const std::filesystem::path& directory)
+Catalogue::Catalogue(const std::filesystem::path& directory, RecordFile::Access access)
     // The members are declared in this order, so the category file is
     // opened (or created) first and a failure there leaves grec.dat alone.
-    : categories_(directory / kCategoryFileName, kCategoryRecordSize),
-      links_(directory / kLinkFileName, kLinkRecordSize) {}
+    : categories_(directory / kCategoryFileName, kCategoryRecordSize, access),
+      links_(directory / kLinkFileName, kLinkRecordSize, access) {}
 
 RecordFile& Catalogue::categories() {
     if (lock_depth_ > 0 && !categories_followed_) {
@@ -57,6 +59,17 @@ LinkRecord Catalogue::read_link(double number) {
 void Catalogue::write_link(double number, const LinkRecord& record) {
     const CatalogueLock lock(*this);
     links_.write(number, encode(record));
+}
+
+void Catalogue::write_links(double first, std::span<const LinkRecord> links) {
+    std::vector<char> bytes;
+    bytes.reserve(links.size() * kLinkRecordSize);
+    for (const LinkRecord& link : links) {
+        const auto record = encode(link);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    const CatalogueLock lock(*this);
+    links_.write_records(first, bytes);
 }
 
 void Catalogue::append_link(const LinkRecord& record) {

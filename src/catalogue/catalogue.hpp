@@ -21,8 +21,10 @@ inline constexpr const char* kLinkFileName = "grec.dat";
 
 class Catalogue {
   public:
-    // Opens (or creates) both files in `directory`.
-    explicit Catalogue(const std::filesystem::path& directory);
+    // Opens (or creates) both files in `directory`; with Access::read_only
+    // opens them for reading only and takes a missing one as empty.
+    explicit Catalogue(const std::filesystem::path& directory,
+                       RecordFile::Access access = RecordFile::Access::read_write);
 
     // From the files' lengths as they are now.
     long double category_count();
@@ -35,6 +37,8 @@ class Catalogue {
     void write_category(double number, const CategoryRecord& record);
     LinkRecord read_link(double number);
     void write_link(double number, const LinkRecord& record);
+    // Writes links to consecutive records from `first` on in one transfer.
+    void write_links(double first, std::span<const LinkRecord> links);
     // Writes the link file's next record (floor(count) + 1 after a full scan).
     void append_link(const LinkRecord& record);
     // The record append_link() would write: the one after the last link

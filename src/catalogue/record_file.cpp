@@ -51,8 +51,8 @@ std::int64_t record_number(double number) {
     return static_cast<std::int64_t>(whole);
 }
 
-RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length)
-    : path_(path), record_length_(record_length) {
+RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access)
+    : path_(path), record_length_(record_length), access_(access) {
     if (record_length_ == 0) {
         throw std::invalid_argument("a record file needs a record length above zero");
     }
@@ -69,9 +69,25 @@ void RecordFile::open_file() {
     // O_NONBLOCK only so that opening a FIFO does not wait for a writer; it
     // is refused below, and a regular file ignores the flag.
     constexpr int kFlags = O_CLOEXEC | O_NONBLOCK;
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | kFlags, kCreateMode);
-    bool read_only = false;
-    int read_only_error = 0;
+    const bool reading_only = access_ == Access::read_only;
+    int fd = reading_only ? ::open(path_.c_str(), O_RDONLY | kFlags)
+                          : ::open(path_.c_str(), O_RDWR | O_CREAT | kFlags, kCreateMode);
+    bool read_only = reading_only;
+    int read_only_error = reading_only ? EACCES : 0;
+    if (fd < 0 && reading_only) {
+        if (errno != ENOENT) {
+            fail_with_errno(errno);
+        }
+        // Read as the empty file the read-write open would have created.
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        missing_ = true;
+        read_only_ = true;
+        read_only_error_ = read_only_error;
+        return;
+    }
     if (fd < 0) {
         const int write_error = errno;
         if (!denied_writing(write_error)) {
@@ -102,6 +118,7 @@ void RecordFile::open_file() {
         ::close(fd_);
     }
     fd_ = fd;
+    missing_ = false;
     device_ = status.st_dev;
     inode_ = status.st_ino;
     read_only_ = read_only;
@@ -110,6 +127,9 @@ void RecordFile::open_file() {
 }
 
 std::uint64_t RecordFile::length() const {
+    if (missing_) {
+        return 0;
+    }
     if (fd_ < 0) {
         fail_with_errno(EBADF);
     }
@@ -137,6 +157,9 @@ void RecordFile::check_size(std::size_t size) const {
 // Reads up to bytes.size() bytes from `offset`; returns how many there
 // were before the end of the file.
 std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
+    if (missing_) {
+        return 0;
+    }
     if (fd_ < 0) {
         fail_with_errno(EBADF);
     }
@@ -170,21 +193,39 @@ void RecordFile::read(double number, std::span<char> record) {
 void RecordFile::write(double number, std::span<const char> record) {
     const std::int64_t n = record_number(number);
     check_size(record.size());
-    if (fd_ < 0) {
-        fail_with_errno(EBADF);
+    write_at(offset_of(n), record);
+    next_record_ = n + 1;
+}
+
+void RecordFile::write_records(double first, std::span<const char> records) {
+    const std::int64_t n = record_number(first);
+    if (records.empty() || records.size() % record_length_ != 0) {
+        throw std::invalid_argument("a run of records must hold whole records");
     }
+    write_at(offset_of(n), records);
+    next_record_ = n + static_cast<std::int64_t>(records.size() / record_length_);
+}
+
+void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
     if (read_only_) {
         // A file without write permission is an access error; one on a
         // read-only file system is a write-protected disk.
         fail_with_errno(read_only_error_);
     }
+    const std::uint64_t old_length = length();
     unflushed_ = true;
     const int error_number =
-        console::write_all(fd_, std::string_view(record.data(), record.size()), offset_of(n));
+        console::write_all(fd_, std::string_view(bytes.data(), bytes.size()), offset);
     if (error_number != 0) {
+        // A write that stopped part-way (a full disk, a file-size limit) may
+        // have added the first bytes of a record past the old end; cutting
+        // them off again keeps the file's records whole. Should that fail
+        // too, the first failure is still the one reported.
+        if (offset + bytes.size() > old_length) {
+            static_cast<void>(::ftruncate(fd_, static_cast<off_t>(old_length)));
+        }
         fail_with_errno(error_number);
     }
-    next_record_ = n + 1;
 }
 
 void RecordFile::append(std::span<const char> record) {
@@ -209,6 +250,9 @@ std::span<const char> RecordFile::read_records(std::int64_t first, std::int64_t 
 }
 
 void RecordFile::lock() {
+    if (missing_) {
+        return;  // nothing to lock, and nothing is written through it
+    }
     if (fd_ < 0) {
         fail_with_errno(EBADF);
     }
@@ -225,15 +269,15 @@ void RecordFile::lock() {
 }
 
 void RecordFile::unlock() {
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && !missing_) {
         ::flock(fd_, LOCK_UN);
     }
 }
 
 bool RecordFile::follow_path() {
     struct stat status {};
-    if (::stat(path_.c_str(), &status) == 0 && status.st_dev == device_ &&
-        status.st_ino == inode_) {
+    const bool exists = ::stat(path_.c_str(), &status) == 0;
+    if (exists ? !missing_ && status.st_dev == device_ && status.st_ino == inode_ : missing_) {
         return false;
     }
     open_file();

@@ -20,13 +20,21 @@ std::int64_t record_number(double number);
 
 class RecordFile {
   public:
+    enum class Access {
+        read_write,
+        read_only,  // for tools that only look: nothing is created or written
+    };
+
     // Opens `path` for reading and writing, creating it empty when missing.
     // A file that can only be read is opened for reading; the first write to
     // it then fails with "Path/File access error", or with "Permission
     // denied" when it lies on a read-only (write-protected) file system.
     // Anything but a regular file (a directory, a FIFO, a device) is a
-    // "Path/File access error", and a FIFO is never waited on.
-    RecordFile(const std::filesystem::path& path, std::size_t record_length);
+    // "Path/File access error", and a FIFO is never waited on. With
+    // Access::read_only the file is opened for reading alone, a missing file
+    // reads as an empty one, and every write fails.
+    RecordFile(const std::filesystem::path& path, std::size_t record_length,
+               Access access = Access::read_write);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -41,6 +49,9 @@ class RecordFile {
     // or write makes the record after it the next record.
     void read(double number, std::span<char> record);
     void write(double number, std::span<const char> record);
+    // Writes consecutive records from `first` on with one transfer; `records`
+    // holds a whole number of them.
+    void write_records(double first, std::span<const char> records);
     // Writes the next record: the one after the last record read or written.
     void append(std::span<const char> record);
     std::int64_t next_record() const { return next_record_; }
@@ -75,6 +86,7 @@ class RecordFile {
     std::uint64_t offset_of(std::int64_t record) const;
     void check_size(std::size_t size) const;
     std::size_t read_at(std::uint64_t offset, std::span<char> bytes);
+    void write_at(std::uint64_t offset, std::span<const char> bytes);
 
     std::filesystem::path path_;
     std::size_t record_length_;
@@ -82,7 +94,9 @@ class RecordFile {
     // Which file is open, to tell when the path names another one.
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    Access access_;
     bool read_only_ = false;
+    bool missing_ = false;     // opened with Access::read_only and not there: empty
     int read_only_error_ = 0;  // why a read-only file could not be opened for writing
     bool unflushed_ = false;
     std::int64_t next_record_ = 1;

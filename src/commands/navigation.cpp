@@ -3,6 +3,8 @@
 // included.
 #include "commands/navigation.hpp"
 
+#include <cmath>
+
 #include "catalogue/catalogue_lock.hpp"
 #include "console/numbers/read_number.hpp"
 #include "console/numbers/reals.hpp"
@@ -26,6 +28,23 @@ void show_category(app::Session& session, float category) {
 
 bool is_category_link(std::string_view address) {
     return address.starts_with(kCategoryLinkPrefix);
+}
+
+CategoryTarget category_target(std::string_view address, long double category_count) {
+    CategoryTarget result;
+    try {
+        result.target =
+            console::to_single(console::read_number(address.substr(kCategoryLinkPrefix.size())));
+    } catch (const console::Ending& ending) {
+        result.failure = ending;
+        return result;
+    }
+    result.shown = result.target >= 0 && static_cast<long double>(result.target) <= category_count;
+    // The name is read by the record number the target rounds to (nearest,
+    // ties to even); only the main category, exactly 0, has no record.
+    result.name_unreadable =
+        result.shown && result.target > 0 && std::nearbyint(result.target) == 0;
+    return result;
 }
 
 void move_down(app::Session& session) {
@@ -72,10 +91,12 @@ void use_link(app::Session& session) {
     }
     const std::string_view address = catalogue::field_text(state.link_buffer.address);
     if (is_category_link(address)) {
-        const float target =
-            console::to_single(console::read_number(address.substr(kCategoryLinkPrefix.size())));
-        if (target >= 0 && static_cast<long double>(target) <= category_count) {
-            show_category(session, target);
+        const CategoryTarget target = category_target(address, category_count);
+        if (target.failure) {
+            throw *target.failure;
+        }
+        if (target.shown) {
+            show_category(session, target.target);
         }
         return;
     }

@@ -174,5 +174,45 @@ TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
               "zzt.exe TOWN.ZZT" + std::string(32, ' ') + "\r\nquorvel.bat\r\n");
 }
 
+// The rules a category link is followed by, as the catalogue check also
+// reads them: in a catalogue of 2.5 categories (a partial third record).
+TEST(CategoryTarget, ShowsTargetsFromZeroToTheCountAndNamesWhatEndsTheProgram) {
+    struct Case {
+        std::string address;
+        bool shown;
+        float target;
+        bool name_unreadable;
+        std::string failure;  // the ending's text, empty when none
+    };
+    const std::vector<Case> cases = {
+        {"%c0", true, 0, false, ""},
+        {"%c", true, 0, false, ""},
+        {"%cxyz", true, 0, false, ""},
+        {"%c2", true, 2, false, ""},
+        {"%c2.5", true, 2.5f, false, ""},
+        {"%c2.6", false, 2.6f, false, ""},
+        {"%c-1", false, -1, false, ""},
+        {"%c0.4", true, 0.4f, true, ""},
+        {"%c0.5", true, 0.5f, true, ""},  // rounds to 0, ties to even
+        {"%c0.51", true, 0.51f, false, ""},
+        {"%c1.5%", false, 0, false, "Type mismatch"},
+        {"%c1E999", false, 0, false, "Overflow"},
+        {"%c1E39", false, 0, false, "Overflow"},  // a double, but past the single range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const CategoryTarget target = category_target(c.address, 2.5L);
+        EXPECT_EQ(target.failure.has_value(), !c.failure.empty());
+        if (target.failure) {
+            EXPECT_EQ(target.failure->kind, console::EndingKind::failure);
+            EXPECT_EQ(target.failure->text, c.failure);
+            continue;
+        }
+        EXPECT_EQ(target.shown, c.shown);
+        EXPECT_EQ(target.target, c.target);
+        EXPECT_EQ(target.name_unreadable, c.name_unreadable);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::commands

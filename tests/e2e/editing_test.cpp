@@ -19,6 +19,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/error_report.hpp"
 #include "support/process.hpp"
+#include "support/size_limit.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
 #include "support/transcript.hpp"
@@ -359,17 +360,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Failures of the catalogue files.
 
-// Runs the program through a wrapper command (argv before the program).
-ProcessResult run_wrapped(const TempDir& dir, const std::vector<std::string>& wrapper,
-                          const std::vector<std::string>& command, const std::string& input) {
-    std::vector<std::string> argv = wrapper;
-    argv.insert(argv.end(), command.begin(), command.end());
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.input = input;
-    return run_process(argv, options);
-}
-
 struct ReadOnlyCase {
     std::string label;
     std::string read_only_file;  // the file made read-only (0444)
@@ -428,29 +418,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"RenameCategory", "categ.dat", "x+ 1New\r\n"}),
     [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.label; });
 
-// A limit of 512 bytes on the size of any file the program writes, with the
-// limit's signal ignored so that the write fails instead; empty when no way
-// to set it works here.
-constexpr std::uintmax_t kSizeLimit = 512;
-
-std::vector<std::string> size_limit_wrapper(const TempDir& scratch) {
-    const std::vector<std::vector<std::string>> candidates = {
-        {"prlimit", "--fsize=512:512"},
-        // The shell's limit counts blocks of 512 bytes.
-        {"sh", "-c", "ulimit -f 1 && exec \"$@\"", "sh"},
-    };
-    for (const std::vector<std::string>& wrapper : candidates) {
-        const ProcessResult probe = run_wrapped(
-            scratch, wrapper,
-            {"sh", "-c", "trap '' XFSZ; rm -f probe; head -c 600 /dev/zero > probe; :"}, "");
-        std::error_code error;
-        if (probe.exited && probe.exit_code == 0 &&
-            fs::file_size(scratch / "probe", error) == kSizeLimit && !error)
-            return wrapper;
-    }
-    return {};
-}
-
 struct DiskFullCase {
     std::string label;
     std::string file;  // the file the command extends past the limit
@@ -474,9 +441,9 @@ TEST_P(DiskFull, EndsWithTheReportAndKeepsWhatWasOnDisk) {
     ASSERT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(report_text(result.output), "Disk full");
-    const std::string after = dir.read(c.file);
-    EXPECT_EQ(after.substr(0, c.before.size()), c.before);
-    EXPECT_LE(after.size(), kSizeLimit);
+    // The bytes of the record that did not fit are cut off again: every
+    // record left is whole.
+    EXPECT_EQ(dir.read(c.file), c.before);
     EXPECT_EQ(dir.read(other), "");
 }
 

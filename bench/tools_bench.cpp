@@ -1,0 +1,140 @@
+// The catalogue tools against their floors. Importing a folder of 5,000
+// world files has to open each file and read its header at least, so that
+// is its floor (goal: at most 1.5 times). Checking the full-size catalogue,
+// with nothing to report, has to read the link file and list the game
+// directory once at least (goal: at most 2 times).
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "large_catalogue.hpp"
+#include "paired_timing.hpp"
+#include "tools/tools.hpp"
+#include "tools/world_header.hpp"
+
+namespace quorvel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWorldFiles = 5000;
+constexpr std::size_t kWorldFileBytes = 512;  // a ZZT world's header block
+
+// A temporary game directory with a folder of world files and the catalogue
+// beside it.
+class WorldFolder {
+  public:
+    WorldFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        }
+        directory_ = pattern;
+        fs::create_directories(folder());
+        for (int n = 0; n < kWorldFiles; ++n) {
+            const std::string name = "World " + std::to_string(n);
+            std::string bytes(kWorldFileBytes, '\0');
+            bytes[0] = '\xFF';
+            bytes[1] = '\xFF';
+            bytes[29] = static_cast<char>(name.size());
+            bytes.replace(30, name.size(), name);
+            std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary) << bytes;
+        }
+    }
+    ~WorldFolder() {
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+    WorldFolder(const WorldFolder&) = delete;
+    WorldFolder& operator=(const WorldFolder&) = delete;
+
+    const fs::path& directory() const { return directory_; }
+    fs::path folder() const { return directory_ / "worlds"; }
+
+  private:
+    fs::path directory_;
+};
+
+// Opens every world file and reads its header, as an import must.
+std::size_t read_headers(const fs::path& folder) {
+    std::array<char, tools::kHeaderBytes> head{};
+    std::size_t total = 0;
+    for (int n = 0; n < kWorldFiles; ++n) {
+        const fs::path path = folder / ("W" + std::to_string(n) + ".ZZT");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            throw std::system_error(errno, std::generic_category(), "open");
+        }
+        const ssize_t got = ::read(fd, head.data(), head.size());
+        ::close(fd);
+        total += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    return total;
+}
+
+// Lists a directory once, as a check must to find the worlds.
+std::size_t list_directory(const fs::path& directory) {
+    DIR* handle = ::opendir(directory.c_str());
+    if (handle == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "opendir");
+    }
+    std::size_t count = 0;
+    while (const dirent* entry = ::readdir(handle)) {
+        count += entry->d_name[0] != '\0' ? 1 : 0;
+    }
+    ::closedir(handle);
+    return count;
+}
+
+void BM_ImportOverHeaderReads(benchmark::State& state) {
+    static const WorldFolder fixture;
+    std::ofstream nowhere("/dev/null");
+    tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
+    const tools::ImportOptions options{.game_directory = fixture.directory(),
+                                       .folder = fixture.folder()};
+    time_against_floor(
+        state, {"import", "headers"},
+        [&] {
+            // Each run imports into an empty catalogue.
+            fs::remove(fixture.directory() / catalogue::kLinkFileName);
+            fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+        },
+        [&] {
+            benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
+        },
+        [&] { benchmark::DoNotOptimize(read_headers(fixture.folder())); });
+}
+BENCHMARK(BM_ImportOverHeaderReads)->Unit(benchmark::kMillisecond);
+
+void BM_CheckOverReadAndListing(benchmark::State& state) {
+    LargeCatalogue& fixture = sound_catalogue();
+    std::ofstream nowhere("/dev/null");
+    tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
+    const tools::CheckOptions options{.game_directory = fixture.game_directory()};
+    time_against_floor(
+        state, {"check", "read_and_list"},
+        [&] {
+            const int status = tools::check_catalogue(fixture.directory(), options, output);
+            if (status != tools::kSuccess) {
+                state.SkipWithError("the sound catalogue has something to report");
+            }
+        },
+        [&] {
+            benchmark::DoNotOptimize(fixture.plain_read());
+            benchmark::DoNotOptimize(list_directory(fixture.game_directory()));
+        });
+}
+BENCHMARK(BM_CheckOverReadAndListing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel::bench

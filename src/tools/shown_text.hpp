@@ -1,0 +1,35 @@
+// Text of the catalogue and of file names, made fit to print on a terminal or
+// into a file: catalogue bytes as the screen shows them (their code-page-437
+// glyphs in UTF-8, or plain stand-ins without a UTF-8 locale), so that no
+// control byte reaches the output raw; and file names with control bytes
+// replaced.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::tools {
+
+enum class Charset {
+    utf8,   // the glyphs themselves
+    ascii,  // the screen's plain stand-ins
+};
+
+// The character set of the user's locale (LC_CTYPE, loaded from the
+// environment by this call).
+Charset locale_charset();
+
+// Catalogue bytes as the screen shows them.
+std::string shown(std::string_view bytes, Charset charset);
+
+// A file name (bytes of the file system, usually UTF-8) with every control
+// byte made "?".
+std::string printable_file_name(std::string_view name);
+
+// A file name turned into catalogue bytes, for a link's or a category's
+// name: each UTF-8 character becomes the code-page-437 byte of the same
+// glyph, and a character the code page lacks, a control character or a
+// byte that is not UTF-8 becomes "?".
+std::string catalogue_text(std::string_view file_name);
+
+}  // namespace quorvel::tools

@@ -1,0 +1,144 @@
+// One pass over each catalogue file, then the listing and the reach worked
+// out from the records in memory.
+#include "tools/survey.hpp"
+
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "catalogue/catalogue_lock.hpp"
+#include "catalogue/category_view.hpp"
+#include "commands/navigation.hpp"
+
+namespace quorvel::tools {
+
+namespace {
+
+constexpr std::int64_t kEveryRecord = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
+
+std::uint64_t Survey::partial_category_bytes() const {
+    return category_bytes % catalogue::kCategoryRecordSize;
+}
+
+std::uint64_t Survey::partial_link_bytes() const {
+    return link_bytes % catalogue::kLinkRecordSize;
+}
+
+std::int64_t whole_target(std::string_view address, long double category_count) {
+    if (!commands::is_category_link(address)) {
+        return -1;
+    }
+    const commands::CategoryTarget target = commands::category_target(address, category_count);
+    if (target.failure || !target.shown || target.name_unreadable ||
+        std::trunc(target.target) != target.target) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(target.target);
+}
+
+Survey survey(catalogue::Catalogue& catalogue) {
+    Survey result;
+    // The counts and the records of both files, taken in one step under the
+    // lock, so that they are the catalogue of one moment.
+    const catalogue::CatalogueLock lock(catalogue);
+    result.category_count = catalogue.category_count();
+    // The counts are the files' lengths over their record lengths, exact in
+    // a long double for any length a file here can have.
+    const auto bytes_of = [](long double count, std::size_t record_size) {
+        return static_cast<std::uint64_t>(
+            std::llround(count * static_cast<long double>(record_size)));
+    };
+    result.category_bytes = bytes_of(result.category_count, catalogue::kCategoryRecordSize);
+    result.link_bytes = bytes_of(catalogue.link_record_count(), catalogue::kLinkRecordSize);
+    const std::uint64_t categories = result.category_bytes / catalogue::kCategoryRecordSize;
+    result.categories.reserve(categories);
+    for (std::uint64_t n = 1; n <= categories; ++n) {
+        result.categories.push_back(catalogue.read_category(static_cast<double>(n)));
+    }
+    result.links.reserve(result.link_bytes / catalogue::kLinkRecordSize);
+    for (;;) {
+        const std::span<const char> block = catalogue.read_link_block(
+            static_cast<std::int64_t>(result.links.size()) + 1, kEveryRecord);
+        if (block.empty()) {
+            break;
+        }
+        for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize) {
+            result.links.push_back(
+                catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
+        }
+    }
+
+    // The listing: each category's first hundred links up to record 32,767,
+    // as the view is built.
+    // Links met so far in each category, by the 16-bit field's value.
+    constexpr std::size_t kFieldValues = std::size_t{1} << 16;
+    std::vector<std::uint32_t> listed_in(kFieldValues, 0);
+    result.listing.resize(result.links.size(), Listing::listed);
+    for (std::size_t at = 0; at < result.links.size(); ++at) {
+        const std::int16_t category = result.links[at].category;
+        Listing& listing = result.listing[at];
+        if (category == catalogue::kDeletedSlot) {
+            listing = Listing::deleted;
+        } else if (static_cast<std::int64_t>(at) + 1 > catalogue::kLastListableRecord) {
+            listing = Listing::past_last_record;
+        } else if (category < 0 || category > result.last_category()) {
+            listing = Listing::no_such_category;
+        } else if (++listed_in[static_cast<std::uint16_t>(category)] > catalogue::kViewCapacity) {
+            listing = Listing::past_capacity;
+        }
+    }
+
+    // The reach: from the main category along listed category links that
+    // show a category with its links.
+    std::vector<std::vector<std::int64_t>> targets(result.categories.size() + 1);
+    for (std::size_t at = 0; at < result.links.size(); ++at) {
+        if (result.listing[at] != Listing::listed) {
+            continue;
+        }
+        const std::int64_t target =
+            whole_target(catalogue::field_text(result.links[at].address), result.category_count);
+        if (target >= 0) {
+            targets[static_cast<std::size_t>(result.links[at].category)].push_back(target);
+        }
+    }
+    result.reached.assign(targets.size(), false);
+    std::deque<std::int64_t> pending{kMainCategory};
+    result.reached[0] = true;
+    while (!pending.empty()) {
+        const auto from = static_cast<std::size_t>(pending.front());
+        pending.pop_front();
+        for (const std::int64_t to : targets[from]) {
+            if (!result.reached[static_cast<std::size_t>(to)]) {
+                result.reached[static_cast<std::size_t>(to)] = true;
+                pending.push_back(to);
+            }
+        }
+    }
+    return result;
+}
+
+std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {
+    switch (listing) {
+        case Listing::listed:
+            return "listed";
+        case Listing::deleted:
+            return "deleted slot";
+        case Listing::past_last_record:
+            return "never listed: past record 32767, the last the list can hold";
+        case Listing::no_such_category:
+            if (category < 0) {
+                return "never listed: category " + std::to_string(category) + " can never be shown";
+            }
+            return "never listed: category " + std::to_string(category) +
+                   " is not in the catalogue (categ.dat holds " +
+                   std::to_string(survey.last_category()) + ")";
+        case Listing::past_capacity:
+            return "never listed: after the 100 links category " + std::to_string(category) +
+                   " lists";
+    }
+    return {};
+}
+
+}  // namespace quorvel::tools

@@ -1,0 +1,227 @@
+// Case-blind lookup of world files through listings of the directories.
+#include "tools/world_lookup.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quorvel::tools {
+
+namespace {
+
+constexpr std::string_view kDefaultExtension = ".ZZT";
+
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// FNV-1a over the name's bytes in upper case.
+constexpr std::uint32_t kHashStart = 2166136261U;
+constexpr std::uint32_t kHashPrime = 16777619U;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::uint32_t hash_on(std::uint32_t hash, std::string_view text) {
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(upper(c))) * kHashPrime;
+    }
+    return hash;
+}
+
+// Whether `stored` is `name` followed by `extension`, ignoring case.
+bool same_name(std::string_view stored, std::string_view name, std::string_view extension) {
+    if (stored.size() != name.size() + extension.size()) {
+        return false;
+    }
+    const auto same = [](std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (upper(a[i]) != upper(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return same(stored.substr(0, name.size()), name) && same(stored.substr(name.size()), extension);
+}
+
+struct DirectoryClose {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+}  // namespace
+
+std::string_view address_text(std::string_view field) {
+    const std::size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+}
+
+std::string upper_case(std::string_view name) {
+    std::string result(name);
+    for (char& c : result) {
+        c = upper(c);
+    }
+    return result;
+}
+
+const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
+                                                       std::string_view extension) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::uint32_t hash = hash_on(hash_on(kHashStart, name), extension);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
+        const Entry& entry = entries[slots_[at].entry - 1];
+        if (slots_[at].hash == hash && same_name(entry.name, name, extension)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void WorldLookup::Directory::index() {
+    // At most half full, so that probes stay short.
+    std::size_t size = 1;
+    while (size < 2 * entries.size()) {
+        size *= 2;
+    }
+    slots_.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (std::size_t number = 0; number < entries.size(); ++number) {
+        const std::string& name = entries[number].name;
+        const std::uint32_t hash = hash_on(kHashStart, name);
+        std::size_t at = hash & mask;
+        for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+            const std::string& other = entries[slots_[at].entry - 1].name;
+            if (slots_[at].hash == hash && same_name(other, name, {})) {
+                break;
+            }
+        }
+        if (slots_[at].entry == 0 || name < entries[slots_[at].entry - 1].name) {
+            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1)};
+        }
+    }
+}
+
+WorldLookup::WorldLookup(const std::filesystem::path& game_directory)
+    : root_(game_directory.native()) {}
+
+const WorldLookup::Directory& WorldLookup::listing(const std::string& directory) {
+    const auto [found, added] = listings_.try_emplace(directory);
+    Directory& listed = found->second;
+    if (!added) {
+        return listed;
+    }
+    const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(directory.c_str()));
+    if (!handle) {
+        return listed;
+    }
+    while (const dirent* item = ::readdir(handle.get())) {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            // Only here does a name need a look of its own: what a symbolic
+            // link leads to, or a file system that gives no types.
+            struct stat status {};
+            const std::string path = directory + "/" + std::string(name);
+            type = ::stat(path.c_str(), &status) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(status.st_mode)          ? DT_DIR
+                   : S_ISREG(status.st_mode)          ? DT_REG
+                                                      : DT_UNKNOWN;
+        }
+        listed.entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
+    }
+    listed.index();
+    return listed;
+}
+
+std::optional<std::string> WorldLookup::find(std::string_view address) {
+    std::string path;
+    if (!resolve(address, &path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+const WorldLookup::Entry* WorldLookup::world_in(const Directory& directory, std::string_view name) {
+    if (name.empty() || name == "." || name == "..") {
+        return nullptr;
+    }
+    const bool has_extension = name.find('.') != std::string_view::npos;
+    const Entry* entry = directory.find(name, has_extension ? "" : kDefaultExtension);
+    return entry != nullptr && entry->is_file ? entry : nullptr;
+}
+
+std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
+    const bool absolute = !address.empty() && is_separator(address.front());
+    Place result{absolute ? std::string() : root_, {}};
+    std::string_view rest = address;
+    for (;;) {
+        while (!rest.empty() && is_separator(rest.front())) {
+            rest.remove_prefix(1);
+        }
+        std::size_t end = 0;
+        while (end < rest.size() && !is_separator(rest[end])) {
+            ++end;
+        }
+        const std::string_view part = rest.substr(0, end);
+        rest.remove_prefix(end);
+        if (rest.find_first_not_of("/\\") == std::string_view::npos) {
+            result.name = part;
+            if (result.directory.empty()) {
+                result.directory = "/";
+            }
+            return result;
+        }
+        if (part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            result.directory += "/..";
+            continue;
+        }
+        const Directory& listed = listing(result.directory.empty() ? "/" : result.directory);
+        const Entry* found = listed.find(part);
+        if (found == nullptr || !found->is_directory) {
+            return std::nullopt;
+        }
+        result.directory.append("/").append(found->name);
+    }
+}
+
+bool WorldLookup::resolve(std::string_view address, std::string* path) {
+    const Directory* entries = nullptr;
+    std::optional<Place> where;
+    const bool plain = address.find_first_of("/\\") == std::string_view::npos;
+    if (plain) {
+        // The usual address, a name in the game directory itself.
+        if (root_listing_ == nullptr) {
+            root_listing_ = &listing(root_);
+        }
+        entries = root_listing_;
+    } else {
+        where = place(address);
+        if (!where) {
+            return false;
+        }
+        entries = &listing(where->directory);
+    }
+    const Entry* world = world_in(*entries, plain ? address : where->name);
+    if (world == nullptr) {
+        return false;
+    }
+    if (path != nullptr) {
+        *path = (plain ? root_ : where->directory) + "/" + world->name;
+    }
+    return true;
+}
+
+}  // namespace quorvel::tools

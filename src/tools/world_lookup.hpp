@@ -1,0 +1,84 @@
+// Finding the file a world link's address names, the way the game looks it
+// up: relative to the game directory, each part of the path matched without
+// regard to case, and ".ZZT" added when the last part has no extension.
+// Each directory is listed once and kept, so looking up every link of a
+// large catalogue costs one listing per directory, not a call per link.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvel::tools {
+
+// The world an address is given to the game as: trailing blanks (the
+// field's fill) removed.
+std::string_view address_text(std::string_view field);
+
+// A name in upper case, for comparing names as the game does (ASCII only).
+std::string upper_case(std::string_view name);
+
+class WorldLookup {
+  public:
+    struct Entry {
+        std::string name;  // as stored
+        bool is_directory = false;
+        bool is_file = false;  // a regular file, or a link to one
+    };
+    // A directory's listing: every entry, and a table of the one the game
+    // opens for each name regardless of case (of names that differ only in
+    // case, the first in byte order). The table is open-addressed, so a
+    // lookup among thousands of names touches a slot or two and the entry.
+    class Directory {
+      public:
+        std::vector<Entry> entries;
+
+        // The entry for `name` followed by `extension`, ignoring case.
+        const Entry* find(std::string_view name, std::string_view extension = {}) const;
+        void index();  // makes the table, once the entries are in
+
+      private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
+        };
+        std::vector<Slot> slots_;
+    };
+
+    explicit WorldLookup(const std::filesystem::path& game_directory);
+
+    // The path of the regular file the game opens for `address` (the game
+    // directory's path, then each part as stored), or nullopt when there is
+    // none. "/" and "\" both separate parts.
+    std::optional<std::string> find(std::string_view address);
+    bool has_world(std::string_view address) { return resolve(address, nullptr); }
+
+    // The two halves of a lookup, for callers that look up many names in one
+    // directory. The directory the parts of `address` before its last one
+    // lead to (nullopt when one is missing), and that last part.
+    struct Place {
+        std::string directory;
+        std::string_view name;
+    };
+    std::optional<Place> place(std::string_view address);
+    // The file the game opens for the last part `name` in a directory of
+    // these entries, or nullptr.
+    static const Entry* world_in(const Directory& directory, std::string_view name);
+
+    // The listing of a directory, made on first use; an unreadable
+    // directory lists nothing.
+    const Directory& listing(const std::string& directory);
+
+  private:
+    bool resolve(std::string_view address, std::string* path);
+
+    std::string root_;
+    const Directory* root_listing_ = nullptr;
+    std::unordered_map<std::string, Directory> listings_;
+};
+
+}  // namespace quorvel::tools

@@ -1,0 +1,196 @@
+// The catalogue check against catalogues with each problem it reports, and
+// against sound ones it must leave unreported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/catalogue_bytes.hpp"
+#include "support/temp_dir.hpp"
+#include "tools/tools.hpp"
+
+namespace quorvel::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::category_record;
+using testing::link_record;
+
+struct CheckRun {
+    int status = 0;
+    std::string out;
+};
+
+// Runs the check over the catalogue files given, with the game directory
+// "game" holding the (empty) files named.
+CheckRun check(const testing::TempDir& dir, const std::string& categories, const std::string& links,
+               const std::vector<std::string>& game_files) {
+    fs::create_directories(dir / "game");
+    for (const std::string& file : game_files) {
+        fs::create_directories((dir / "game" / file).parent_path());
+        dir.write("game/" + file, "");
+    }
+    dir.write("categ.dat", categories);
+    dir.write("grec.dat", links);
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolOutput output{out, err, Charset::utf8, false};
+    CheckRun run;
+    run.status = check_catalogue(dir.path(), {.game_directory = dir / "game"}, output);
+    run.out = out.str();
+    EXPECT_EQ(err.str(), "");
+    return run;
+}
+
+TEST(Check, SoundCataloguesHaveNothingToReport) {
+    struct Case {
+        std::string label;
+        std::string categories;
+        std::string links;
+        std::vector<std::string> game_files;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "", "", {}},
+        {"WorldsFoundIgnoringCase",
+         category_record("One"),
+         link_record("One", 0, "%c1") + link_record("Town", 1, "town") +
+             link_record("Zoo", 1, "Sub/zoo.szt") + link_record("Gone", -1, "MISSING") +
+             link_record("Back", 1, "%c0"),
+         {"TOWN.ZZT", "SUB/ZOO.SZT"}},
+        // Blanks inside a number are ignored: "%c 2" leads to category 2.
+        {"ReachedThroughAChain",
+         category_record("One") + category_record("Two"),
+         link_record("One", 0, "%c1") + link_record("Two", 1, "%c 2"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::TempDir dir;
+        const CheckRun run = check(dir, c.categories, c.links, c.game_files);
+        EXPECT_EQ(run.status, kSuccess);
+        EXPECT_EQ(run.out, "No problems found.\n");
+    }
+}
+
+TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
+    struct Case {
+        std::string label;
+        std::string categories;
+        std::string links;
+        std::string report;  // without the count line; "GAME" stands for the game directory
+    };
+    const std::string one = category_record("One");
+    const std::string to_one = link_record("One", 0, "%c1");
+    const std::vector<Case> cases = {
+        {"MissingWorld", "", link_record("Lost", 0, "LOST"),
+         "record 1 \"Lost\": no world LOST.ZZT in GAME (looked up ignoring case); put the world "
+         "there or change the link's address\n"},
+        {"MissingWorldWithExtension", "", link_record("Lost", 0, "lost.szt"),
+         "record 1 \"Lost\": no world lost.szt in GAME (looked up ignoring case); put the world "
+         "there or change the link's address\n"},
+        {"EmptyAddress", "", link_record("Blank", 0, ""),
+         "record 1 \"Blank\": its address is empty, so the game would start without a world; "
+         "change its address\n"},
+        {"CarriageReturn", "", link_record("Two Lines", 0, "A\rB"),
+         "record 1 \"Two Lines\": its address holds a CR, LF, NUL or byte 26, which the launch "
+         "batch refuses, so using it does nothing; change its address\n"},
+        {"EndOfFileMark", "", link_record("Cut", 0, std::string("A\x1A", 2)),
+         "record 1 \"Cut\": its address holds a CR, LF, NUL or byte 26, which the launch batch "
+         "refuses, so using it does nothing; change its address\n"},
+        {"Nul", "", link_record("Nul", 0, std::string("A\0B", 3)),
+         "record 1 \"Nul\": its address holds a CR, LF, NUL or byte 26, which the launch batch "
+         "refuses, so using it does nothing; change its address\n"},
+        {"TargetPastTheCount", one, to_one + link_record("Far", 1, "%c2"),
+         "record 2 \"Far\": its target 2 is not a category of the catalogue (0 to 1), so using "
+         "it does nothing; change its address\n"},
+        {"NegativeTarget", "", link_record("Below", 0, "%c-1"),
+         "record 1 \"Below\": its target -1 is not a category of the catalogue (0 to 0), so "
+         "using it does nothing; change its address\n"},
+        {"RoundsToRecordZero", one, to_one + link_record("Tiny", 0, "%c0.4"),
+         "record 2 \"Tiny\": using it ends the program with \"Bad record number\" (0.4 rounds to "
+         "record 0); change its address to %c0 for the main category\n"},
+        {"HalfRoundsToZeroToo", one, to_one + link_record("Half", 0, "%c.5"),
+         "record 2 \"Half\": using it ends the program with \"Bad record number\" (.5 rounds to "
+         "record 0); change its address to %c0 for the main category\n"},
+        {"TypeMismatch", one, to_one + link_record("Typed", 0, "%c1.5%"),
+         "record 2 \"Typed\": using it ends the program with \"Type mismatch\" (address "
+         "%c1.5%); change its address to %c and a category number\n"},
+        {"Overflow", one, to_one + link_record("Huge", 0, "%c1E999"),
+         "record 2 \"Huge\": using it ends the program with \"Overflow\" (address %c1E999); "
+         "change its address to %c and a category number\n"},
+        {"Fraction", one, to_one + link_record("Part", 0, "%c0.75"),
+         "record 2 \"Part\": its target 0.75 is not a whole number, so it shows the name of "
+         "category 1 without its links; change its address to %c1\n"},
+        {"CategoryNotInTheCatalogue", "", link_record("Stray", 4, "%c0"),
+         "record 1 \"Stray\": never listed: category 4 is not in the catalogue (categ.dat holds "
+         "0); delete it, or make its category\n"},
+        {"NegativeCategory", "", link_record("Stray", -2, "%c0"),
+         "record 1 \"Stray\": never listed: category -2 can never be shown; delete it, or make "
+         "its category\n"},
+        {"UnreachedCategory", one + category_record("Two"), to_one,
+         "category 2 \"Two\": no link from the main category reaches it; add a link with the "
+         "address %c2\n"},
+        {"PartialRecords", one + "Tw", to_one + "0123456789",
+         "categ.dat: ends in a partial record 2 (2 of 30 bytes), which is never read; cut it off "
+         "with truncate -s 30 categ.dat\n"
+         "grec.dat: ends in a partial record 2 (10 of 72 bytes), which is never read; cut it off "
+         "with truncate -s 72 grec.dat\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::TempDir dir;
+        const CheckRun run = check(dir, c.categories, c.links, {});
+        std::string expected = c.report;
+        for (std::size_t at; (at = expected.find("GAME")) != std::string::npos;) {
+            expected.replace(at, 4, (dir / "game").string());
+        }
+        const std::size_t lines =
+            static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
+        expected += std::to_string(lines) + (lines == 1 ? " problem" : " problems") + " found.\n";
+        EXPECT_EQ(run.status, kReported);
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+TEST(Check, ReportsLinksPastTheHundredthAndPastRecord32767) {
+    testing::TempDir dir;
+    std::string links;
+    for (int n = 1; n <= 101; ++n) {
+        links += link_record("Link " + std::to_string(n), 0, "%c0");
+    }
+    // Deleted slots up to record 32,767, then one link more.
+    for (int n = 102; n <= 32767; ++n) {
+        links += link_record("", -1, "");
+    }
+    links += link_record("Last", 0, "%c0");
+    const CheckRun run = check(dir, "", links, {});
+    EXPECT_EQ(run.status, kReported);
+    EXPECT_EQ(run.out,
+              "record 101 \"Link 101\": never listed: after the 100 links category 0 lists; "
+              "delete links before it or move it to another category\n"
+              "record 32768 \"Last\": never listed: past record 32767, the last the list can "
+              "hold; delete it and add it again after deleting links before it\n"
+              "2 problems found.\n");
+}
+
+TEST(Check, ACategoryReachedOnlyThroughALinkNeverListedIsNotReached) {
+    testing::TempDir dir;
+    std::string links;
+    for (int n = 1; n <= 100; ++n) {
+        links += link_record("Link " + std::to_string(n), 0, "%c0");
+    }
+    links += link_record("One", 0, "%c1");
+    const CheckRun run = check(dir, category_record("One"), links, {});
+    EXPECT_EQ(run.out,
+              "record 101 \"One\": never listed: after the 100 links category 0 lists; delete "
+              "links before it or move it to another category\n"
+              "category 1 \"One\": no link from the main category reaches it; add a link with the "
+              "address %c1\n"
+              "2 problems found.\n");
+}
+
+}  // namespace
+}  // namespace quorvel::tools

@@ -1,0 +1,274 @@
+// Importing a folder of worlds: the catalogue files byte for byte after an
+// import, a re-import and an import past a hundred worlds, what is printed,
+// a dry run, and the folders that are refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/catalogue_bytes.hpp"
+#include "support/temp_dir.hpp"
+#include "support/world_files.hpp"
+#include "tools/tools.hpp"
+
+namespace quorvel::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::category_record;
+using testing::Game;
+using testing::link_record;
+using testing::world_bytes;
+
+// A catalogue in a temporary directory with its game directory "game"
+// inside it; import() runs the tool and keeps what it printed.
+struct ImportBench {
+    testing::TempDir dir;
+    fs::path game = dir / "game";
+    std::ostringstream out;
+    std::ostringstream err;
+
+    ImportBench() { fs::create_directories(game); }
+
+    void world(const std::string& path, const std::string& bytes) const {
+        fs::create_directories((game / path).parent_path());
+        dir.write("game/" + path, bytes);
+    }
+
+    int import(ImportOptions options) {
+        out.str("");
+        err.str("");
+        options.game_directory = game;
+        ToolOutput output{out, err, Charset::utf8, false};
+        return import_worlds(dir.path(), options, output);
+    }
+};
+
+TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
+    ImportBench bench;
+    bench.world("Worlds/TOWN.ZZT", world_bytes({.name = "The Town"}));
+    bench.world("Worlds/caves.zzt", world_bytes({.name = "Caves"}));
+    bench.world("Worlds/ZOO.SZT", world_bytes({.game = Game::super_zzt, .name = "Monster Zoo"}));
+    bench.world("Worlds/lower.szt", world_bytes({.game = Game::super_zzt, .name = ""}));
+    bench.world("Worlds/Blank Name.ZZT", world_bytes({.name = " A Blank World  "}));
+    bench.world("Worlds/LONGNAME.SZT",
+                world_bytes({.game = Game::super_zzt, .name = "Twenty Characters Xy"}));
+    bench.world("Worlds/abcdefghijklmnopqrstuvwxyz.szt",
+                world_bytes({.game = Game::super_zzt, .name = "\x01\x02"}));
+    bench.world("Worlds/a_very_long_world_file_name_here12.zzt", world_bytes({.name = "Long"}));
+    bench.world("Worlds/SAVE.ZZT", world_bytes({.name = "Save", .saved = true}));
+    bench.world("Worlds/WRONG.ZZT", "hello");
+    bench.world("Worlds/SHORT.ZZT", world_bytes({.name = "Short", .size = 100}));
+    bench.world("Worlds/notes.txt", "not looked at");
+
+    EXPECT_EQ(bench.import({.folder = bench.game / "Worlds"}), kSuccess);
+
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Worlds"));
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              link_record("Worlds", 0, "%c1") +
+                  link_record("abcdefghijklmnopqrstuvwx (SZT)", 1,
+                              "Worlds/abcdefghijklmnopqrstuvwxyz.szt") +
+                  link_record("A Blank World", 1, "Worlds/Blank Name") +
+                  link_record("Caves", 1, "Worlds/caves") +
+                  link_record("lower (SZT)", 1, "Worlds/lower.szt") +
+                  link_record("Monster Zoo (SZT)", 1, "Worlds/ZOO.SZT") +
+                  link_record("The Town", 1, "Worlds/TOWN") +
+                  link_record("Twenty Characters Xy (SZT)", 1, "Worlds/LONGNAME.SZT"));
+    EXPECT_EQ(bench.out.str(),
+              "skipped  Worlds/SAVE.ZZT: a saved game, not a world\n"
+              "skipped  Worlds/SHORT.ZZT: too short to hold a world header (100 bytes)\n"
+              "skipped  Worlds/WRONG.ZZT: not a world file (its header starts with 25960, not -1 "
+              "or -2)\n"
+              "skipped  Worlds/a_very_long_world_file_name_here12.zzt: its address "
+              "Worlds/a_very_long_world_file_name_here12 has 41 characters; a link's address "
+              "holds 40\n"
+              "category 1 \"Worlds\" made\n"
+              "link     \"Worlds\" to %c1 in category 0, record 1\n"
+              "added    Worlds/abcdefghijklmnopqrstuvwxyz.szt as \"abcdefghijklmnopqrstuvwx "
+              "(SZT)\" (Worlds/abcdefghijklmnopqrstuvwxyz.szt) in category 1, record 2\n"
+              "added    Worlds/Blank Name.ZZT as \"A Blank World\" (Worlds/Blank Name) in "
+              "category 1, record 3\n"
+              "added    Worlds/caves.zzt as \"Caves\" (Worlds/caves) in category 1, record 4\n"
+              "added    Worlds/lower.szt as \"lower (SZT)\" (Worlds/lower.szt) in category 1, "
+              "record 5\n"
+              "added    Worlds/ZOO.SZT as \"Monster Zoo (SZT)\" (Worlds/ZOO.SZT) in category 1, "
+              "record 6\n"
+              "added    Worlds/TOWN.ZZT as \"The Town\" (Worlds/TOWN) in category 1, record 7\n"
+              "added    Worlds/LONGNAME.SZT as \"Twenty Characters Xy (SZT)\" "
+              "(Worlds/LONGNAME.SZT) in category 1, record 8\n"
+              "7 added, 0 already there, 4 skipped\n");
+    EXPECT_EQ(bench.err.str(), "");
+}
+
+TEST(Import, MakesAddressesTheGameOpensOrSkipsTheFile) {
+    struct Case {
+        std::string file;
+        std::string line;  // what the import prints for it
+    };
+    const std::string kSkipped = "skipped  ";
+    const std::vector<Case> cases = {
+        // "v1.2" has an extension of its own, so the game would add none.
+        {"v1.2.zzt", "added    v1.2.zzt as \"W\" (v1.2.zzt) in category 1, record 2"},
+        {"x .zzt", "added    x .zzt as \"W\" (x .zzt) in category 1, record 2"},
+        {".zzt", "added    .zzt as \"W\" (.zzt) in category 1, record 2"},
+        {"%c1.zzt",
+         "skipped  %c1.zzt: its address would read as a link to a category (it starts with %c)"},
+        {"a\nb.zzt",
+         "skipped  a?b.zzt: its name holds a control character that the launch batch refuses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImportBench bench;
+        bench.world(c.file, world_bytes({.name = "W"}));
+        EXPECT_EQ(bench.import({}), kSuccess);
+        EXPECT_NE(bench.out.str().find(c.line + "\n"), std::string::npos) << bench.out.str();
+    }
+
+    // Of two names the game cannot tell apart, it opens the first in byte
+    // order; the other has no address that reaches it.
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Upper"}));
+    bench.world("town.zzt", world_bytes({.name = "Lower"}));
+    EXPECT_EQ(bench.import({}), kSuccess);
+    EXPECT_EQ(bench.out.str(),
+              "skipped  town.zzt: the game, which ignores case, would open another file of the "
+              "same name\n"
+              "category 1 \"game\" made\n"
+              "link     \"game\" to %c1 in category 0, record 1\n"
+              "added    TOWN.ZZT as \"Upper\" (TOWN) in category 1, record 2\n"
+              "1 added, 0 already there, 1 skipped\n");
+}
+
+TEST(Import, AgainAddsOnlyNewWorldsReusingDeletedSlotsFirst) {
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    bench.world("CAVES.ZZT", world_bytes({.name = "Caves"}));
+    bench.world("DUNES.ZZT", world_bytes({.name = "Dunes"}));
+    // Another catalogue's records around the category, and a deleted slot
+    // before it: the run's first addition goes there.
+    bench.dir.write("categ.dat", category_record("Other") + category_record("Mine"));
+    bench.dir.write("grec.dat", link_record("Mine", 0, "%c2") + link_record("Gone", -1, "OLD") +
+                                    link_record("Caves", 2, "CAVES") +
+                                    link_record("Else", 1, "ELSE"));
+
+    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Other") + category_record("Mine"));
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              link_record("Mine", 0, "%c2") + link_record("Dunes", 2, "DUNES") +
+                  link_record("Caves", 2, "CAVES") + link_record("Else", 1, "ELSE") +
+                  link_record("Town", 2, "TOWN"));
+    EXPECT_EQ(bench.out.str(),
+              "present  CAVES.ZZT: already linked, record 3\n"
+              "added    DUNES.ZZT as \"Dunes\" (DUNES) in category 2, record 2\n"
+              "added    TOWN.ZZT as \"Town\" (TOWN) in category 2, record 5\n"
+              "2 added, 1 already there, 0 skipped\n");
+
+    // A third run finds everything there and writes nothing.
+    const std::string links = bench.dir.read("grec.dat");
+    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
+    EXPECT_EQ(bench.dir.read("grec.dat"), links);
+    EXPECT_NE(bench.out.str().find("0 added, 3 already there, 0 skipped\n"), std::string::npos);
+}
+
+std::string world_file(int n) {
+    std::string digits = std::to_string(n);
+    digits.insert(0, 3 - digits.size(), '0');
+    return "W" + digits;
+}
+
+void add_worlds(const ImportBench& bench, int from, int to) {
+    for (int n = from; n < to; ++n) {
+        bench.world("Many/" + world_file(n) + ".ZZT",
+                    world_bytes({.name = "World " + world_file(n)}));
+    }
+}
+
+std::string world_links(int from, int to, std::int16_t category) {
+    std::string links;
+    for (int n = from; n < to; ++n) {
+        links += link_record("World " + world_file(n), category, "Many/" + world_file(n));
+    }
+    return links;
+}
+
+TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
+    ImportBench bench;
+    add_worlds(bench, 0, 150);
+    EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") + category_record("Many (2)"));
+    EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
+                                              link_record("More ...", 1, "%c2") +
+                                              world_links(99, 150, 2));
+
+    // Fifty more: 48 fill the second category to 99, the last two start a third.
+    add_worlds(bench, 150, 200);
+    EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"),
+              category_record("Many") + category_record("Many (2)") + category_record("Many (3)"));
+    EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
+                                              link_record("More ...", 1, "%c2") +
+                                              world_links(99, 150, 2) + world_links(150, 198, 2) +
+                                              link_record("More ...", 2, "%c3") +
+                                              world_links(198, 200, 3));
+    EXPECT_NE(bench.out.str().find("50 added, 150 already there, 0 skipped\n"), std::string::npos);
+}
+
+TEST(Import, DryRunPrintsThePlanAndWritesNothing) {
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    EXPECT_EQ(bench.import({.dry_run = true}), kSuccess);
+    EXPECT_EQ(bench.out.str(),
+              "category 1 \"game\" made\n"
+              "link     \"game\" to %c1 in category 0, record 1\n"
+              "added    TOWN.ZZT as \"Town\" (TOWN) in category 1, record 2\n"
+              "1 added, 0 already there, 0 skipped (a dry run: nothing was written)\n");
+    EXPECT_FALSE(bench.dir.exists("grec.dat"));
+    EXPECT_FALSE(bench.dir.exists("categ.dat"));
+}
+
+TEST(Import, RefusesAFolderOutsideTheGameDirectoryOrMissing) {
+    ImportBench bench;
+    fs::create_directory(bench.dir / "elsewhere");
+    bench.dir.write("elsewhere/TOWN.ZZT", world_bytes({.name = "Town"}));
+    EXPECT_EQ(bench.import({.folder = bench.dir / "elsewhere"}), kFailed);
+    EXPECT_NE(bench.err.str().find("is outside the game directory"), std::string::npos);
+    EXPECT_EQ(bench.import({.folder = bench.game / "missing"}), kFailed);
+    EXPECT_NE(bench.err.str().find("is not a folder that exists"), std::string::npos);
+    EXPECT_EQ(bench.out.str(), "");
+    EXPECT_FALSE(bench.dir.exists("grec.dat"));
+}
+
+TEST(Import, LinksAFoundCategoryFromTheMainOneWhenNoLinkLeadsThere) {
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    bench.dir.write("categ.dat", category_record("Mine"));
+    bench.dir.write("grec.dat", link_record("Was here", -1, "%c1"));
+    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Mine"));
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              link_record("Mine", 0, "%c1") + link_record("Town", 1, "TOWN"));
+}
+
+TEST(Import, WritesNoLinkPastRecord32767) {
+    ImportBench bench;
+    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    // Every listable record taken; a deleted slot after them is never listed.
+    std::string links;
+    for (int n = 1; n <= 32767; ++n) {
+        links += link_record("Taken", -2, "");
+    }
+    links += link_record("Gone", -1, "");
+    bench.dir.write("grec.dat", links);
+    EXPECT_EQ(bench.import({}), kSuccess);
+    EXPECT_EQ(bench.out.str(),
+              "skipped  TOWN.ZZT: the link file is full: links past record 32767 are never "
+              "listed\n"
+              "0 added, 0 already there, 1 skipped\n");
+    EXPECT_EQ(bench.dir.read("grec.dat"), links);
+    EXPECT_EQ(bench.dir.read("categ.dat"), "");
+}
+
+}  // namespace
+}  // namespace quorvel::tools

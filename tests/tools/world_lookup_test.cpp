@@ -1,0 +1,66 @@
+// Looking up a world link's address in the game directory as the game does.
+#include "tools/world_lookup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace quorvel::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
+    testing::TempDir dir;
+    dir.write("TOWN.ZZT", "");
+    dir.write("Caves.zzt", "");
+    dir.write("zoo.szt", "");
+    dir.write("PLAIN", "");
+    fs::create_directories(dir / "Sub" / "Deeper");
+    dir.write("Sub/Deeper/Far.ZZT", "");
+    fs::create_directory(dir / "FOLDER.ZZT");
+    fs::create_symlink("TOWN.ZZT", dir / "LINKED.ZZT");
+
+    struct Case {
+        std::string address;
+        std::string found;  // relative to the directory; empty: not found
+    };
+    const std::vector<Case> cases = {
+        {"TOWN", "TOWN.ZZT"},
+        {"town", "TOWN.ZZT"},
+        {"Town.Zzt", "TOWN.ZZT"},
+        {"CAVES", "Caves.zzt"},
+        {"ZOO.SZT", "zoo.szt"},
+        // With no extension the game looks for ".ZZT" only.
+        {"zoo", ""},
+        {"PLAIN", ""},
+        {"sub/deeper/far", "Sub/Deeper/Far.ZZT"},
+        {"SUB\\DEEPER\\FAR.ZZT", "Sub/Deeper/Far.ZZT"},
+        {"./Sub/../TOWN", "./Sub/../TOWN.ZZT"},
+        {"Sub", ""},
+        {"FOLDER", ""},  // a directory, not a file
+        {"LINKED", "LINKED.ZZT"},
+        {"MISSING", ""},
+        {"", ""},
+    };
+    WorldLookup lookup(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::optional<std::string> found = lookup.find(c.address);
+        EXPECT_EQ(lookup.has_world(c.address), found.has_value());
+        if (c.found.empty()) {
+            EXPECT_FALSE(found.has_value()) << *found;
+        } else {
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(fs::path(*found).lexically_normal(),
+                      (dir.path() / c.found).lexically_normal());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::tools
