@@ -29,6 +29,7 @@
 #include <optional>
 
 #include "console/screen/cp437.hpp"
+#include "console/screen/utf8.hpp"
 
 namespace quorvel::console {
 
@@ -488,26 +489,18 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
     char32_t c = lead;
     std::size_t length = 1;
     if (encoding_ == Encoding::utf8) {
-        if (lead < 0xC2 || lead > 0xF4) {
-            return {.length = 1, .refused = true};
-        }
-        length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        c = lead & (lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F : 0x07);
-        for (std::size_t i = 1; i < length; ++i) {
-            if (i == bytes.size()) {
+        const utf8::Decoded decoded = utf8::decode(bytes);
+        switch (decoded.status) {
+            case utf8::Decoded::Status::truncated:
                 return more_may_come ? DecodedKey{}
                                      : DecodedKey{.length = bytes.size(), .refused = true};
-            }
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if ((b & 0xC0) != 0x80) {
-                return {.length = i, .refused = true};
-            }
-            c = (c << 6) | (b & 0x3F);
+            case utf8::Decoded::Status::invalid:
+                return {.length = decoded.length, .refused = true};
+            case utf8::Decoded::Status::character:
+                break;
         }
-        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return {.length = length, .refused = true};
-        }
+        c = decoded.code;
+        length = decoded.length;
     }
     // A typed picture of a control byte (a note for 13, an arrow for 27) is
     // refused: it would act as Enter or Esc instead of showing.

@@ -1,0 +1,79 @@
+// Reading and writing UTF-8 by its definition (RFC 3629): a lead byte tells
+// the length, each further byte carries six bits.
+#include "console/screen/utf8.hpp"
+
+namespace quorvel::console::utf8 {
+
+namespace {
+
+constexpr unsigned kContinuationBits = 6;
+constexpr unsigned char kContinuationMark = 0x80;
+constexpr unsigned char kContinuationMask = 0x3F;
+constexpr unsigned char kContinuationTest = 0xC0;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+
+// One row per length: the lead byte's marker and payload, and the first
+// code point that needs this many bytes (below it the form is overlong).
+struct Form {
+    unsigned char lead;
+    unsigned char payload;
+    char32_t smallest;
+};
+constexpr Form kForms[] = {
+    {0x00, 0x7F, 0x0},      // 1 byte
+    {0xC0, 0x1F, 0x80},     // 2 bytes
+    {0xE0, 0x0F, 0x800},    // 3 bytes
+    {0xF0, 0x07, 0x10000},  // 4 bytes
+};
+
+}  // namespace
+
+Decoded decode(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    for (std::size_t n = 0; n < std::size(kForms); ++n) {
+        if ((lead & static_cast<unsigned char>(~kForms[n].payload)) == kForms[n].lead) {
+            length = n + 1;
+            break;
+        }
+    }
+    if (length == 0) {
+        return {.status = Decoded::Status::invalid, .length = 1};
+    }
+    const Form& form = kForms[length - 1];
+    char32_t code = lead & form.payload;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) {
+            return {.status = Decoded::Status::truncated, .length = i};
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte & kContinuationTest) != kContinuationMark) {
+            return {.status = Decoded::Status::invalid, .length = i};
+        }
+        code = (code << kContinuationBits) | (byte & kContinuationMask);
+    }
+    if (code < form.smallest || code > kLastCodePoint ||
+        (code >= kFirstSurrogate && code <= kLastSurrogate)) {
+        return {.status = Decoded::Status::invalid, .length = length};
+    }
+    return {.status = Decoded::Status::character, .code = code, .length = length};
+}
+
+void append(std::string& out, char32_t code) {
+    const auto continuation = [](char32_t bits) {
+        return static_cast<char>(kContinuationMark | (bits & kContinuationMask));
+    };
+    std::size_t length = 1;
+    while (length < std::size(kForms) && code >= kForms[length].smallest) {
+        ++length;
+    }
+    out.push_back(
+        static_cast<char>(kForms[length - 1].lead | (code >> ((length - 1) * kContinuationBits))));
+    for (std::size_t i = length - 1; i > 0; --i) {
+        out.push_back(continuation(code >> ((i - 1) * kContinuationBits)));
+    }
+}
+
+}  // namespace quorvel::console::utf8

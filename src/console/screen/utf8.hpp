@@ -1,0 +1,33 @@
+// UTF-8, the encoding of a terminal in a UTF-8 locale and of most file
+// names: reading one character from bytes, and writing one. The screen's
+// glyphs go out through it, and typed text and file names come in through
+// it, so that every part of the program agrees on what well-formed is.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel::console::utf8 {
+
+struct Decoded {
+    enum class Status {
+        character,  // `code` is the character; `length` its bytes
+        invalid,    // the first `length` bytes form no character
+        truncated,  // the bytes end inside a character that may go on
+    };
+    Status status = Status::invalid;
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+
+// The character at the start of `bytes` (not empty). Overlong forms,
+// surrogates and code points past U+10FFFF are invalid, as is a lead byte
+// that starts no sequence (a length of 1) or a sequence cut by a byte that
+// does not continue it (the length up to that byte, which starts afresh).
+Decoded decode(std::string_view bytes);
+
+// Appends the encoding of `code` (at most U+10FFFF) to `out`.
+void append(std::string& out, char32_t code);
+
+}  // namespace quorvel::console::utf8
