@@ -41,13 +41,19 @@ LinkRecord decode_link(std::span<const char, kLinkRecordSize> bytes);
 // Where the link's category field lies in its record.
 inline constexpr std::size_t kLinkCategoryOffset = kNameWidth;
 
-// The category field alone, for scans that look at nothing else; inline
-// because a scan calls it once per record. The low byte comes first.
-inline std::int16_t link_category(std::span<const char, kLinkRecordSize> bytes) {
+// A signed 16-bit integer stored low byte first, as the link file (and a
+// world file's header) hold them, whatever the host's byte order.
+inline std::int16_t int16_from_le(unsigned char low, unsigned char high) {
     constexpr unsigned kByteBits = 8;
-    const unsigned low = static_cast<unsigned char>(bytes[kLinkCategoryOffset]);
-    const unsigned high = static_cast<unsigned char>(bytes[kLinkCategoryOffset + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << kByteBits)));
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(low | (static_cast<unsigned>(high) << kByteBits)));
+}
+
+// The category field alone, for scans that look at nothing else; inline
+// because a scan calls it once per record.
+inline std::int16_t link_category(std::span<const char, kLinkRecordSize> bytes) {
+    return int16_from_le(static_cast<unsigned char>(bytes[kLinkCategoryOffset]),
+                         static_cast<unsigned char>(bytes[kLinkCategoryOffset + 1]));
 }
 
 // Stores text that has already been fitted to the field's width.

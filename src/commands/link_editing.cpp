@@ -7,6 +7,7 @@
 #include "commands/link_editing.hpp"
 
 #include <cmath>
+#include <string_view>
 
 #include "catalogue/catalogue_lock.hpp"
 #include "console/numbers/reals.hpp"
@@ -14,6 +15,12 @@
 namespace quorvel::commands {
 
 namespace {
+
+constexpr std::string_view kNewLinkNamePrompt = "New Link Name :";
+constexpr std::string_view kLinkNamePrompt = "Link Name :";
+constexpr std::string_view kAddressPrompt = "Address (use %c then number for a category) :";
+constexpr std::string_view kNewAddressPrompt =
+    "New Link Address (use %c then number for a category) :";
 
 // What a command does to the selected link: the prompt it asks (none for
 // Delete) and how the answer changes the record.

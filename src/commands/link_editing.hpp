@@ -8,12 +8,6 @@
 
 namespace quorvel::commands {
 
-inline constexpr std::string_view kNewLinkNamePrompt = "New Link Name :";
-inline constexpr std::string_view kLinkNamePrompt = "Link Name :";
-inline constexpr std::string_view kAddressPrompt = "Address (use %c then number for a category) :";
-inline constexpr std::string_view kNewAddressPrompt =
-    "New Link Address (use %c then number for a category) :";
-
 void rename_link(app::Session& session);
 void new_link(app::Session& session);
 void delete_link(app::Session& session);

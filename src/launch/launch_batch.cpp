@@ -14,6 +14,10 @@ namespace quorvel::launch {
 
 namespace {
 
+constexpr std::string_view kStartBatchName = "quorvel.bat";
+constexpr std::string_view kGameCommand = "zzt.exe ";
+constexpr std::string_view kLineEnd = "\r\n";
+
 // Opens the launch batch for output (creating it when missing), empties it,
 // writes `contents` and closes it, so the text is on disk when this returns.
 // Only a regular file is written: a symbolic link is not followed (the file

@@ -12,9 +12,6 @@
 namespace quorvel::launch {
 
 inline constexpr const char* kLaunchBatchName = "rzp.bat";
-inline constexpr std::string_view kStartBatchName = "quorvel.bat";
-inline constexpr std::string_view kGameCommand = "zzt.exe ";
-inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Makes the launch batch empty (creating it when missing).
 void empty_launch_batch(const std::filesystem::path& directory);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "catalogue/records.hpp"
+
 namespace quorvel::tools {
 
 namespace {
@@ -18,7 +20,6 @@ constexpr Layout kZzt{-1, 29, 264};
 constexpr Layout kSuperZzt{-2, 27, 388};
 constexpr std::size_t kNameMax = 20;
 constexpr std::size_t kMagicBytes = 2;
-constexpr unsigned kByteBits = 8;
 
 }  // namespace
 
@@ -28,8 +29,7 @@ HeaderVerdict judge_header(std::span<const unsigned char> bytes) {
         verdict.reason = "too short to hold a world header";
         return verdict;
     }
-    const auto magic = static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(bytes[0] | (static_cast<unsigned>(bytes[1]) << kByteBits)));
+    const std::int16_t magic = catalogue::int16_from_le(bytes[0], bytes[1]);
     const Layout* layout = nullptr;
     if (magic == kZzt.magic) {
         layout = &kZzt;
