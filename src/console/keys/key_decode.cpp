@@ -532,6 +532,7 @@ DecodedKey KeyReader::next(int wait_ms, const ReadByte& read) {
                 if (got.kind == Got::Kind::byte) {
                     if (held_.size() == kLongestHeld) {
                         held_.erase(kLongestHeld / 2, 1);
+                        ++dropped_;
                     }
                     held_.push_back(got.byte);
                     continue;
@@ -542,6 +543,9 @@ DecodedKey KeyReader::next(int wait_ms, const ReadByte& read) {
                 decoded = decoder_.decode(held_, false);
             }
             held_.erase(0, decoded.length);
+            // The bytes dropped from the middle were part of this key.
+            decoded.length += dropped_;
+            dropped_ = 0;
             return decoded;
         }
         const Got got = read(wait_ms);

@@ -82,11 +82,15 @@ class KeyReader {
     DecodedKey next(int wait_ms, const ReadByte& read);
 
     // Drops the bytes of a key not yet complete.
-    void discard() { held_.clear(); }
+    void discard() {
+        held_.clear();
+        dropped_ = 0;
+    }
 
   private:
     KeyDecoder decoder_;
     std::string held_;
+    std::size_t dropped_ = 0;  // bytes of the held key no longer held (a very long one)
 };
 
 }  // namespace quorvel::console

@@ -333,6 +333,11 @@ TEST(KeyReader, AVeryLongSequenceIsOneUnknownKey) {
     arrivals.push_back(byte('z'));  // a final byte no key ends with
     arrivals.push_back(byte('x'));
     EXPECT_EQ(read_all(arrivals), (std::vector<Out>{kUnknown, ch('x')}));
+    // The key accounts for every byte it was made of.
+    KeyReader reader{KeyDecoder(Encoding::utf8)};
+    ScriptedTerminal terminal(arrivals);
+    const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
+    EXPECT_EQ(reader.next(0, read).length, 2u + 5000u + 1u);
 }
 
 TEST(KeyReader, ASignalKeepsTheBytesReadSoFar) {
