@@ -182,22 +182,36 @@ TEST(CategoryTarget, ShowsTargetsFromZeroToTheCountAndNamesWhatEndsTheProgram) {
         bool shown;
         float target;
         bool name_unreadable;
-        std::string failure;  // the ending's text, empty when none
+        std::string failure{};  // the ending's text, empty when none
     };
     const std::vector<Case> cases = {
-        {"%c0", true, 0, false, ""},
-        {"%c", true, 0, false, ""},
-        {"%cxyz", true, 0, false, ""},
-        {"%c2", true, 2, false, ""},
-        {"%c2.5", true, 2.5f, false, ""},
-        {"%c2.6", false, 2.6f, false, ""},
-        {"%c-1", false, -1, false, ""},
-        {"%c0.4", true, 0.4f, true, ""},
-        {"%c0.5", true, 0.5f, true, ""},  // rounds to 0, ties to even
-        {"%c0.51", true, 0.51f, false, ""},
-        {"%c1.5%", false, 0, false, "Type mismatch"},
-        {"%c1E999", false, 0, false, "Overflow"},
-        {"%c1E39", false, 0, false, "Overflow"},  // a double, but past the single range
+        {.address = "%c0", .shown = true, .target = 0, .name_unreadable = false},
+        {.address = "%c", .shown = true, .target = 0, .name_unreadable = false},
+        {.address = "%cxyz", .shown = true, .target = 0, .name_unreadable = false},
+        {.address = "%c2", .shown = true, .target = 2, .name_unreadable = false},
+        {.address = "%c2.5", .shown = true, .target = 2.5f, .name_unreadable = false},
+        {.address = "%c2.6", .shown = false, .target = 2.6f, .name_unreadable = false},
+        {.address = "%c-1", .shown = false, .target = -1, .name_unreadable = false},
+        {.address = "%c0.4", .shown = true, .target = 0.4f, .name_unreadable = true},
+        // Rounds to 0, ties to even.
+        {.address = "%c0.5", .shown = true, .target = 0.5f, .name_unreadable = true},
+        {.address = "%c0.51", .shown = true, .target = 0.51f, .name_unreadable = false},
+        {.address = "%c1.5%",
+         .shown = false,
+         .target = 0,
+         .name_unreadable = false,
+         .failure = "Type mismatch"},
+        {.address = "%c1E999",
+         .shown = false,
+         .target = 0,
+         .name_unreadable = false,
+         .failure = "Overflow"},
+        // A double, but past the single range.
+        {.address = "%c1E39",
+         .shown = false,
+         .target = 0,
+         .name_unreadable = false,
+         .failure = "Overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

@@ -39,7 +39,7 @@ Out ext(Scan scan) {
     return {extended_key(scan)};
 }
 const Out kSwallowed{Key()};
-const Out kRefused{Key(), true};
+const Out kRefused{.key = Key(), .refused = true};
 const Out kUnknown = ext(Scan::unknown);
 const Out kEsc = ch(code::kEsc);
 
@@ -52,7 +52,7 @@ std::vector<Out> decode_all(const KeyDecoder& decoder, std::string_view bytes) {
             ADD_FAILURE() << "no progress at " << bytes.size() << " bytes from the end";
             break;
         }
-        keys.push_back({decoded.key, decoded.refused});
+        keys.push_back({.key = decoded.key, .refused = decoded.refused});
         bytes.remove_prefix(decoded.length);
     }
     return keys;
@@ -299,7 +299,7 @@ std::vector<Out> read_all(std::vector<Arrival> arrivals) {
     for (int reads = 0; reads < 20; ++reads) {
         const DecodedKey decoded = reader.next(0, read);
         if (!decoded.key.empty() || decoded.refused) {
-            keys.push_back({decoded.key, decoded.refused});
+            keys.push_back({.key = decoded.key, .refused = decoded.refused});
         }
     }
     return keys;
