@@ -84,12 +84,13 @@ bool can_show(float category, long double category_count) {
 }
 
 // Makes each missing folder of `directory` with mode 0700, as the state
-// directory's folders are to be made.
+// directory's folders are to be made. A folder that is there already is
+// EEXIST, or EISDIR on macOS and FreeBSD for the root ("/").
 bool make_folders(const fs::path& directory) {
     fs::path partial;
     for (const fs::path& part : directory) {
         partial /= part;
-        if (::mkdir(partial.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        if (::mkdir(partial.c_str(), S_IRWXU) != 0 && errno != EEXIST && errno != EISDIR) {
             return false;
         }
     }

@@ -288,14 +288,11 @@ void RecordFile::flush() {
     if (!unflushed_ || fd_ < 0) {
         return;
     }
-    int result = 0;
-    do {
-        result = ::fdatasync(fd_);
-    } while (result != 0 && errno == EINTR);
     // EINVAL: a file system that cannot sync, where there is nothing more
     // the program can do.
-    if (result != 0 && errno != EINVAL) {
-        fail_with_errno(errno);
+    const int error = console::flush_to_device(fd_);
+    if (error != 0 && error != EINVAL) {
+        fail_with_errno(error);
     }
     unflushed_ = false;
 }

@@ -1,12 +1,25 @@
-// The write-everything loop with its retry after a signal.
+// The open, write-everything and flush calls with their retry after a
+// signal. Which flush the system offers is found by the build
+// (QUORVEL_HAVE_F_FULLFSYNC, QUORVEL_HAVE_FDATASYNC), not by its name.
 #include "console/posix_io.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/select.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace quorvel::console {
+
+int open_file(const char* path, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at) {
     std::uint64_t done = 0;
@@ -27,6 +40,86 @@ int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at) {
         done += static_cast<std::uint64_t>(put);
     }
     return 0;
+}
+
+namespace {
+
+// One flush of the data, without the retry.
+int flush_once(int fd) {
+#if defined(QUORVEL_HAVE_F_FULLFSYNC)
+    // A file system that has no full flush (a network or FAT volume) still
+    // takes the plain one.
+    if (::fcntl(fd, F_FULLFSYNC) == 0) {
+        return 0;
+    }
+    if (errno == EINTR) {
+        return -1;
+    }
+    return ::fsync(fd);
+#elif defined(QUORVEL_HAVE_FDATASYNC)
+    return ::fdatasync(fd);
+#else
+    return ::fsync(fd);
+#endif
+}
+
+}  // namespace
+
+int flush_to_device(int fd) {
+    int result = 0;
+    do {
+        result = flush_once(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+namespace {
+
+// Whether `fd` is an open descriptor: what tells poll()'s POLLNVAL for a
+// closed one from macOS's for a terminal device.
+bool is_open(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// The wait by select(), for a descriptor poll() cannot watch.
+Input select_input(int fd, int wait_ms) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval limit{.tv_sec = wait_ms / 1000, .tv_usec = (wait_ms % 1000) * 1000};
+    const int selected = ::select(fd + 1, &readable, nullptr, nullptr, wait_ms < 0 ? nullptr : &limit);
+    if (selected < 0) {
+        return errno == EINTR ? Input::interrupted : Input::ready;
+    }
+    return selected == 0 ? Input::timeout : Input::ready;
+}
+
+}  // namespace
+
+Input wait_for_input(int fd, int wait_ms) {
+    pollfd watched{fd, POLLIN, 0};
+    const int polled = ::poll(&watched, 1, wait_ms);
+    if (polled < 0) {
+        return errno == EINTR ? Input::interrupted : Input::ready;
+    }
+    if (polled == 0) {
+        return Input::timeout;
+    }
+    if ((watched.revents & POLLNVAL) != 0) {
+        return is_open(fd) ? select_input(fd, wait_ms) : Input::closed;
+    }
+    return Input::ready;
+}
+
+bool input_closed(int fd) {
+    pollfd watched{fd, 0, 0};
+    if (::poll(&watched, 1, 0) != 1) {
+        return false;
+    }
+    if ((watched.revents & POLLNVAL) != 0) {
+        return !is_open(fd);
+    }
+    return (watched.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace quorvel::console

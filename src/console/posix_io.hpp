@@ -1,8 +1,11 @@
-// The one loop that writes a whole buffer to a file descriptor, shared by
-// the record files, the launch batch and the redirected output. A write may
-// take only part of the bytes, or be interrupted by a signal before it took
-// any; both are simply carried on.
+// The few system calls every file of the program goes through: opening a
+// file, writing a whole buffer, flushing what was written to the device, and
+// waiting for input.
+// A call interrupted by a signal is simply made again, and a write that took
+// only part of the bytes is carried on, so no caller repeats those loops.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -10,11 +13,42 @@
 
 namespace quorvel::console {
 
+// Opens `path` with open(2)'s `flags` (O_CLOEXEC is always added: no file of
+// the program is for the game it hands over to) and, when a file is made,
+// `mode`. Returns the descriptor, or -1 with errno set, as open(2) does.
+int open_file(const char* path, int flags, mode_t mode = 0666);
+
 // Writes all of `bytes` to `fd`: at the file offset `at` (a positioned
 // write, which leaves the descriptor's own offset alone) or, without it, at
 // the descriptor's offset. Returns 0 when everything was written, otherwise
 // the errno value of the write that failed; a write that took nothing is
 // ENOSPC, a full device.
 int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at = std::nullopt);
+
+// Flushes the file's written data to the device, so that it survives a power
+// cut: fcntl(F_FULLFSYNC) where the system has it (Apple's fsync leaves the
+// data in the drive's cache), else fdatasync, else fsync. Returns 0, or the
+// errno value of the failure; EINVAL means a file that cannot be flushed
+// (a pipe, some special file systems).
+int flush_to_device(int fd);
+
+// What waiting for input on a descriptor found.
+enum class Input {
+    ready,        // a read will not wait: a byte, the end of input or an error
+    timeout,      // nothing came within the wait
+    interrupted,  // a signal came first
+    closed,       // the descriptor is not open
+};
+
+// Waits up to `wait_ms` milliseconds (-1: without a limit) for input on
+// `fd`. poll() reports POLLNVAL for a descriptor that is not open, and on
+// macOS also for an open terminal device it cannot watch: there the wait is
+// made with select() instead, so that POLLNVAL is "closed" only where the
+// descriptor really is.
+Input wait_for_input(int fd, int wait_ms);
+
+// Whether input on `fd` is over for good, without waiting: a hang-up, an
+// error, or a descriptor that is not open.
+bool input_closed(int fd);
 
 }  // namespace quorvel::console

@@ -1,6 +1,7 @@
-// Tests of the one write-everything loop: the bytes land where asked, at the
-// descriptor's offset or at a given one, and a failure comes back as its
-// errno value (a full device, a descriptor that is not open for writing).
+// Tests of the system-call helpers: the write-everything loop (the bytes
+// land where asked, at the descriptor's offset or at a given one, and a
+// failure comes back as its errno value), the open and flush calls, and the
+// wait for input, which tells a closed descriptor from one with no input yet.
 #include "console/posix_io.hpp"
 
 #include <fcntl.h>
@@ -43,6 +44,42 @@ TEST(WriteAll, AFailureIsItsErrnoValue) {
     EXPECT_EQ(write_all(read_only, "x"), EBADF);
     EXPECT_EQ(write_all(read_only, "x", 0), EBADF);
     ::close(read_only);
+}
+
+TEST(OpenFile, OpensWithTheCallersFlagsAndClosesOnExec) {
+    testing::TempDir dir;
+    const int fd = open_file((dir / "made").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(write_all(fd, "x"), 0);
+    EXPECT_EQ(flush_to_device(fd), 0);
+    ::close(fd);
+    EXPECT_EQ(dir.read("made"), "x");
+    // O_EXCL on a file that is there: open(2)'s own failure and errno.
+    errno = 0;
+    EXPECT_EQ(open_file((dir / "made").c_str(), O_WRONLY | O_CREAT | O_EXCL), -1);
+    EXPECT_EQ(errno, EEXIST);
+}
+
+TEST(WaitForInput, TellsInputTimeoutEndAndAClosedDescriptor) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(wait_for_input(ends[0], 0), Input::timeout);
+    EXPECT_FALSE(input_closed(ends[0]));
+    ASSERT_EQ(::write(ends[1], "k", 1), 1);
+    EXPECT_EQ(wait_for_input(ends[0], -1), Input::ready);
+    EXPECT_FALSE(input_closed(ends[0]));
+    // The writer gone: a read no longer waits (it gives the byte, then the
+    // end), and the input is over for good.
+    ::close(ends[1]);
+    EXPECT_EQ(wait_for_input(ends[0], 0), Input::ready);
+    char byte = 0;
+    ASSERT_EQ(::read(ends[0], &byte, 1), 1);
+    EXPECT_TRUE(input_closed(ends[0]));
+    ::close(ends[0]);
+    // A descriptor that is not open is closed input (POLLNVAL on Linux).
+    EXPECT_EQ(wait_for_input(ends[0], 0), Input::closed);
+    EXPECT_TRUE(input_closed(ends[0]));
 }
 
 }  // namespace

@@ -27,10 +27,21 @@ std::string program_path() {
 #endif
 }
 
+namespace {
+
+// A pipe whose ends are closed on exec. pipe() and fcntl() rather than
+// pipe2(), which macOS does not have; the tests start no process from
+// another thread in between.
+bool make_pipe(int (&ends)[2]) {
+    return ::pipe(ends) == 0 && ::fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+           ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
+}  // namespace
+
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
-        ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
         throw std::runtime_error("pipe failed");
     }
     // The options' settings replace inherited ones of the same name: with

@@ -3,7 +3,6 @@
 #include "console/devices/stream_devices.hpp"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,12 +126,11 @@ void RawTerminalKeys::stop() {
 
 Key RawTerminalKeys::next_key(int wait_ms) {
     const auto read_byte = [&](int wait) -> KeyReader::Got {
-        pollfd ready{fd_, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, wait);
-        if (polled < 0 && errno == EINTR) {
+        const Input input = wait_for_input(fd_, wait);
+        if (input == Input::interrupted) {
             return {.kind = KeyReader::Got::Kind::interrupted};
         }
-        if (polled <= 0) {
+        if (input == Input::timeout) {
             return {.kind = KeyReader::Got::Kind::timeout};
         }
         char byte = 0;

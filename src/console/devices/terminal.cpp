@@ -17,7 +17,6 @@
 #include "console/devices/terminal.hpp"
 
 #include <curses.h>
-#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -38,11 +37,21 @@
 
 #include "console/ending/ending.hpp"
 #include "console/keys/key_decode.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/cp437.hpp"
 
 namespace quorvel::console {
 
 namespace {
+
+#ifndef QUORVEL_HAVE_TIPARM
+// A curses without tiparm (macOS's own) has X/Open's tparm with its nine
+// parameters; every capability here takes one.
+char* tiparm(const char* capability, int parameter) {
+    return tparm(const_cast<char*>(capability), static_cast<long>(parameter), 0L, 0L, 0L, 0L, 0L,
+                 0L, 0L, 0L);
+}
+#endif
 
 // The attribute curses' colour pair 0 shows, where the terminal lets pair 0
 // be set: cyan on black, the colour nearly every cell of the menu has.
@@ -429,9 +438,7 @@ Key Terminal::next_key(int wait_ms) {
         const int c = getch();
         if (c == ERR) {
             // A terminal that has gone away reports no keys at once, for ever.
-            pollfd watched{STDIN_FILENO, 0, 0};
-            if (::poll(&watched, 1, 0) == 1 &&
-                (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            if (input_closed(STDIN_FILENO)) {
                 end_by_signal(SIGHUP);
             }
             return {.kind = KeyReader::Got::Kind::timeout};

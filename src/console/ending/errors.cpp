@@ -1,4 +1,6 @@
 // The mapping of operating-system error codes onto the program's error texts.
+// The codes POSIX names are in every build; those only some systems define
+// (Linux's medium codes, the BSDs' EFTYPE) are in the table where they exist.
 #include "console/ending/errors.hpp"
 
 #include <cerrno>
@@ -15,6 +17,8 @@ struct ErrnoText {
 // One row per error code a file operation can meet. A sharing or lock
 // violation and a write-protected medium are "Permission denied"; a file
 // that may not be opened or written for another reason is an access error.
+// A symbolic link where open(O_NOFOLLOW) expects a file is ELOOP on Linux and
+// macOS, EMLINK on FreeBSD and EFTYPE on NetBSD: all three are that error.
 constexpr ErrnoText kTable[] = {
     {ENOSPC, kDiskFull},
     {EFBIG, kDiskFull},
@@ -32,6 +36,10 @@ constexpr ErrnoText kTable[] = {
     {EINVAL, kPathFileAccess},
     {ENAMETOOLONG, kPathFileAccess},
     {ELOOP, kPathFileAccess},
+    {EMLINK, kPathFileAccess},
+#ifdef EFTYPE
+    {EFTYPE, kPathFileAccess},
+#endif
     {ENXIO, kPathFileAccess},
     {ENODEV, kPathFileAccess},
     {ENOENT, kPathNotFound},
@@ -39,12 +47,18 @@ constexpr ErrnoText kTable[] = {
     {ESTALE, kPathNotFound},
     {EMFILE, kTooManyFiles},
     {ENFILE, kTooManyFiles},
+#ifdef ENOMEDIUM
     {ENOMEDIUM, kDiskNotReady},
+#endif
     {ENOTCONN, kDiskNotReady},
     {EHOSTDOWN, kDiskNotReady},
+#ifdef EMEDIUMTYPE
     {EMEDIUMTYPE, kDiskMedia},
+#endif
     {EBADMSG, kDiskMedia},
+#ifdef EUCLEAN
     {EUCLEAN, kDiskMedia},
+#endif
     {ENOMEM, kOutOfMemory},
     {EIO, kDeviceIo},
 };

@@ -41,6 +41,8 @@ TEST(ErrorTexts, EachErrnoHasTheTextOfItsCause) {
         {EINVAL, "EINVAL", "Path/File access error"},
         {ENAMETOOLONG, "ENAMETOOLONG", "Path/File access error"},
         {ELOOP, "ELOOP", "Path/File access error"},
+        // What FreeBSD's open(O_NOFOLLOW) says of a symbolic link.
+        {EMLINK, "EMLINK", "Path/File access error"},
         {ENXIO, "ENXIO", "Path/File access error"},
         {ENODEV, "ENODEV", "Path/File access error"},
         // The file's directory is not there (or is a file).
@@ -51,14 +53,20 @@ TEST(ErrorTexts, EachErrnoHasTheTextOfItsCause) {
         {EMFILE, "EMFILE", "Too many files"},
         {ENFILE, "ENFILE", "Too many files"},
         // A drive without its medium, or a network drive that is gone.
+#ifdef ENOMEDIUM
         {ENOMEDIUM, "ENOMEDIUM", "Disk not ready"},
+#endif
         {ENOTCONN, "ENOTCONN", "Disk not ready"},
         {EHOSTDOWN, "EHOSTDOWN", "Disk not ready"},
         // An unreadable medium: the wrong kind, data that fails its checks,
         // or a file system found corrupt.
+#ifdef EMEDIUMTYPE
         {EMEDIUMTYPE, "EMEDIUMTYPE", "Disk-media error"},
+#endif
         {EBADMSG, "EBADMSG", "Disk-media error"},
+#ifdef EUCLEAN
         {EUCLEAN, "EUCLEAN", "Disk-media error"},
+#endif
         {ENOMEM, "ENOMEM", "Out of memory"},
         // Any other device failure.
         {EIO, "EIO", "Device I/O error"},
