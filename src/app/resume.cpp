@@ -25,6 +25,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "console/numbers/decimal_text.hpp"
+
 namespace quorvel::app {
 
 namespace {
@@ -64,14 +66,15 @@ std::optional<float> take_number_line(std::string_view& text, std::string_view k
     if (end == std::string_view::npos || end == 0) {
         return std::nullopt;
     }
-    float value = 0;
-    const std::from_chars_result result =
-        std::from_chars(text.data(), text.data() + end, value, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != text.data() + end || !std::isfinite(value)) {
+    // A value beyond the single range, either way, is not one this program
+    // wrote.
+    const std::optional<console::Decimal<float>> read =
+        console::read_single_text(text.substr(0, end));
+    if (!read || read->range != console::DecimalRange::within) {
         return std::nullopt;
     }
     text.remove_prefix(end + 1);
-    return value;
+    return read->value;
 }
 
 // Whether the menu can show `category` without failing: the main category,

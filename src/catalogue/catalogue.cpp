@@ -81,8 +81,10 @@ std::span<const char> Catalogue::read_link_block(std::int64_t first, std::int64_
     console::check_signals();
     const CatalogueLock lock(*this);
     if (!link_block_) {
-        // Left unfilled: only pages a read reaches are ever touched.
-        link_block_ = std::make_unique_for_overwrite<LinkBlock>();
+        // Left unfilled (default-initialized, as make_unique_for_overwrite
+        // would, which libc++ 14 lacks): only pages a read reaches are ever
+        // touched.
+        link_block_ = std::unique_ptr<LinkBlock>(new LinkBlock);  // NOLINT(modernize-make-unique)
     }
     return links_.read_records(first, last, link_block_->bytes);
 }

@@ -86,8 +86,13 @@ Input select_input(int fd, int wait_ms) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
-    timeval limit{.tv_sec = wait_ms / 1000, .tv_usec = (wait_ms % 1000) * 1000};
-    const int selected = ::select(fd + 1, &readable, nullptr, nullptr, wait_ms < 0 ? nullptr : &limit);
+    constexpr int kMillisecondsPerSecond = 1000;
+    constexpr suseconds_t kMicrosecondsPerMillisecond = 1000;
+    timeval limit{.tv_sec = wait_ms / kMillisecondsPerSecond,
+                  .tv_usec = static_cast<suseconds_t>(wait_ms % kMillisecondsPerSecond) *
+                             kMicrosecondsPerMillisecond};
+    const int selected =
+        ::select(fd + 1, &readable, nullptr, nullptr, wait_ms < 0 ? nullptr : &limit);
     if (selected < 0) {
         return errno == EINTR ? Input::interrupted : Input::ready;
     }

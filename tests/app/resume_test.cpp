@@ -97,6 +97,7 @@ TEST(PlaceText, AnythingButAWholeStateForThisDirectoryIsNoPlace) {
         {"a plus sign", state_text("+1", "0", "2")},
         {"a hexadecimal number", state_text("0x1p0", "0", "2")},
         {"beyond the single range", state_text("1e39", "0", "2")},
+        {"below the single range", state_text("1", "1e-50", "2")},
         {"infinity", state_text("inf", "0", "2")},
         {"not a number", state_text("nan", "0", "2")},
         {"a category below 0", state_text("-1", "0", "2")},

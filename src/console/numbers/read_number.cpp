@@ -31,6 +31,7 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/numbers/decimal_text.hpp"
 
 namespace quorvel::console {
 
@@ -187,103 +188,103 @@ double decimal_value(const DecimalParts& parts) {
     *end++ = 'e';
     end = std::to_chars(end, buffer.data() + buffer.size(), parts.power).ptr;
 
-    double value = 0.0;
-    const auto result = std::from_chars(buffer.data(), end, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Out of range either way: a value of 1 or more is too large, a
-        // smaller one too small to be anything but 0.
-        if (parts.digit_count + parts.power > 0) {
-            fail(errors::kOverflow);
-        }
-        return 0.0;
+    // The text is a decimal number by construction, so it always reads.
+    const std::optional<Decimal<double>> read = read_double_text(
+        std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
+    if (!read || read->range == DecimalRange::above) {
+        fail(errors::kOverflow);
     }
-    return value;
+    return read->value;
 }
 
-}  // namespace
-
-double read_number(std::string_view text) {
-    std::size_t at = 0;
-    const auto skip_inner_blanks = [&] {
-        while (at < text.size() && is_inner_blank(text[at])) {
-            ++at;
-        }
-    };
-
-    while (at < text.size() && is_leading_blank(text[at])) {
+// Moves `at` past the blanks that may stand inside a number.
+void skip_inner_blanks(std::string_view text, std::size_t& at) {
+    while (at < text.size() && is_inner_blank(text[at])) {
         ++at;
     }
-    bool negative = false;
-    if (at < text.size() && (text[at] == kPlus || text[at] == kMinus)) {
-        negative = text[at] == kMinus;
-        ++at;
-        skip_inner_blanks();
-    }
-    if (at < text.size() && text[at] == kAmpersand) {
-        return read_prefixed(text, at + 1, negative);
-    }
+}
 
+// The digits and point of a decimal number's mantissa from `at`, leaving
+// `at` on the first character past them.
+struct Mantissa {
     DecimalParts parts;
     bool any_digit = false;
     bool seen_point = false;
+};
+
+Mantissa read_mantissa(std::string_view text, std::size_t& at) {
+    Mantissa mantissa;
+    DecimalParts& parts = mantissa.parts;
     // Blanks are skipped after each character of the number, never before
     // its first one, so a leading carriage return still reads as no number.
     while (at < text.size()) {
         const char c = text[at];
         if (is_decimal_digit(c)) {
-            any_digit = true;
+            mantissa.any_digit = true;
             if (c == '0' && parts.digit_count == 0) {
                 // A leading zero: significant only as a place after the point.
-                if (seen_point) {
+                if (mantissa.seen_point) {
                     --parts.power;
                 }
             } else if (parts.digit_count < kSignificantDigits) {
                 parts.digits[static_cast<std::size_t>(parts.digit_count++)] = c;
-                if (seen_point) {
+                if (mantissa.seen_point) {
                     --parts.power;
                 }
-            } else if (!seen_point) {
+            } else if (!mantissa.seen_point) {
                 // Beyond the kept digits a place before the point only scales.
                 ++parts.power;
             }
-        } else if (c == kPoint && !seen_point) {
-            seen_point = true;
+        } else if (c == kPoint && !mantissa.seen_point) {
+            mantissa.seen_point = true;
         } else {
             break;
         }
         ++at;
-        skip_inner_blanks();
+        skip_inner_blanks(text, at);
     }
-    if (!any_digit) {
+    return mantissa;
+}
+
+// The signed exponent after an exponent letter; `at` is just past the
+// letter and is left on the first character past the exponent.
+std::int64_t read_exponent(std::string_view text, std::size_t& at) {
+    skip_inner_blanks(text, at);
+    bool exponent_negative = false;
+    if (at < text.size() && (text[at] == kPlus || text[at] == kMinus)) {
+        exponent_negative = text[at] == kMinus;
+        ++at;
+    }
+    // The digits may have moved the power by up to one per character, so
+    // an exponent is only cut off where no such move can bring it back
+    // within the limit.
+    const std::int64_t exponent_cap = kExponentLimit + static_cast<std::int64_t>(text.size());
+    std::int64_t exponent = 0;
+    for (;;) {
+        skip_inner_blanks(text, at);
+        if (at >= text.size() || !is_decimal_digit(text[at])) {
+            break;
+        }
+        if (exponent < exponent_cap) {
+            exponent = exponent * 10 + (text[at] - '0');
+        }
+        ++at;
+    }
+    return exponent_negative ? -exponent : exponent;
+}
+
+// A decimal number from `at`, with its sign already read.
+double read_decimal(std::string_view text, std::size_t at, bool negative) {
+    Mantissa mantissa = read_mantissa(text, at);
+    if (!mantissa.any_digit) {
         return 0.0;
     }
-
+    DecimalParts& parts = mantissa.parts;
     bool seen_exponent = false;
     if (at < text.size() && is_exponent_letter(text[at])) {
         seen_exponent = true;
         ++at;
-        skip_inner_blanks();
-        bool exponent_negative = false;
-        if (at < text.size() && (text[at] == kPlus || text[at] == kMinus)) {
-            exponent_negative = text[at] == kMinus;
-            ++at;
-        }
-        // The digits may have moved the power by up to one per character, so
-        // an exponent is only cut off where no such move can bring it back
-        // within the limit.
-        const std::int64_t exponent_cap = kExponentLimit + static_cast<std::int64_t>(text.size());
-        std::int64_t exponent = 0;
-        for (;;) {
-            skip_inner_blanks();
-            if (at >= text.size() || !is_decimal_digit(text[at])) {
-                break;
-            }
-            if (exponent < exponent_cap) {
-                exponent = exponent * 10 + (text[at] - '0');
-            }
-            ++at;
-        }
-        parts.power += exponent_negative ? -exponent : exponent;
+        parts.power += read_exponent(text, at);
     }
     // The power may have grown by one for every digit of a long text; beyond
     // the limit the outcome no longer depends on it.
@@ -294,8 +295,27 @@ double read_number(std::string_view text) {
     }
 
     const double value = with_sign(decimal_value(parts), negative);
-    check_type_character(text, at, value, !seen_point && !seen_exponent);
+    check_type_character(text, at, value, !mantissa.seen_point && !seen_exponent);
     return value;
+}
+
+}  // namespace
+
+double read_number(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && is_leading_blank(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == kPlus || text[at] == kMinus)) {
+        negative = text[at] == kMinus;
+        ++at;
+        skip_inner_blanks(text, at);
+    }
+    if (at < text.size() && text[at] == kAmpersand) {
+        return read_prefixed(text, at + 1, negative);
+    }
+    return read_decimal(text, at, negative);
 }
 
 }  // namespace quorvel::console

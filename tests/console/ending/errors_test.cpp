@@ -52,14 +52,14 @@ TEST(ErrorTexts, EachErrnoHasTheTextOfItsCause) {
         // No handle free, in the process or in the system.
         {EMFILE, "EMFILE", "Too many files"},
         {ENFILE, "ENFILE", "Too many files"},
-        // A drive without its medium, or a network drive that is gone.
+    // A drive without its medium, or a network drive that is gone.
 #ifdef ENOMEDIUM
         {ENOMEDIUM, "ENOMEDIUM", "Disk not ready"},
 #endif
         {ENOTCONN, "ENOTCONN", "Disk not ready"},
         {EHOSTDOWN, "EHOSTDOWN", "Disk not ready"},
-        // An unreadable medium: the wrong kind, data that fails its checks,
-        // or a file system found corrupt.
+    // An unreadable medium: the wrong kind, data that fails its checks,
+    // or a file system found corrupt.
 #ifdef EMEDIUMTYPE
         {EMEDIUMTYPE, "EMEDIUMTYPE", "Disk-media error"},
 #endif
