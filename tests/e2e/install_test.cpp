@@ -143,6 +143,23 @@ TEST_F(InstallTest, PutsEachFileInPlaceWithItsMode) {
     }
 }
 
+// An ELF file names its sections in a table of names: a program with its
+// symbol table or debugging information holds these names there.
+bool names_symbols_or_debugging(const std::string& bytes) {
+    return bytes.find(std::string(".symtab\0", 8)) != std::string::npos ||
+           bytes.find(".debug_info") != std::string::npos;
+}
+
+TEST_F(InstallTest, InstallsTheProgramStripped) {
+    const std::string built = file_text(QUORVEL_BINARY);
+    if (!built.starts_with("\x7f"
+                           "ELF") ||
+        !names_symbols_or_debugging(built)) {
+        GTEST_SKIP() << "the built program is not an ELF file with symbols to strip";
+    }
+    EXPECT_FALSE(names_symbols_or_debugging(file_text(installed("bin/quorvel"))));
+}
+
 TEST_F(InstallTest, InstalledScriptRunsTheInstalledProgramInTheCurrentDirectory) {
     TempDir catalogue;
     // Any key past the banner, then Exit.

@@ -1,6 +1,6 @@
 // Decimal text through fast_float. fast_float gives infinity for a value
-// above the type's range and 0 for one below it without an error code, so
-// the range is told from the value and the text's digits.
+// above the type's range and 0 for one below it, in some versions without an
+// error code, so the range is told from the value and the text's digits.
 #include "console/numbers/decimal_text.hpp"
 
 #include <fast_float/fast_float.h>
@@ -28,7 +28,10 @@ std::optional<Decimal<Real>> read_decimal_text(std::string_view text) {
     Decimal<Real> read;
     const fast_float::from_chars_result result =
         fast_float::from_chars(text.data(), text.data() + text.size(), read.value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    // fast_float 3.9 reports no error out of range; later versions say
+    // result_out_of_range, with the same infinity or 0 as the value.
+    if ((result.ec != std::errc() && result.ec != std::errc::result_out_of_range) ||
+        result.ptr != text.data() + text.size()) {
         return std::nullopt;
     }
     if (std::isinf(read.value)) {
