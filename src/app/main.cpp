@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     // (a start batch that passes something along must still get the launch
     // batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::fputs("quorvel 0.1.0\n", stdout);
+        std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
         return 0;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {

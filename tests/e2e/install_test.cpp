@@ -184,6 +184,22 @@ TEST_F(InstallTest, InstalledScriptRunsTheInstalledProgramInTheCurrentDirectory)
         << missing.errors;
 }
 
+// The version --version prints is the one the manual page's title names:
+// both come from the project's one version.
+TEST(Version, IsTheOneTheManualPageNames) {
+    const std::string page = file_text(source_dir() / "man" / "quorvel.6");
+    constexpr std::string_view kTitleName = "\"Vandrel Quorvel ";
+    const std::size_t from = page.find(kTitleName);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t start = from + kTitleName.size();
+    const std::string version = page.substr(start, page.find('"', start) - start);
+    ProcessOptions options;
+    const ProcessResult run = run_process({program_path(), "--version"}, options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "quorvel " + version + "\n");
+}
+
 TEST_F(InstallTest, ManualPageRendersWithoutWarningsAndNamesEveryErrorText) {
     if (!can_run({"man", "--version"})) {
         GTEST_SKIP() << "man (man-db) is not installed";
