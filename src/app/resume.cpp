@@ -25,6 +25,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "console/fnv1a.hpp"
 #include "console/numbers/decimal_text.hpp"
 
 namespace quorvel::app {
@@ -195,13 +196,7 @@ std::optional<fs::path> state_directory(const char* xdg_state_home, const char* 
 }
 
 std::string state_file_name(std::string_view directory) {
-    // 64-bit FNV-1a: small, fixed, and the same on every run.
-    constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
-    constexpr std::uint64_t kPrime = 1099511628211ULL;
-    std::uint64_t hash = kOffsetBasis;
-    for (const char c : directory) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
-    }
+    const std::uint64_t hash = console::fnv1a(directory);
     std::array<char, 16> digits{};
     const std::to_chars_result result =
         std::to_chars(digits.data(), digits.data() + digits.size(), hash, 16);
