@@ -2,11 +2,9 @@
 // redirected output.
 #include "console/devices/stream_devices.hpp"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <string_view>
 
 #include "console/devices/terminal.hpp"
@@ -14,6 +12,7 @@
 #include "console/ending/signals.hpp"
 #include "console/field/line_editor.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/utf8.hpp"
 
 namespace quorvel::console {
 
@@ -23,14 +22,7 @@ constexpr std::size_t kMaxLineLength = LineEditor::kMaxLength;
 // How the terminal sends characters, by the locale the environment names.
 // The program's own locale is left alone: nothing else here depends on it.
 Encoding environment_encoding() {
-    locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (named == static_cast<locale_t>(nullptr)) {
-        return Encoding::single_byte;
-    }
-    const char* codeset = nl_langinfo_l(CODESET, named);
-    const bool utf8 = codeset != nullptr && std::string_view(codeset) == "UTF-8";
-    freelocale(named);
-    return utf8 ? Encoding::utf8 : Encoding::single_byte;
+    return utf8::environment_is_utf8() ? Encoding::utf8 : Encoding::single_byte;
 }
 }  // namespace
 

@@ -39,6 +39,7 @@
 #include "console/keys/key_decode.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/cp437.hpp"
+#include "console/screen/utf8.hpp"
 
 namespace quorvel::console {
 
@@ -332,8 +333,7 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     }
     set_term(s.screen);
     s.started = true;
-    const char* codeset = nl_langinfo(CODESET);
-    s.unicode = codeset != nullptr && std::string_view(codeset) == "UTF-8";
+    s.unicode = utf8::environment_is_utf8();
 
     if (use == KeyboardUse::read_keys) {
         raw();  // Ctrl-C is a key, not a signal

@@ -2,6 +2,11 @@
 // the length, each further byte carries six bits.
 #include "console/screen/utf8.hpp"
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <string_view>
+
 namespace quorvel::console::utf8 {
 
 namespace {
@@ -74,6 +79,17 @@ void append(std::string& out, char32_t code) {
     for (std::size_t i = length - 1; i > 0; --i) {
         out.push_back(continuation(code >> ((i - 1) * kContinuationBits)));
     }
+}
+
+bool environment_is_utf8() {
+    locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (named == static_cast<locale_t>(nullptr)) {
+        return false;
+    }
+    const char* codeset = nl_langinfo_l(CODESET, named);
+    const bool utf8 = codeset != nullptr && std::string_view(codeset) == "UTF-8";
+    freelocale(named);
+    return utf8;
 }
 
 }  // namespace quorvel::console::utf8

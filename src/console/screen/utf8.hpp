@@ -1,7 +1,8 @@
 // UTF-8, the encoding of a terminal in a UTF-8 locale and of most file
 // names: reading one character from bytes, and writing one. The screen's
 // glyphs go out through it, and typed text and file names come in through
-// it, so that every part of the program agrees on what well-formed is.
+// it, so that every part of the program agrees on what well-formed is. And
+// the one answer to whether the environment's locale is a UTF-8 one.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +30,11 @@ Decoded decode(std::string_view bytes);
 
 // Appends the encoding of `code` (at most U+10FFFF) to `out`.
 void append(std::string& out, char32_t code);
+
+// Whether the locale the environment names for characters (LC_ALL, else
+// LC_CTYPE, else LANG) uses UTF-8. It is asked of that locale itself,
+// without loading it into the program, so the answer is the same before
+// and after setlocale(LC_CTYPE, "").
+bool environment_is_utf8();
 
 }  // namespace quorvel::console::utf8
