@@ -13,6 +13,7 @@
 // LF, so a path that holds a line end still reads back as itself.
 #include "app/resume.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +22,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "console/fnv1a.hpp"
 #include "console/numbers/decimal_text.hpp"
+#include "console/posix_io.hpp"
 
 namespace quorvel::app {
 
@@ -102,24 +103,21 @@ bool make_folders(const fs::path& directory) {
 }
 
 // Writes `text` to a new temporary file beside `file` and renames it over
-// `file`, so the file is either the old one or the whole new one.
+// `file`, so the file is either the old one or the whole new one. The
+// temporary file's name holds the process number; one left by an earlier
+// process of that number (cut short by a crash) is taken over.
 void replace_file(const fs::path& file, const std::string& text) {
-    std::string temporary = file.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    const std::string temporary = file.string() + "." + std::to_string(::getpid()) + ".new";
+    ::unlink(temporary.c_str());
+    const int fd =
+        console::open_file(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        return;
-    }
-    std::FILE* out = ::fdopen(fd, "w");
-    if (out == nullptr) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
         return;
     }
     // Flushed to the device before the rename, so that a crash cannot
     // leave the name on a file whose data never arrived.
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                         std::fflush(out) == 0 && ::fsync(fd) == 0;
-    const bool closed = std::fclose(out) == 0;
+    const bool written = console::write_all(fd, text) == 0 && console::flush_to_device(fd) == 0;
+    const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
     }
@@ -221,22 +219,18 @@ std::optional<PlaceStore> PlaceStore::for_directory(const fs::path& catalogue_di
 
 std::optional<Place> PlaceStore::load() const {
     // Only a regular file is read, so that nothing else at the name (a
-    // FIFO, a directory) can hold up the start or be taken for a state.
-    std::error_code error;
-    if (!fs::is_regular_file(file_, error)) {
+    // FIFO, a directory) can hold up the start or be taken for a state:
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+    const int fd = console::open_file(file_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    std::string text(kLargestStateFile + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargestStateFile) {
+    struct stat status {};
+    std::string text;
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                      console::read_up_to(fd, text, kLargestStateFile + 1) == 0;
+    ::close(fd);
+    if (!read || text.size() > kLargestStateFile) {
         return std::nullopt;
     }
     return parse_place(text, directory_);

@@ -70,8 +70,9 @@ void RecordFile::open_file() {
     // is refused below, and a regular file ignores the flag.
     constexpr int kFlags = O_CLOEXEC | O_NONBLOCK;
     const bool reading_only = access_ == Access::read_only;
-    int fd = reading_only ? ::open(path_.c_str(), O_RDONLY | kFlags)
-                          : ::open(path_.c_str(), O_RDWR | O_CREAT | kFlags, kCreateMode);
+    int fd = reading_only
+                 ? console::open_file(path_.c_str(), O_RDONLY | kFlags)
+                 : console::open_file(path_.c_str(), O_RDWR | O_CREAT | kFlags, kCreateMode);
     bool read_only = reading_only;
     int read_only_error = reading_only ? EACCES : 0;
     if (fd < 0 && reading_only) {
@@ -96,7 +97,7 @@ void RecordFile::open_file() {
         // The file may still be readable; then it is used read-only and the
         // first write to it fails. If not, the reason reported is the one
         // that stopped the read-write open.
-        fd = ::open(path_.c_str(), O_RDONLY | kFlags);
+        fd = console::open_file(path_.c_str(), O_RDONLY | kFlags);
         if (fd < 0) {
             fail_with_errno(write_error);
         }

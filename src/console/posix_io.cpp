@@ -21,6 +21,27 @@ int open_file(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
+int read_up_to(int fd, std::string& bytes, std::size_t limit) {
+    bytes.assign(limit, '\0');
+    std::size_t done = 0;
+    while (done < limit) {
+        const ssize_t got = ::read(fd, bytes.data() + done, limit - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            bytes.clear();
+            return errno;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return 0;
+}
+
 int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at) {
     std::uint64_t done = 0;
     while (!bytes.empty()) {

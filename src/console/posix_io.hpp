@@ -1,6 +1,6 @@
 // The few system calls every file of the program goes through: opening a
-// file, writing a whole buffer, flushing what was written to the device, and
-// waiting for input.
+// file, reading it, writing a whole buffer, flushing what was written to the
+// device, and waiting for input.
 // A call interrupted by a signal is simply made again, and a write that took
 // only part of the bytes is carried on, so no caller repeats those loops.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorvel::console {
@@ -17,6 +18,11 @@ namespace quorvel::console {
 // the program is for the game it hands over to) and, when a file is made,
 // `mode`. Returns the descriptor, or -1 with errno set, as open(2) does.
 int open_file(const char* path, int flags, mode_t mode = 0666);
+
+// Reads from `fd`'s offset to the end of the file, but no more than `limit`
+// bytes, into `bytes` (replacing what it held). Returns 0, or the errno
+// value of the read that failed.
+int read_up_to(int fd, std::string& bytes, std::size_t limit);
 
 // Writes all of `bytes` to `fd`: at the file offset `at` (a positioned
 // write, which leaves the descriptor's own offset alone) or, without it, at

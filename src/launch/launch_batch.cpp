@@ -26,8 +26,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 // error". The file is emptied only once it is known to be a regular file.
 void write_launch_batch(const std::filesystem::path& directory, std::string_view contents) {
     const std::filesystem::path path = directory / kLaunchBatchName;
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = console::open_file(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         console::fail_with_errno(errno);
     }

@@ -61,6 +61,25 @@ TEST(OpenFile, OpensWithTheCallersFlagsAndClosesOnExec) {
     EXPECT_EQ(errno, EEXIST);
 }
 
+TEST(ReadUpTo, ReadsToTheEndOrTheLimitFromTheOffset) {
+    testing::TempDir dir;
+    dir.write("f", "0123456789");
+    const int fd = open_file((dir / "f").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string bytes = "left over";
+    EXPECT_EQ(read_up_to(fd, bytes, 4), 0);
+    EXPECT_EQ(bytes, "0123");
+    EXPECT_EQ(read_up_to(fd, bytes, 100), 0);  // the rest, to the end
+    EXPECT_EQ(bytes, "456789");
+    EXPECT_EQ(read_up_to(fd, bytes, 100), 0);  // at the end: nothing
+    EXPECT_EQ(bytes, "");
+    ::close(fd);
+    const int write_only = open_file((dir / "f").c_str(), O_WRONLY);
+    ASSERT_GE(write_only, 0);
+    EXPECT_EQ(read_up_to(write_only, bytes, 4), EBADF);
+    ::close(write_only);
+}
+
 TEST(WaitForInput, TellsInputTimeoutEndAndAClosedDescriptor) {
     int ends[2] = {-1, -1};
     ASSERT_EQ(::pipe(ends), 0);
