@@ -15,20 +15,15 @@
 #include <vector>
 
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
 namespace quorvel::app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::state_text;
 
 constexpr char kDirectory[] = "/home/player/zzt";
-
-// A state file's text line by line, as format_place() is to write it.
-std::string state_text(const std::string& current, const std::string& previous,
-                       const std::string& selection, const std::string& directory = kDirectory) {
-    return "quorvel resume 1\ncurrent " + current + "\nprevious " + previous + "\nselection " +
-           selection + "\ndirectory " + directory + "\n";
-}
 
 TEST(PlaceText, IsWrittenLineByLineWithTheShortestExactNumbers) {
     struct Case {
@@ -37,11 +32,11 @@ TEST(PlaceText, IsWrittenLineByLineWithTheShortestExactNumbers) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{1, 0, 2}, kDirectory, state_text("1", "0", "2")},
-        {{1.5f, 2, 100}, kDirectory, state_text("1.5", "2", "100")},
+        {{1, 0, 2}, kDirectory, state_text("1", "0", "2", kDirectory)},
+        {{1.5f, 2, 100}, kDirectory, state_text("1.5", "2", "100", kDirectory)},
         // 0.1 is not exact as a single; its shortest form reads back as it.
-        {{0.1f, 16777216, 1}, kDirectory, state_text("0.1", "16777216", "1")},
-        {{-0.0f, 3, 1}, kDirectory, state_text("-0", "3", "1")},
+        {{0.1f, 16777216, 1}, kDirectory, state_text("0.1", "16777216", "1", kDirectory)},
+        {{-0.0f, 3, 1}, kDirectory, state_text("-0", "3", "1", kDirectory)},
         {{0, 0, 1}, "/a b/\nc", state_text("0", "0", "1", "/a b/\nc")},
     };
     for (const Case& c : cases) {
@@ -68,7 +63,7 @@ TEST(PlaceText, ReadsBackExactlyWhatWasWritten) {
 }
 
 TEST(PlaceText, AnythingButAWholeStateForThisDirectoryIsNoPlace) {
-    const std::string whole = state_text("1", "0", "2");
+    const std::string whole = state_text("1", "0", "2", kDirectory);
     struct Case {
         const char* label;
         std::string text;
@@ -90,21 +85,21 @@ TEST(PlaceText, AnythingButAWholeStateForThisDirectoryIsNoPlace) {
         {"CR LF line ends",
          "quorvel resume 1\r\ncurrent 1\r\nprevious 0\r\nselection 2\r\n"
          "directory /home/player/zzt\r\n"},
-        {"no number", state_text("", "0", "2")},
-        {"letters", state_text("one", "0", "2")},
-        {"a number with more after it", state_text("1x", "0", "2")},
-        {"a blank after the number", state_text("1 ", "0", "2")},
-        {"a plus sign", state_text("+1", "0", "2")},
-        {"a hexadecimal number", state_text("0x1p0", "0", "2")},
-        {"beyond the single range", state_text("1e39", "0", "2")},
-        {"below the single range", state_text("1", "1e-50", "2")},
-        {"infinity", state_text("inf", "0", "2")},
-        {"not a number", state_text("nan", "0", "2")},
-        {"a category below 0", state_text("-1", "0", "2")},
-        {"a previous category below 0", state_text("1", "-0.5", "2")},
-        {"selection 0", state_text("1", "0", "0")},
-        {"a negative selection", state_text("1", "0", "-2")},
-        {"a fractional selection", state_text("1", "0", "2.5")},
+        {"no number", state_text("", "0", "2", kDirectory)},
+        {"letters", state_text("one", "0", "2", kDirectory)},
+        {"a number with more after it", state_text("1x", "0", "2", kDirectory)},
+        {"a blank after the number", state_text("1 ", "0", "2", kDirectory)},
+        {"a plus sign", state_text("+1", "0", "2", kDirectory)},
+        {"a hexadecimal number", state_text("0x1p0", "0", "2", kDirectory)},
+        {"beyond the single range", state_text("1e39", "0", "2", kDirectory)},
+        {"below the single range", state_text("1", "1e-50", "2", kDirectory)},
+        {"infinity", state_text("inf", "0", "2", kDirectory)},
+        {"not a number", state_text("nan", "0", "2", kDirectory)},
+        {"a category below 0", state_text("-1", "0", "2", kDirectory)},
+        {"a previous category below 0", state_text("1", "-0.5", "2", kDirectory)},
+        {"selection 0", state_text("1", "0", "0", kDirectory)},
+        {"a negative selection", state_text("1", "0", "-2", kDirectory)},
+        {"a fractional selection", state_text("1", "0", "2.5", kDirectory)},
         {"zero bytes", std::string(whole.size(), '\0')},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "support/ending.hpp"
 #include "support/fake_devices.hpp"
+#include "support/text.hpp"
 
 namespace quorvel::console {
 namespace {
@@ -16,12 +17,7 @@ namespace {
 using testing::RecordingDisplay;
 using testing::ScriptedKeys;
 using testing::StringOutput;
-
-std::string trimmed(std::string row) {
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
-}
+using testing::trimmed;
 
 std::vector<std::string> rows(const Screen& screen, int first, int count) {
     std::vector<std::string> out;

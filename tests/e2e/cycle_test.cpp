@@ -24,6 +24,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/tmux.hpp"
 #include "support/transcript.hpp"
 
@@ -64,18 +65,6 @@ std::string shell_path() {
         return found.empty() ? std::string("sh") : found;
     }();
     return path;
-}
-
-std::string sh_quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {

@@ -21,6 +21,7 @@
 #include "support/process.hpp"
 #include "support/size_limit.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/tmux.hpp"
 #include "support/transcript.hpp"
 
@@ -488,12 +489,6 @@ class TerminalEditing : public ::testing::Test {
         ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
         tmux.send_keys({"x"});
         ASSERT_TRUE(tmux.wait_for_text("1. Rename Category"));
-    }
-
-    static std::string trimmed(std::string row) {
-        while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        return row;
     }
 
     // Waits until row `row` reads `text` (trailing blanks aside).

@@ -18,6 +18,7 @@
 #include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/tmux.hpp"
 #include "support/transcript.hpp"
 
@@ -29,14 +30,6 @@ namespace fs = std::filesystem;
 // The status a test's own shell script ends with when it could not set up
 // the fault, so that a broken set-up is not taken for the program's doing.
 constexpr int kSetUpFailed = 99;
-
-std::string sh_quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 // The command that runs a shell script in a mount namespace of its own, or
 // nothing when this machine allows none. As root a plain namespace does;

@@ -11,6 +11,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/tmux.hpp"
 
 namespace quorvel::testing {
@@ -27,13 +28,6 @@ constexpr std::string_view kGlyphs =
 
 // The first link of the main category is drawn on the fifth row.
 constexpr std::size_t kFirstLinkRow = 4;
-
-std::string trimmed(std::string row) {
-    while (!row.empty() && row.back() == ' ') {
-        row.pop_back();
-    }
-    return row;
-}
 
 struct LocaleCase {
     std::string_view label;

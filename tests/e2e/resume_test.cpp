@@ -16,6 +16,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/transcript.hpp"
 
 namespace quorvel::testing {
@@ -38,13 +39,6 @@ void write_catalogue(const TempDir& dir) {
 const std::string kMainWindow = listed({"Worlds", "Empty"});
 const std::string kWorldsHeading = category_title("Worlds", " 1 ");
 const std::string kEmptyHeading = category_title("Empty", " 2 ");
-
-// A state file's text, line by line.
-std::string state_text(const std::string& current, const std::string& previous,
-                       const std::string& selection, const fs::path& directory) {
-    return "quorvel resume 1\ncurrent " + current + "\nprevious " + previous + "\nselection " +
-           selection + "\ndirectory " + fs::canonical(directory).string() + "\n";
-}
 
 // Where the state of the catalogue in `dir` lives under `state_home`.
 fs::path state_file(const fs::path& state_home, const fs::path& dir) {
@@ -100,7 +94,7 @@ TEST_F(Resume, StartsWhereTheLastRunLeftAsFarAsTheCatalogueStillFits) {
         std::string kept;
     };
     const auto text = [this](const char* current, const char* previous, const char* selection) {
-        return state_text(current, previous, selection, catalogue.path());
+        return state_text(current, previous, selection, fs::canonical(catalogue.path()).string());
     };
     const std::vector<Case> cases = {
         {"no state yet", std::nullopt, menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
@@ -126,7 +120,8 @@ TEST_F(Resume, StartsWhereTheLastRunLeftAsFarAsTheCatalogueStillFits) {
                      "ELF\x02\x01\x01\n\n\n",
                      10),
          menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
-        {"the state of another directory", state_text("1", "0", "2", state.path()),
+        {"the state of another directory",
+         state_text("1", "0", "2", fs::canonical(state.path()).string()),
          menu_pass(kMainTitle, kMainWindow), text("0", "0", "1")},
     };
     for (const Case& c : cases) {
@@ -146,23 +141,23 @@ TEST_F(Resume, StartsWhereTheLastRunLeftAsFarAsTheCatalogueStillFits) {
 // Back, and the moves from the selection, go on from the place that came
 // back; a launch keeps the place with the link that was used.
 TEST_F(Resume, TheMenuGoesOnFromThePlaceAndALaunchKeepsIt) {
-    write_state(state_text("1", "2", "2", catalogue.path()));
+    write_state(state_text("1", "2", "2", fs::canonical(catalogue.path()).string()));
     ProcessResult result = run_quorvel(catalogue.path(), state_home(), "x+ ");
     expect_clean_end(result);
     EXPECT_EQ(catalogue.read("rzp.bat"),
               "zzt.exe " + blank_filled("THREE", 40) + "\r\nquorvel.bat\r\n");
-    EXPECT_EQ(read_state(), state_text("1", "2", "3", catalogue.path()));
+    EXPECT_EQ(read_state(), state_text("1", "2", "3", fs::canonical(catalogue.path()).string()));
 
     result = run_quorvel(catalogue.path(), state_home(), "x34");
     expect_clean_end(result);
     EXPECT_EQ(result.output,
               kBanner + menu_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four", "Five"})) +
                   menu_pass(kEmptyHeading, ""));
-    EXPECT_EQ(read_state(), state_text("2", "1", "1", catalogue.path()));
+    EXPECT_EQ(read_state(), state_text("2", "1", "1", fs::canonical(catalogue.path()).string()));
 }
 
 TEST_F(Resume, APlainRunReadsAndKeepsNoState) {
-    const std::string kept = state_text("1", "0", "2", catalogue.path());
+    const std::string kept = state_text("1", "0", "2", fs::canonical(catalogue.path()).string());
     write_state(kept);
     const ProcessResult result = run_quorvel(catalogue.path(), state_home(), "x 4", Start::plain);
     expect_clean_end(result);
@@ -210,10 +205,10 @@ TEST_F(Resume, TwoCatalogueDirectoriesEachComeBackToTheirOwnPlace) {
     expect_clean_end(result);
     EXPECT_EQ(result.output, kBanner + menu_pass(kEmptyHeading, ""));
 
-    EXPECT_EQ(read_state(), state_text("1", "0", "3", catalogue.path()));
+    EXPECT_EQ(read_state(), state_text("1", "0", "3", fs::canonical(catalogue.path()).string()));
     EXPECT_EQ(
         state.read(fs::relative(state_file(state_home(), second.path()), state.path()).string()),
-        state_text("2", "0", "1", second.path()));
+        state_text("2", "0", "1", fs::canonical(second.path()).string()));
 }
 
 TEST(ResumeHelp, TheUsageTellsOfTheOptionAndTheScriptsSetting) {

@@ -13,6 +13,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/tmux.hpp"
 
 namespace quorvel::testing {
@@ -28,32 +29,8 @@ const std::vector<SignalCase> kSignals = {
     {SIGINT, "INT"},
 };
 
-std::string sh_quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string trimmed(std::string row) {
-    while (!row.empty() && row.back() == ' ') {
-        row.pop_back();
-    }
-    return row;
-}
-
 std::string first_line(const std::string& text) {
     return text.substr(0, text.find('\n'));
-}
-
-// Runs the program on the terminal with its modes recorded before and
-// after, and its process number in program-pid. `launcher` goes in front of
-// the inner shell (e.g. "setsid" to run it in a session of its own).
-std::string program_with_modes(const std::string& launcher = "") {
-    return "stty -a > modes-before; env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + launcher +
-           " sh -c 'echo $$ > program-pid; exec \"$0\"' " + sh_quoted(program_path()) +
-           "; status=$?; stty -a > modes-after; exit $status";
 }
 
 // Whether a capture-pane -e row holds a colour sequence that sets a red

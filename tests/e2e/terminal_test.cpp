@@ -13,6 +13,7 @@
 #include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 #include "support/tmux.hpp"
 
 namespace quorvel::testing {
@@ -37,21 +38,6 @@ std::string colour_at(const std::vector<std::string>& rows, const std::string& t
         }
     }
     return "(no colour)";
-}
-
-std::string trimmed(std::string row) {
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
-}
-
-// The shell command that runs the program with the terminal's modes
-// recorded before and after, so a test can compare them.
-std::string program_with_modes() {
-    // The program's process number goes to program-pid, for signals.
-    return "stty -a > modes-before; env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c 'echo $$ > program-pid; "
-           "exec \"$0\"' '" +
-           program_path() + "'; status=$?; stty -a > modes-after; exit $status";
 }
 
 class TerminalTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
 namespace quorvel::testing {
 
@@ -28,12 +29,6 @@ inline const std::string kSentinelName = blank_filled("sentinel", catalogue::kNa
 inline std::string bytes_of(const catalogue::LinkRecord& record) {
     const auto bytes = catalogue::encode(record);
     return std::string(bytes.data(), bytes.size());
-}
-
-inline std::string trimmed(std::string_view text) {
-    std::string out(text);
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
 }
 
 // The name CommandBench::show() marks its view with.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/process.hpp"
+#include "support/text.hpp"
 
 namespace quorvel::testing {
 
@@ -146,6 +147,12 @@ int TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
 void TmuxSession::resize(int columns, int rows) {
     tmux({"resize-window", "-t", target_, "-x", std::to_string(columns), "-y",
           std::to_string(rows)});
+}
+
+std::string program_with_modes(const std::string& launcher) {
+    return "stty -a > modes-before; env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + launcher +
+           " sh -c 'echo $$ > program-pid; exec \"$0\"' " + sh_quoted(program_path()) +
+           "; status=$?; stty -a > modes-after; exit $status";
 }
 
 }  // namespace quorvel::testing

@@ -56,4 +56,11 @@ class TmuxSession {
     std::string status_file_;
 };
 
+// The shell command that runs the program on the terminal with the
+// terminal's modes recorded before and after (modes-before, modes-after)
+// and its process number in program-pid, for a test to compare them or
+// signal it. `launcher` goes in front of the inner shell (e.g. "setsid" to
+// run it in a session of its own).
+std::string program_with_modes(const std::string& launcher = "");
+
 }  // namespace quorvel::testing
