@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string_view>
 
 #include "console/ending/ending.hpp"
@@ -54,7 +53,9 @@ std::int64_t record_number(double number) {
 RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access)
     : path_(path), record_length_(record_length), access_(access) {
     if (record_length_ == 0) {
-        throw std::invalid_argument("a record file needs a record length above zero");
+        // A caller's fault, never the user's; it ends the program through
+        // the one failure path like any other, with the nearest report.
+        console::fail(errors::kBadRecordNumber);
     }
     open_file();
 }
@@ -151,7 +152,8 @@ std::uint64_t RecordFile::offset_of(std::int64_t record) const {
 
 void RecordFile::check_size(std::size_t size) const {
     if (size != record_length_) {
-        throw std::invalid_argument("a record buffer must hold exactly one record");
+        // A caller's fault, as in the constructor.
+        console::fail(errors::kBadRecordNumber);
     }
 }
 
@@ -201,7 +203,8 @@ void RecordFile::write(double number, std::span<const char> record) {
 void RecordFile::write_records(double first, std::span<const char> records) {
     const std::int64_t n = record_number(first);
     if (records.empty() || records.size() % record_length_ != 0) {
-        throw std::invalid_argument("a run of records must hold whole records");
+        // A caller's fault, as in the constructor.
+        console::fail(errors::kBadRecordNumber);
     }
     write_at(offset_of(n), records);
     next_record_ = n + static_cast<std::int64_t>(records.size() / record_length_);

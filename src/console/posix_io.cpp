@@ -3,6 +3,7 @@
 // (QUORVEL_HAVE_F_FULLFSYNC, QUORVEL_HAVE_FDATASYNC), not by its name.
 #include "console/posix_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
@@ -19,6 +20,14 @@ int open_file(const char* path, int flags, mode_t mode) {
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+void DirectoryClose::operator()(DIR* directory) const {
+    ::closedir(directory);
+}
+
+Directory open_directory(const char* path) {
+    return Directory(::opendir(path));
 }
 
 int read_up_to(int fd, std::string& bytes, std::size_t limit) {

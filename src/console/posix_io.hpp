@@ -1,13 +1,15 @@
 // The few system calls every file of the program goes through: opening a
-// file, reading it, writing a whole buffer, flushing what was written to the
+// file or a directory, reading it, writing a whole buffer, flushing what was written to the
 // device, and waiting for input.
 // A call interrupted by a signal is simply made again, and a write that took
 // only part of the bytes is carried on, so no caller repeats those loops.
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,16 @@ namespace quorvel::console {
 // the program is for the game it hands over to) and, when a file is made,
 // `mode`. Returns the descriptor, or -1 with errno set, as open(2) does.
 int open_file(const char* path, int flags, mode_t mode = 0666);
+
+// A directory open for listing (readdir), closed with its handle.
+struct DirectoryClose {
+    void operator()(DIR* directory) const;
+};
+using Directory = std::unique_ptr<DIR, DirectoryClose>;
+
+// Opens the directory `path` for listing; an empty handle, with errno set,
+// when it cannot be.
+Directory open_directory(const char* path);
 
 // Reads from `fd`'s offset to the end of the file, but no more than `limit`
 // bytes, into `bytes` (replacing what it held). Returns 0, or the errno

@@ -16,10 +16,7 @@ namespace {
 
 constexpr std::string_view kMainCategoryName = "Main Category";
 
-std::string_view without_fill(std::string_view field) {
-    const std::size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
-}
+using catalogue::without_fill;
 
 // The status word of a link for --tsv.
 std::string_view status_word(const Survey& found, std::size_t at) {

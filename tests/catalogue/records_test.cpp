@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
@@ -65,6 +66,21 @@ TEST(CategoryRecordLayout, NameIsTheWholeRecord) {
     const auto bytes = encode(category);
     EXPECT_EQ(as_string(bytes), testing::category_record("Adventures"));
     EXPECT_EQ(field_text(decode_category(bytes).name), testing::category_record("Adventures"));
+}
+
+TEST(FieldText, WithoutFillDropsOnlyTheTrailingBlanks) {
+    struct Case {
+        std::string_view field;
+        std::string_view text;
+    };
+    const std::vector<Case> cases = {
+        {"TOWN      ", "TOWN"}, {"  a b  ", "  a b"},  // leading and inner blanks stay
+        {"full", "full"},       {"     ", ""},        {"", ""},
+        {"x\t ", "x\t"},  // only the blank is fill
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(without_fill(c.field), c.text) << c.field;
+    }
 }
 
 }  // namespace

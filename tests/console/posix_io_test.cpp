@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.hpp"
 
@@ -59,6 +61,24 @@ TEST(OpenFile, OpensWithTheCallersFlagsAndClosesOnExec) {
     errno = 0;
     EXPECT_EQ(open_file((dir / "made").c_str(), O_WRONLY | O_CREAT | O_EXCL), -1);
     EXPECT_EQ(errno, EEXIST);
+}
+
+TEST(OpenDirectory, ListsTheDirectoryOrSaysWhyNot) {
+    testing::TempDir dir;
+    dir.write("only", "");
+    std::vector<std::string> names;
+    {
+        const Directory listing = open_directory(dir.path().c_str());
+        ASSERT_TRUE(listing);
+        while (const dirent* entry = ::readdir(listing.get())) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "only"}));
+    errno = 0;
+    EXPECT_FALSE(open_directory((dir / "only").c_str()));
+    EXPECT_EQ(errno, ENOTDIR);
 }
 
 TEST(ReadUpTo, ReadsToTheEndOrTheLimitFromTheOffset) {
