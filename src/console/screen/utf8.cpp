@@ -1,10 +1,11 @@
 // Reading and writing UTF-8 by its definition (RFC 3629): a lead byte tells
-// the length, each further byte carries six bits.
+// the length, each further byte carries six bits. And the locale's codeset,
+// asked of the environment's locale object.
 #include "console/screen/utf8.hpp"
 
 #include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <string_view>
 
 namespace quorvel::console::utf8 {
