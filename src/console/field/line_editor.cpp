@@ -183,98 +183,125 @@ std::size_t next_word_start(const std::string& text, std::size_t cursor) {
     return i < text.size() ? i : cursor;
 }
 
-}  // namespace
+// The editor's state as the key steps below change it.
+struct Line {
+    std::string& text;
+    std::size_t& cursor;
+    bool& insert;
+    int& beeps;
+};
 
-LineEditor::Result LineEditor::handle(std::string_view key) {
-    // Writes one character at the cursor; false when the line is full.
-    const auto write = [this](char c) {
-        if (insert_ || cursor_ == text_.size()) {
-            if (text_.size() >= kMaxLength) {
-                return false;
-            }
-            text_.insert(cursor_, 1, c);
-        } else {
-            text_[cursor_] = c;
+// Writes one character at the cursor; false when the line is full.
+bool write(Line line, char c) {
+    if (line.insert || line.cursor == line.text.size()) {
+        if (line.text.size() >= LineEditor::kMaxLength) {
+            return false;
         }
-        ++cursor_;
-        return true;
-    };
+        line.text.insert(line.cursor, 1, c);
+    } else {
+        line.text[line.cursor] = c;
+    }
+    ++line.cursor;
+    return true;
+}
 
-    switch (decode(key)) {
+// The keys that change the text: writing, deleting and the tab.
+void edit_text(Line line, Action action, char typed) {
+    switch (action) {
         case Action::write:
-            if (!write(key[0])) {
-                ++beeps_;
+            if (!write(line, typed)) {
+                ++line.beeps;
             }
             break;
-        case Action::accept:
-            insert_ = false;
-            return Result::accepted;
         case Action::backspace:
-            if (cursor_ > 0) {
-                --cursor_;
-                text_.erase(cursor_, 1);
-            } else if (!text_.empty()) {
-                text_.erase(0, 1);
+            if (line.cursor > 0) {
+                --line.cursor;
+                line.text.erase(line.cursor, 1);
+            } else if (!line.text.empty()) {
+                line.text.erase(0, 1);
             }
             break;
         case Action::delete_here:
-            if (cursor_ < text_.size()) {
-                text_.erase(cursor_, 1);
+            if (line.cursor < line.text.size()) {
+                line.text.erase(line.cursor, 1);
             }
             break;
         case Action::erase_line:
-            text_.clear();
-            cursor_ = 0;
-            insert_ = false;
+            line.text.clear();
+            line.cursor = 0;
+            line.insert = false;
             break;
         case Action::erase_to_end:
-            text_.erase(cursor_);
-            insert_ = false;
-            break;
-        case Action::left:
-            if (cursor_ > 0) {
-                --cursor_;
-            }
-            insert_ = false;
-            break;
-        case Action::right:
-            insert_ = false;
-            if (cursor_ < text_.size()) {
-                ++cursor_;
-            } else if (!write(kBlank)) {
-                ++beeps_;
-            }
-            break;
-        case Action::home:
-            cursor_ = 0;
-            insert_ = false;
-            break;
-        case Action::end:
-            cursor_ = text_.size();
-            insert_ = false;
-            break;
-        case Action::word_left:
-            cursor_ = previous_word_start(text_, cursor_);
-            insert_ = false;
-            break;
-        case Action::word_right:
-            cursor_ = next_word_start(text_, cursor_);
-            insert_ = false;
+            line.text.erase(line.cursor);
+            line.insert = false;
             break;
         case Action::tab:
             do {
-                if (!write(kBlank)) {
-                    ++beeps_;
+                if (!write(line, kBlank)) {
+                    ++line.beeps;
                     break;
                 }
-            } while (cursor_ % kTabWidth != 0);
+            } while (line.cursor % kTabWidth != 0);
+            break;
+        default:
+            break;
+    }
+}
+
+// The keys that move the cursor or change the insert mode. Right at the end
+// of the text writes a blank there.
+void move_cursor(Line line, Action action) {
+    switch (action) {
+        case Action::left:
+            if (line.cursor > 0) {
+                --line.cursor;
+            }
+            line.insert = false;
+            break;
+        case Action::right:
+            line.insert = false;
+            if (line.cursor < line.text.size()) {
+                ++line.cursor;
+            } else if (!write(line, kBlank)) {
+                ++line.beeps;
+            }
+            break;
+        case Action::home:
+            line.cursor = 0;
+            line.insert = false;
+            break;
+        case Action::end:
+            line.cursor = line.text.size();
+            line.insert = false;
+            break;
+        case Action::word_left:
+            line.cursor = previous_word_start(line.text, line.cursor);
+            line.insert = false;
+            break;
+        case Action::word_right:
+            line.cursor = next_word_start(line.text, line.cursor);
+            line.insert = false;
             break;
         case Action::toggle_insert:
-            insert_ = !insert_;
+            line.insert = !line.insert;
             break;
         case Action::insert_off:
-            insert_ = false;
+            line.insert = false;
             break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+LineEditor::Result LineEditor::handle(std::string_view key) {
+    const Line line{text_, cursor_, insert_, beeps_};
+    const Action action = decode(key);
+    switch (action) {
+        case Action::accept:
+            insert_ = false;
+            return Result::accepted;
         case Action::break_input:
             cursor_ = text_.size();
             return Result::broke;
@@ -282,6 +309,24 @@ LineEditor::Result LineEditor::handle(std::string_view key) {
             break;
         case Action::beep:
             ++beeps_;
+            break;
+        case Action::write:
+        case Action::backspace:
+        case Action::delete_here:
+        case Action::erase_line:
+        case Action::erase_to_end:
+        case Action::tab:
+            edit_text(line, action, key.empty() ? '\0' : key[0]);
+            break;
+        case Action::left:
+        case Action::right:
+        case Action::home:
+        case Action::end:
+        case Action::word_left:
+        case Action::word_right:
+        case Action::toggle_insert:
+        case Action::insert_off:
+            move_cursor(line, action);
             break;
     }
     return Result::editing;
