@@ -32,12 +32,12 @@ mode_t mode_argument(int flags, std::va_list arguments) {
 
 using OpenFunction = int (*)(const char*, int, ...);
 
-int bsd_open(const char* name, const char* path, int flags, mode_t mode) {
+int bsd_open(const char* path, int flags, mode_t mode) {
     if (refused_link(path, flags)) {
         errno = EMLINK;
         return -1;
     }
-    return next_function<OpenFunction>(name)(path, flags, mode);
+    return next_function<OpenFunction>("open")(path, flags, mode);
 }
 
 }  // namespace
@@ -57,15 +57,10 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = mode_argument(flags, arguments);
     va_end(arguments);
-    return bsd_open("open", path, flags, mode);
+    return bsd_open(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-    std::va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = mode_argument(flags, arguments);
-    va_end(arguments);
-    return bsd_open("open64", path, flags, mode);
-}
+// The same function under glibc's large-file name.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 }  // extern "C"
