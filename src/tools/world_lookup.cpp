@@ -12,8 +12,6 @@ namespace quorvel::tools {
 
 namespace {
 
-constexpr std::string_view kDefaultExtension = ".ZZT";
-
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
@@ -68,6 +66,22 @@ std::string upper_case(std::string_view name) {
     return result;
 }
 
+namespace {
+
+// The extension the game adds to the last part `name`: none when it has one.
+std::string_view added_extension(std::string_view name) {
+    return name.find('.') == std::string_view::npos ? kDefaultExtension : std::string_view();
+}
+
+}  // namespace
+
+std::string looked_for(std::string_view address) {
+    const std::size_t last_part = address.find_last_of("/\\");
+    const std::string_view name =
+        last_part == std::string_view::npos ? address : address.substr(last_part + 1);
+    return std::string(address).append(added_extension(name));
+}
+
 const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
                                                        std::string_view extension) const {
     if (slots_.empty()) {
@@ -77,9 +91,18 @@ const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
         const Entry& entry = entries[slots_[at].entry - 1];
-        if (slots_[at].hash == hash && same_name(entry.name, name, extension)) {
-            return &entry;
+        if (slots_[at].hash != hash || !same_name(entry.name, name, extension)) {
+            continue;
         }
+        if (slots_[at].twins && entry.name != std::string(name).append(extension)) {
+            for (const Entry& twin : entries) {
+                if (twin.name.size() == name.size() + extension.size() &&
+                    twin.name.starts_with(name) && twin.name.ends_with(extension)) {
+                    return &twin;
+                }
+            }
+        }
+        return &entry;
     }
     return nullptr;
 }
@@ -102,8 +125,11 @@ void WorldLookup::Directory::index() {
                 break;
             }
         }
-        if (slots_[at].entry == 0 || name < entries[slots_[at].entry - 1].name) {
-            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1)};
+        const bool twins = slots_[at].entry != 0;
+        if (!twins || name < entries[slots_[at].entry - 1].name) {
+            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1), twins};
+        } else {
+            slots_[at].twins = true;
         }
     }
 }
@@ -155,8 +181,7 @@ const WorldLookup::Entry* WorldLookup::world_in(const Directory& directory, std:
     if (name.empty() || name == "." || name == "..") {
         return nullptr;
     }
-    const bool has_extension = name.find('.') != std::string_view::npos;
-    const Entry* entry = directory.find(name, has_extension ? "" : kDefaultExtension);
+    const Entry* entry = directory.find(name, added_extension(name));
     return entry != nullptr && entry->is_file ? entry : nullptr;
 }
 

@@ -22,6 +22,13 @@ std::string_view address_text(std::string_view field);
 // A name in upper case, for comparing names as the game does (ASCII only).
 std::string upper_case(std::string_view name);
 
+// The extension the game adds to a world's name that has none.
+inline constexpr std::string_view kDefaultExtension = ".ZZT";
+
+// What the game looks for for `address`: the address, with ".ZZT" added
+// when its last part ("/" and "\" separate parts) has no extension.
+std::string looked_for(std::string_view address);
+
 class WorldLookup {
   public:
     struct Entry {
@@ -31,8 +38,9 @@ class WorldLookup {
     };
     // A directory's listing: every entry, and a table of the one the game
     // opens for each name regardless of case (of names that differ only in
-    // case, the first in byte order). The table is open-addressed, so a
-    // lookup among thousands of names touches a slot or two and the entry.
+    // case, the one of exactly that name, else the first in byte order).
+    // The table is open-addressed, so a lookup among thousands of names
+    // touches a slot or two and the entry.
     class Directory {
       public:
         std::vector<Entry> entries;
@@ -45,6 +53,7 @@ class WorldLookup {
         struct Slot {
             std::uint32_t hash = 0;
             std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
+            bool twins = false;       // other entries differ from it only in case
         };
         std::vector<Slot> slots_;
     };

@@ -24,6 +24,11 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
     dir.write("Sub/Deeper/Far.ZZT", "");
     fs::create_directory(dir / "FOLDER.ZZT");
     fs::create_symlink("TOWN.ZZT", dir / "LINKED.ZZT");
+    // Names that differ only in case: the exact one, else the first in
+    // byte order.
+    dir.write("TWIN.ZZT", "");
+    dir.write("Twin.zzt", "");
+    dir.write("twin.zzt", "");
 
     struct Case {
         std::string address;
@@ -46,6 +51,11 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
         {"LINKED", "LINKED.ZZT"},
         {"MISSING", ""},
         {"", ""},
+        {"Twin.zzt", "Twin.zzt"},
+        {"twin.zzt", "twin.zzt"},
+        {"TWIN", "TWIN.ZZT"},
+        {"twin", "TWIN.ZZT"},
+        {"tWIN.ZZT", "TWIN.ZZT"},
     };
     WorldLookup lookup(dir.path());
     for (const Case& c : cases) {
@@ -59,6 +69,19 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
             EXPECT_EQ(fs::path(*found).lexically_normal(),
                       (dir.path() / c.found).lexically_normal());
         }
+    }
+}
+
+// What the game looks for, as messages name it: ".ZZT" only after a last
+// part without an extension, whichever separator ends the folders.
+TEST(WorldLookup, LooksForTheDefaultExtensionOnlyWithoutOne) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"TOWN", "TOWN.ZZT"},           {"TOWN.DAT", "TOWN.DAT"},
+        {"a.b/TOWN", "a.b/TOWN.ZZT"},   {"a.b\\TOWN", "a.b\\TOWN.ZZT"},
+        {"sub/t.", "sub/t."},           {"", ".ZZT"},
+    };
+    for (const auto& [address, wanted] : cases) {
+        EXPECT_EQ(looked_for(address), wanted) << address;
     }
 }
 
