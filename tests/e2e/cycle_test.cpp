@@ -287,7 +287,7 @@ TEST(Cycle, ALaunchWithoutAWorkingGameReturnsToTheCatalogue) {
     const std::vector<Case> cases = {
         {"no game set and none on PATH", Game::none, "QUORVEL_GAME", 0},
         {"the game exits with 1", Game::failing, "the game ended with status 1.", 2},
-        {"the game command does not exist", Game::missing, "the game ended with status 127.", 0},
+        {"the game command does not exist", Game::missing, "cannot run the game command", 0},
         {"the setting holds only blanks", Game::blanks, "QUORVEL_GAME holds no command.", 0},
     };
     for (const Case& c : cases) {
@@ -817,7 +817,9 @@ TEST(Cycle, FindsTheProgram) {
         fs::create_directories(script.parent_path());
         fs::copy_file(script_path(), script);
         const auto stub = [&](const fs::path& path, std::string_view name) {
-            write_executable(path, "printf '%s\\n' " + std::string(name) + " >> " +
+            // Its play finds nothing to play.
+            write_executable(path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " +
+                                       std::string(name) + " >> " +
                                        sh_quoted((cycle / "programs.log").string()) +
                                        "\n: > rzp.bat\n");
         };
@@ -931,7 +933,9 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
         cycle.with_program = false;
         const fs::path program = cycle / "program";
         write_executable(program,
-                         "runs=0\n"
+                         "[ \"$1\" = play ] && exec " + sh_quoted(program_path()) +
+                             " \"$@\"\n"
+                             "runs=0\n"
                          "if [ -f runs ]; then read -r runs < runs; fi\n"
                          "runs=$((runs + 1))\n"
                          "printf '%s\\n' \"$runs\" > runs\n"
@@ -954,9 +958,9 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
     }
 }
 
-// A launch batch the script cannot empty would launch its world after every
-// run of the program, which cannot empty it either: the script stops before
-// the program runs, and no game starts.
+// A launch batch that cannot be emptied would launch its world after every
+// run of the program, which cannot empty it either: play refuses it, the
+// cycle stops, and no game starts.
 TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
     Cycle cycle;
     cycle.catalogue_with({"TOWN"});
@@ -982,10 +986,61 @@ TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
     const ProcessResult result = cycle.run("x x x x4");
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.output, "");
     EXPECT_NE(result.errors.find("cannot empty rzp.bat"), std::string::npos) << result.errors;
     EXPECT_EQ(cycle.log(), "");
     EXPECT_EQ(cycle.dir.read("rzp.bat"), "zzt.exe TOWN\r\nquorvel.bat\r\n");
+}
+
+// A launch batch that is a symbolic link, a FIFO or a directory, met by the
+// program at its start or put there after the program armed the batch, is
+// never read through, emptied or waited on: the cycle stops, no game
+// starts, and the file a link leads to keeps its bytes.
+TEST(Cycle, ALaunchBatchThatIsNoRegularFileStopsTheCycle) {
+    enum class Kind { link, fifo, directory };
+    enum class Step { before_the_program, after_arming };
+    const std::string armed = "zzt.exe TOWN\r\nquorvel.bat\r\n";
+    for (const Kind kind : {Kind::link, Kind::fifo, Kind::directory}) {
+        for (const Step step : {Step::before_the_program, Step::after_arming}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " " +
+                         std::to_string(static_cast<int>(step)));
+            Cycle cycle;
+            cycle.catalogue_with({"TOWN"});
+            cycle.use_game();
+            cycle.dir.write("notes.txt", armed);
+            const std::string make =
+                kind == Kind::link   ? "ln -s notes.txt rzp.bat"
+                : kind == Kind::fifo ? "mkfifo rzp.bat"
+                                     : "mkdir rzp.bat";
+            for (const std::string tool : {"ln", "mkfifo", "mkdir", "rm"}) {
+                fs::create_directories(cycle.bin());
+                fs::create_symlink(on_path(tool), cycle.bin() / tool);
+            }
+            if (step == Step::before_the_program) {
+                const ProcessResult made = run_process({shell_path(), "-c", make}, {cycle.path()});
+                ASSERT_EQ(made.exit_code, 0) << made.errors;
+            } else {
+                // The program arms the batch, then it is replaced.
+                cycle.with_program = false;
+                const fs::path program = cycle / "program";
+                write_executable(program, "[ \"$1\" = play ] && exec " +
+                                              sh_quoted(program_path()) + " \"$@\"\n" +
+                                              sh_quoted(program_path()) + " \"$@\"\nrm -f rzp.bat\n" +
+                                              make + "\n");
+                cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+            }
+            const ProcessResult result = cycle.run("x x x4");
+            ASSERT_TRUE(result.exited) << result.errors;
+            EXPECT_FALSE(result.timed_out);
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_NE(result.errors.find("is not a regular file"), std::string::npos)
+                << result.errors;
+            EXPECT_EQ(cycle.log(), "");
+            EXPECT_EQ(cycle.dir.read("notes.txt"), armed);
+            if (kind == Kind::link) {
+                EXPECT_TRUE(fs::is_symlink(cycle / "rzp.bat"));
+            }
+        }
+    }
 }
 
 // On a terminal the script waits for Enter after its message, so the
@@ -1266,7 +1321,7 @@ std::string com_image(const std::vector<unsigned char>& code,
 // Where the game stand-in keeps its data, apart from the program's: its
 // code is longer.
 constexpr std::size_t kGameLogNameAt = 0xA0;
-constexpr std::size_t kGameMarkAt = 0xB0;  // then the count of bytes read, a word
+constexpr std::size_t kGameMarkAt = 0xB0;  // then a byte, and the count of bytes read, a word
 
 // A game: tries to open the world its command tail names (the tail after
 // its leading blank) and reads its first 16 bytes, as the game opens and
@@ -1325,7 +1380,7 @@ std::string world_reader(const std::string& log) {
         0xCD, 0x21,                    // 0174 int 21h
     };
     // clang-format on
-    return com_image(code, {{kGameLogNameAt, log + '\0'}, {kGameMarkAt, std::string("-\0\0", 3)}});
+    return com_image(code, {{kGameLogNameAt, log + '\0'}, {kGameMarkAt, std::string("-\0\0\0", 4)}});
 }
 
 // The program: records its tail in PROGRAM.LOG as the game does, then, on
@@ -1416,105 +1471,41 @@ void use_real_dosbox(Cycle& cycle) {
     cycle.environment.insert(cycle.environment.end(), kHeadless.begin(), kHeadless.end());
 }
 
-// A piped session makes a link to the address, uses it, and exits from the
-// catalogue that follows the game; the game's tail, the catalogue's return,
-// the script's status and where DOSBox's own lines went are checked.
-TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
+// The game stand-ins open what DOSBox's command line gives them, on the
+// drives the run mounts, and record the bytes they read: each world of the
+// table must be the very file its link names. The catalogue comes back
+// after the game, DOSBox's own lines go to its log, and nothing made for
+// the run is left.
+TEST(RealDosbox, StartsTheGameOnTheVeryWorldWhateverItsFoldersAndName) {
     if (dosbox_path().empty()) {
         GTEST_SKIP() << "dosbox is not installed";
     }
-    struct Case {
-        std::string label;
-        std::vector<std::string> worlds;  // world files made in the catalogue's directory
-        bool super_zzt;                   // SUPERZ.EXE is there too
-        bool zzt_exe;                     // ZZT.EXE is there
-        std::string address;
-        std::string zzt_log;     // what ZZT.EXE recorded; empty: it did not run
-        std::string superz_log;  // those of SUPERZ.EXE
-        std::string message{};   // a part of stderr; empty: none
-    };
-    const std::vector<Case> cases = {
-        {.label = "a world named in capitals",
-         .worlds = {"town.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "TOWN",
-         .zzt_log = game_record(" TOWN.ZZT", World::opened),
-         .superz_log = ""},
-        {.label = "a percent sign",
-         .worlds = {"100%.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "100%",
-         .zzt_log = game_record(" 100%.ZZT", World::opened),
-         .superz_log = ""},
-        {.label = "characters DOSBox passes",
-         .worlds = {"a&b^c.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "A&B^C",
-         .zzt_log = game_record(" A&B^C.ZZT", World::opened),
-         .superz_log = ""},
-        {.label = "a long name",
-         .worlds = {"LongWorldName.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "LongWorldName",
-         .zzt_log = game_record(" LONGWO~1.ZZT", World::opened),
-         .superz_log = "",
-         .message = "LONGWO~1.ZZT"},
-        {.label = "Super ZZT",
-         .worlds = {"Lost.szt"},
-         .super_zzt = true,
-         .zzt_exe = true,
-         .address = "LOST.SZT",
-         .zzt_log = "",
-         .superz_log = game_record(" LOST", World::not_opened)},
-        {.label = "no zzt.exe",
-         .worlds = {"TOWN.ZZT"},
-         .super_zzt = false,
-         .zzt_exe = false,
-         .address = "TOWN",
-         .zzt_log = "",
-         .superz_log = "",
-         .message = "no zzt.exe in \".\""},
-    };
-    for (const Case& c : cases) {
+    for (const WorldCase& c : world_cases()) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         use_real_dosbox(cycle);
-        if (c.zzt_exe) {
-            cycle.dir.write("ZZT.EXE", world_reader("ZZT.LOG"));
-        }
-        if (c.super_zzt) {
-            cycle.dir.write("SUPERZ.EXE", world_reader("SUPERZ.LOG"));
-        }
-        for (const std::string& world : c.worlds) {
-            cycle.dir.write(world, "");
-        }
-        // Run 1: the start-up key, a new link, Space on it (it is selected).
-        // Run 2: the start-up key and Exit.
-        const ProcessResult result = cycle.run("x5World\r" + c.address + "\r x4");
+        use_own_temporary_directory(cycle);
+        const fs::path zzt_dir = make_world_case(cycle, c);
+        const bool super_zzt = c.dos_name.ends_with(".SZT");
+        write_file(zzt_dir / "ZZT.EXE", world_reader("ZZT.LOG"));
+        write_file(zzt_dir / "SUPERZ.EXE", world_reader("SUPERZ.LOG"));
+        const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(occurrences(result.output, kExitLine), 3u);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
         EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
-        const std::string zzt_log = cycle.dir.exists("ZZT.LOG") ? cycle.dir.read("ZZT.LOG") : "";
-        const std::string superz_log =
-            cycle.dir.exists("SUPERZ.LOG") ? cycle.dir.read("SUPERZ.LOG") : "";
-        EXPECT_EQ(zzt_log, c.zzt_log);
-        EXPECT_EQ(superz_log, c.superz_log);
-        if (c.message.empty()) {
-            EXPECT_EQ(result.errors, "");
-        } else {
-            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
-        }
+        const fs::path log = zzt_dir / (super_zzt ? "SUPERZ.LOG" : "ZZT.LOG");
+        ASSERT_TRUE(fs::exists(log));
+        std::ifstream in(log, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  game_record(" D:\\" + c.dos_name, World::opened, world_contents(c.world)));
+        EXPECT_FALSE(fs::exists(zzt_dir / (super_zzt ? "ZZT.LOG" : "SUPERZ.LOG")));
         // DOSBox's banner goes to its log, never over the catalogue.
         EXPECT_EQ(result.output.find("DOSBox"), std::string::npos);
-        if (!c.zzt_log.empty() || !c.superz_log.empty()) {
-            EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
-        }
+        EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
+        expect_nothing_left(cycle, zzt_dir);
     }
 }
 
