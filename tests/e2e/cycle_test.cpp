@@ -8,6 +8,7 @@
 // DOSBox, headless, with DOS stand-ins for the game and the program, and
 // the DOS start batch under DOSBox's own command processor.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -764,6 +765,197 @@ TEST(Cycle, DosboxIsTheSecondDefaultAndDosboxXTheThird) {
             EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
         }
         expect_nothing_left(cycle, cycle.path());
+    }
+}
+
+// quorvel play run by itself from a shell, in the catalogue's directory:
+// each way it can end, with its exit status and its one line.
+TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
+    enum class Batch { none, missing, empty, foreign, armed, link, fifo, directory };
+    struct Case {
+        std::string label;
+        std::vector<std::string> arguments;  // after "play"
+        Batch batch = Batch::none;
+        std::vector<std::string> files{};  // world files made
+        std::vector<std::string> engines = {"zeta86"};
+        std::string game{};  // QUORVEL_GAME
+        int status;
+        std::string message{};  // the whole of stderr after "quorvel play: "
+        std::string log{};      // what the engine logged after its call
+        std::string opens{};    // the file its world argument leads to
+    };
+    const std::vector<Case> cases = {
+        {.label = "an address",
+         .arguments = {"TOWN"},
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .status = 0,
+         .log = "arg=-t\narg=TOWN.ZZT\n",
+         .opens = "TOWN.ZZT"},
+        {.label = "an address and another game directory",
+         .arguments = {"--game-dir", "games", "town"},
+         .files = {"games/ZZT.EXE", "games/Town.zzt"},
+         .status = 0,
+         .log = "arg=-t\narg=Town.zzt\n",
+         .opens = "games/Town.zzt"},
+        {.label = "an armed batch, emptied first",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::armed,
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .status = 0,
+         .log = "arg=-t\narg=TOWN.ZZT\n",
+         .opens = "TOWN.ZZT"},
+        {.label = "a missing batch", .arguments = {"--batch", "rzp.bat"}, .batch = Batch::missing, .status = 3},
+        {.label = "an empty batch", .arguments = {"--batch", "rzp.bat"}, .batch = Batch::empty, .status = 3},
+        {.label = "a batch of another kind",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::foreign,
+         .status = 2,
+         .message = "rzp.bat does not start with \"zzt.exe \"; not starting a game.\n"},
+        {.label = "a batch that is a link",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::link,
+         .status = 2,
+         .message = "\"rzp.bat\" is not a regular file (a symbolic link, a FIFO or a directory);"
+                    " not reading it.\n"},
+        {.label = "a batch that is a FIFO",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::fifo,
+         .status = 2,
+         .message = "\"rzp.bat\" is not a regular file (a symbolic link, a FIFO or a directory);"
+                    " not reading it.\n"},
+        {.label = "a batch that is a directory",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::directory,
+         .status = 2,
+         .message = "\"rzp.bat\" is not a regular file (a symbolic link, a FIFO or a directory);"
+                    " not reading it.\n"},
+        {.label = "no world",
+         .arguments = {"NOWHERE"},
+         .files = {"zzt.exe"},
+         .status = 4,
+         .message = "no world \"NOWHERE\" in \".\" (looked for NOWHERE.ZZT ignoring case).\n"},
+        {.label = "no world in the game directory",
+         .arguments = {"--game-dir=games", "sub/TOWN"},
+         .files = {"games/zzt.exe", "sub/TOWN.ZZT"},
+         .status = 4,
+         .message = "no world \"sub/TOWN\" in \"games\" (looked for sub/TOWN.ZZT ignoring case).\n"},
+        {.label = "no game program",
+         .arguments = {"LOST.SZT"},
+         .files = {"zzt.exe", "LOST.SZT"},
+         .status = 5,
+         .message = "no SUPERZ.EXE in \".\" (looked for it ignoring case): put the game there, or"
+                    " name its directory with --game-dir or QUORVEL_ZZT_DIR.\n"},
+        {.label = "no engine",
+         .arguments = {"TOWN"},
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .engines = {},
+         .status = 6,
+         .message = "no game to run \"TOWN\" with: set QUORVEL_GAME to the game command (the world"
+                    " is added as its last argument), or put zeta86, dosbox or dosbox-x on PATH.\n"},
+        {.label = "a game command that cannot run",
+         .arguments = {"TOWN"},
+         .game = "no-such-game -x",
+         .status = 6,
+         .message = "cannot run the game command \"no-such-game\": No such file or directory.\n"},
+        {.label = "a game that fails",
+         .arguments = {"TOWN"},
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .engines = {"failing"},
+         .status = 1,
+         .message = "zeta86 ended with status 3.\n",
+         .log = "arg=-t\narg=TOWN.ZZT\n",
+         .opens = "TOWN.ZZT"},
+        {.label = "no address", .arguments = {}, .status = 2,
+         .message = "give one address, or --batch FILE\nTry 'quorvel play --help'.\n"},
+        {.label = "an address and a batch",
+         .arguments = {"--batch", "rzp.bat", "TOWN"},
+         .status = 2,
+         .message = "unexpected argument TOWN\nTry 'quorvel play --help'.\n"},
+        {.label = "an unknown option",
+         .arguments = {"--fast", "TOWN"},
+         .status = 2,
+         .message = "unknown option --fast\nTry 'quorvel play --help'.\n"},
+    };
+    const std::string armed = "zzt.exe TOWN    \r\nquorvel.bat\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        fs::create_directories(cycle.bin());
+        for (const std::string& engine : c.engines) {
+            if (engine == "failing") {
+                write_engine(cycle, "zeta86", 3);
+            } else {
+                write_engine(cycle, engine);
+            }
+        }
+        make_files(cycle, c.files);
+        cycle.dir.write("notes.txt", armed);
+        switch (c.batch) {
+            case Batch::none:
+            case Batch::missing:
+                break;
+            case Batch::empty:
+                cycle.dir.write("rzp.bat", "");
+                break;
+            case Batch::foreign:
+                cycle.dir.write("rzp.bat", "echo hi\r\n");
+                break;
+            case Batch::armed:
+                cycle.dir.write("rzp.bat", armed);
+                break;
+            case Batch::link:
+                fs::create_symlink("notes.txt", cycle / "rzp.bat");
+                break;
+            case Batch::fifo:
+                ASSERT_EQ(::mkfifo((cycle / "rzp.bat").c_str(), 0600), 0);
+                break;
+            case Batch::directory:
+                fs::create_directory(cycle / "rzp.bat");
+                break;
+        }
+        std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string(),
+                                         "TMPDIR=" + (cycle / "tmp").string()};
+        if (!c.game.empty()) {
+            argv.push_back("QUORVEL_GAME=" + c.game);
+        }
+        argv.insert(argv.end(), {program_path(), "play"});
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessOptions options;
+        options.directory = cycle.path();
+        const ProcessResult result = run_process(argv, options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, c.status);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, c.message.empty() ? "" : "quorvel play: " + c.message);
+        if (c.log.empty()) {
+            EXPECT_FALSE(cycle.dir.exists("game.log"));
+        } else {
+            const fs::path ran_in = fs::path(c.opens).parent_path();
+            EXPECT_EQ(cycle.log(), "call=zeta86\ncwd=" + fs::canonical(cycle.path() / ran_in).string() +
+                                       "\n" + c.log + "opens=" +
+                                       fs::canonical(cycle / c.opens).string() + "\n");
+        }
+        EXPECT_EQ(cycle.dir.read("notes.txt"), armed);
+        if (c.batch == Batch::armed) {
+            EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+        }
+    }
+}
+
+// The help names every exit status.
+TEST(Play, HelpNamesTheExitStatuses) {
+    TempDir dir;
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult result = run_process({program_path(), "play", "--help"}, options);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.output.starts_with("Usage: quorvel play")) << result.output;
+    for (const std::string status : {"0 the game ended", "1 it ended otherwise", "2 bad arguments",
+                                     "3 the\nbatch is empty", "4 no such world",
+                                     "5 no ZZT.EXE or SUPERZ.EXE", "6 no engine"}) {
+        EXPECT_NE(result.output.find(status), std::string::npos) << status;
     }
 }
 
