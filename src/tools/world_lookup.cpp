@@ -91,18 +91,9 @@ const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
         const Entry& entry = entries[slots_[at].entry - 1];
-        if (slots_[at].hash != hash || !same_name(entry.name, name, extension)) {
-            continue;
+        if (slots_[at].hash == hash && same_name(entry.name, name, extension)) {
+            return &entry;
         }
-        if (slots_[at].twins && entry.name != std::string(name).append(extension)) {
-            for (const Entry& twin : entries) {
-                if (twin.name.size() == name.size() + extension.size() &&
-                    twin.name.starts_with(name) && twin.name.ends_with(extension)) {
-                    return &twin;
-                }
-            }
-        }
-        return &entry;
     }
     return nullptr;
 }
@@ -125,11 +116,8 @@ void WorldLookup::Directory::index() {
                 break;
             }
         }
-        const bool twins = slots_[at].entry != 0;
-        if (!twins || name < entries[slots_[at].entry - 1].name) {
-            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1), twins};
-        } else {
-            slots_[at].twins = true;
+        if (slots_[at].entry == 0 || name < entries[slots_[at].entry - 1].name) {
+            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1)};
         }
     }
 }

@@ -38,9 +38,8 @@ class WorldLookup {
     };
     // A directory's listing: every entry, and a table of the one the game
     // opens for each name regardless of case (of names that differ only in
-    // case, the one of exactly that name, else the first in byte order).
-    // The table is open-addressed, so a lookup among thousands of names
-    // touches a slot or two and the entry.
+    // case, the first in byte order). The table is open-addressed, so a
+    // lookup among thousands of names touches a slot or two and the entry.
     class Directory {
       public:
         std::vector<Entry> entries;
@@ -53,7 +52,6 @@ class WorldLookup {
         struct Slot {
             std::uint32_t hash = 0;
             std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
-            bool twins = false;       // other entries differ from it only in case
         };
         std::vector<Slot> slots_;
     };

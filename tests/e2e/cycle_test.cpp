@@ -594,12 +594,13 @@ TEST(Cycle, ZetaIsTheFirstDefault) {
          .address = "WORLD.DAT",
          .arguments = {"-t", "QVnnnnnn.ZZT"},
          .opens = "world.dat"},
-        // Zeta's case-blind match could take either: the file is linked.
-        {.label = "the exact name first",
+        // The lookup takes the first in byte order, as check and import do;
+        // Zeta's case-blind match could take either, so that file is linked.
+        {.label = "names that differ only in case",
          .files = {"zzt.exe", "CAVES.ZZT", "caves.zzt"},
          .address = "caves.zzt",
          .arguments = {"-t", "QVnnnnnn.ZZT"},
-         .opens = "caves.zzt"},
+         .opens = "CAVES.ZZT"},
         {.label = "glob characters",
          .files = {"zzt.exe", "we*ird[1].zzt"},
          .address = "WE*IRD[1]",

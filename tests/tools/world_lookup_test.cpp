@@ -24,8 +24,8 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
     dir.write("Sub/Deeper/Far.ZZT", "");
     fs::create_directory(dir / "FOLDER.ZZT");
     fs::create_symlink("TOWN.ZZT", dir / "LINKED.ZZT");
-    // Names that differ only in case: the exact one, else the first in
-    // byte order.
+    // Of names that differ only in case, the first in byte order, even
+    // where another is the address's very spelling.
     dir.write("TWIN.ZZT", "");
     dir.write("Twin.zzt", "");
     dir.write("twin.zzt", "");
@@ -51,8 +51,8 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
         {"LINKED", "LINKED.ZZT"},
         {"MISSING", ""},
         {"", ""},
-        {"Twin.zzt", "Twin.zzt"},
-        {"twin.zzt", "twin.zzt"},
+        {"Twin.zzt", "TWIN.ZZT"},
+        {"twin.zzt", "TWIN.ZZT"},
         {"TWIN", "TWIN.ZZT"},
         {"twin", "TWIN.ZZT"},
         {"tWIN.ZZT", "TWIN.ZZT"},
