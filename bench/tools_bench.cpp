@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "directory_listing.hpp"
 #include "large_catalogue.hpp"
 #include "paired_timing.hpp"
 #include "tools/tools.hpp"
@@ -80,20 +81,6 @@ std::size_t read_headers(const fs::path& folder) {
         total += got > 0 ? static_cast<std::size_t>(got) : 0;
     }
     return total;
-}
-
-// Lists a directory once, as a check must to find the worlds.
-std::size_t list_directory(const fs::path& directory) {
-    DIR* handle = ::opendir(directory.c_str());
-    if (handle == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "opendir");
-    }
-    std::size_t count = 0;
-    while (const dirent* entry = ::readdir(handle)) {
-        count += entry->d_name[0] != '\0' ? 1 : 0;
-    }
-    ::closedir(handle);
-    return count;
 }
 
 void BM_ImportOverHeaderReads(benchmark::State& state) {

@@ -233,37 +233,6 @@ std::string real_path(const std::string& path) {
     return error ? path : real.string();
 }
 
-// What the lookups found in the game directory.
-struct Found {
-    std::string game_program;      // its name there
-    std::optional<std::string> world;  // the path of the world's file
-};
-
-// Looks up the game program and the world; says what is missing and gives
-// the exit status when either is not there.
-std::variant<Found, int> look_up(const std::string& game_directory, std::string_view address) {
-    tools::WorldLookup lookup(game_directory);
-    const bool super_zzt = is_super_zzt(address);
-    const std::string_view program = super_zzt ? "SUPERZ.EXE" : "zzt.exe";
-    const tools::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
-    if (entry == nullptr || !entry->is_file) {
-        say("no " + std::string(program) + " in " + in_quotes(game_directory) +
-            " (looked for it ignoring case): put the game there, or name its directory with"
-            " --game-dir or QUORVEL_ZZT_DIR.");
-        return kNoGameProgram;
-    }
-    Found found{entry->name, std::nullopt};
-    if (!address.empty()) {
-        found.world = lookup.find(address);
-        if (!found.world) {
-            say("no world " + in_quotes(address) + " in " + in_quotes(game_directory) + " (looked for " +
-                tools::printable_file_name(tools::looked_for(address)) + " ignoring case).");
-            return kNoWorld;
-        }
-    }
-    return found;
-}
-
 std::string file_name_of(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
@@ -271,23 +240,17 @@ std::string file_name_of(const std::string& path) {
 // Whether the world's own name in the game directory may be given to the
 // game under Zeta: the address names a file right there, the game can take
 // the name, and no other file there has the same name ignoring case.
-bool zeta_may_use_own_name(const std::string& game_directory, std::string_view address,
-                           const std::string& name) {
+bool zeta_may_use_own_name(tools::WorldLookup& lookup, const std::string& game_directory,
+                           std::string_view address, const std::string& name) {
     if (address.find_first_of("/\\") != std::string_view::npos ||
         !zeta_takes_name(name, is_super_zzt(address))) {
         return false;
     }
-    tools::WorldLookup lookup(game_directory);
-    const std::string upper = tools::upper_case(name);
-    int alike = 0;
-    for (const tools::WorldLookup::Entry& entry : lookup.listing(game_directory).entries) {
-        alike += tools::upper_case(entry.name) == upper ? 1 : 0;
-    }
-    return alike == 1;
+    return !lookup.listing(game_directory).has_case_twins(name);
 }
 
-int play_zeta(const std::string& engine, const std::string& game_directory,
-              std::string_view address, const Found& found) {
+int play_zeta(const std::string& engine, tools::WorldLookup& lookup,
+              const std::string& game_directory, std::string_view address, const GameFiles& found) {
     const bool super_zzt = is_super_zzt(address);
     std::vector<std::string> argv = {engine};
     if (super_zzt) {
@@ -297,12 +260,10 @@ int play_zeta(const std::string& engine, const std::string& game_directory,
     }
     MadeForRun made;
     if (found.world) {
-        const std::string own = file_name_of(*found.world);
-        if (zeta_may_use_own_name(game_directory, address, own)) {
-            argv.push_back(own);
+        if (found.world_by_own_name) {
+            argv.push_back(file_name_of(*found.world));
         } else {
             // A link of a DOS name no file there has, ignoring case.
-            tools::WorldLookup lookup(game_directory);
             const tools::WorldLookup::Directory& listed = lookup.listing(game_directory);
             const std::string target = real_path(*found.world);
             int error_number = EEXIST;
@@ -346,7 +307,7 @@ int open_dosbox_log() {
 }
 
 int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,
-                std::string_view address, const Found& found) {
+                std::string_view address, const GameFiles& found) {
     const bool super_zzt = is_super_zzt(address);
     MadeForRun made;
     const std::string run = made.temporary_directory();
@@ -413,13 +374,15 @@ int play(std::string_view address, const std::string& game_directory) {
         if (!program) {
             continue;
         }
-        const std::variant<Found, int> found = look_up(game_directory, address);
+        tools::WorldLookup lookup(game_directory);
+        const std::variant<GameFiles, int> found = find_game_files(lookup, game_directory, address);
         if (const int* status = std::get_if<int>(&found)) {
             return *status;
         }
+        const GameFiles& files = std::get<GameFiles>(found);
         return engine == Engine::zeta
-                   ? play_zeta(*program, game_directory, address, std::get<Found>(found))
-                   : play_dosbox(engine, *program, game_directory, address, std::get<Found>(found));
+                   ? play_zeta(*program, lookup, game_directory, address, files)
+                   : play_dosbox(engine, *program, game_directory, address, files);
     }
     say("no game to run " + in_quotes(address) +
         " with: set QUORVEL_GAME to the game command (the world is added as its last argument),"
@@ -466,6 +429,33 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
 }
 
 }  // namespace
+
+std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
+                                             const std::string& game_directory,
+                                             std::string_view address) {
+    const bool super_zzt = is_super_zzt(address);
+    const std::string_view program = super_zzt ? "SUPERZ.EXE" : "zzt.exe";
+    const tools::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
+    if (entry == nullptr || !entry->is_file) {
+        say("no " + std::string(program) + " in " + in_quotes(game_directory) +
+            " (looked for it ignoring case): put the game there, or name its directory with"
+            " --game-dir or QUORVEL_ZZT_DIR.");
+        return kNoGameProgram;
+    }
+    GameFiles found{entry->name};
+    if (!address.empty()) {
+        found.world = lookup.find(address);
+        if (!found.world) {
+            say("no world " + in_quotes(address) + " in " + in_quotes(game_directory) +
+                " (looked for " + tools::printable_file_name(tools::looked_for(address)) +
+                " ignoring case).");
+            return kNoWorld;
+        }
+        found.world_by_own_name =
+            zeta_may_use_own_name(lookup, game_directory, address, file_name_of(*found.world));
+    }
+    return found;
+}
 
 bool is_super_zzt(std::string_view address) {
     return address.size() >= kSuperZztExtension.size() &&

@@ -15,7 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "tools/world_lookup.hpp"
 
 namespace quorvel::launch {
 
@@ -71,6 +74,22 @@ std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run);
 // Whether DOSBox's mount command takes `path` in quotes as it is: only
 // letters, digits and "/._-+,~@" pass for certain.
 bool dosbox_takes_path(std::string_view path);
+
+// What the game needs from the game directory: the name of its program
+// there and the path of the world's file, and whether Zeta can be given the
+// world by its own name (see zeta_takes_name).
+struct GameFiles {
+    std::string game_program;
+    std::optional<std::string> world{};  // none for an empty address
+    bool world_by_own_name = false;
+};
+
+// Looks the game program and the world of `address` up in the listings of
+// `lookup`, whose root is `game_directory`; when either is missing, says so
+// in one line and gives the exit status instead.
+std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
+                                             const std::string& game_directory,
+                                             std::string_view address);
 
 // The command line of `quorvel play` (argv[1] is "play"); returns the exit
 // status.

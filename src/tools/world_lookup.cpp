@@ -82,8 +82,8 @@ std::string looked_for(std::string_view address) {
     return std::string(address).append(added_extension(name));
 }
 
-const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
-                                                       std::string_view extension) const {
+const WorldLookup::Directory::Slot* WorldLookup::Directory::slot_of(
+    std::string_view name, std::string_view extension) const {
     if (slots_.empty()) {
         return nullptr;
     }
@@ -92,10 +92,21 @@ const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
     for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
         const Entry& entry = entries[slots_[at].entry - 1];
         if (slots_[at].hash == hash && same_name(entry.name, name, extension)) {
-            return &entry;
+            return &slots_[at];
         }
     }
     return nullptr;
+}
+
+const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
+                                                       std::string_view extension) const {
+    const Slot* slot = slot_of(name, extension);
+    return slot == nullptr ? nullptr : &entries[slot->entry - 1];
+}
+
+bool WorldLookup::Directory::has_case_twins(std::string_view name) const {
+    const Slot* slot = slot_of(name, {});
+    return slot != nullptr && slot->twins;
 }
 
 void WorldLookup::Directory::index() {
@@ -116,8 +127,11 @@ void WorldLookup::Directory::index() {
                 break;
             }
         }
-        if (slots_[at].entry == 0 || name < entries[slots_[at].entry - 1].name) {
-            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1)};
+        const bool twins = slots_[at].entry != 0;
+        if (!twins || name < entries[slots_[at].entry - 1].name) {
+            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1), twins};
+        } else {
+            slots_[at].twins = true;
         }
     }
 }

@@ -46,14 +46,18 @@ class WorldLookup {
 
         // The entry for `name` followed by `extension`, ignoring case.
         const Entry* find(std::string_view name, std::string_view extension = {}) const;
+        // Whether more than one entry has the name `name`, ignoring case.
+        bool has_case_twins(std::string_view name) const;
         void index();  // makes the table, once the entries are in
 
       private:
         struct Slot {
             std::uint32_t hash = 0;
             std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
+            bool twins = false;       // another entry differs from that one only in case
         };
         std::vector<Slot> slots_;
+        const Slot* slot_of(std::string_view name, std::string_view extension) const;
     };
 
     explicit WorldLookup(const std::filesystem::path& game_directory);

@@ -62,6 +62,12 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
         SCOPED_TRACE(c.address);
         const std::optional<std::string> found = lookup.find(c.address);
         EXPECT_EQ(lookup.has_world(c.address), found.has_value());
+        if (found) {
+            // Only the three spellings of TWIN.ZZT have twins.
+            const std::string name = fs::path(*found).filename().string();
+            EXPECT_EQ(lookup.listing(fs::path(*found).parent_path().string()).has_case_twins(name),
+                      name == "TWIN.ZZT");
+        }
         if (c.found.empty()) {
             EXPECT_FALSE(found.has_value()) << *found;
         } else {
