@@ -1,24 +1,18 @@
 #!/bin/sh
-# Start script for POSIX shells. It runs the catalogue program in the current
-# directory and plays the part a DOS command processor plays for quorvel.bat:
-# whenever the program ends with the launch batch rzp.bat armed, it has the
-# program's "play" start the game on the world the batch names, and then
-# starts the program again, so the user is back in the catalogue after every
-# game. The cycle stops when the batch is empty (Exit) or missing. The
-# program itself reads and empties the batch, finds the world and the game
-# and runs it (see quorvel play --help); this script holds no rule of its
-# own about worlds or games.
+# Start script for POSIX shells: the part a DOS command processor plays for
+# quorvel.bat. It runs the catalogue program in the current directory and,
+# whenever the program leaves the launch batch rzp.bat armed, has the
+# program's "play" start the game on it (see quorvel play --help), then runs
+# the program again; the cycle stops at an empty or missing batch (Exit).
+# It holds no rule of its own about worlds or games.
 #
-# Settings, all from the environment:
-#   QUORVEL_PROGRAM  the program to run; otherwise "quorvel" next to this
-#                    script, then ../build/quorvel from it, then on PATH.
-#   QUORVEL_RESUME   0: start each run in the main category (no --resume).
-#   QUORVEL_PLAYER   0: do not pass --player.
-#   QUORVEL_GAME, QUORVEL_ZZT_DIR: read by quorvel play (see there).
+# Settings, from the environment: QUORVEL_PROGRAM, the program (otherwise
+# "quorvel" next to this script, then ../build/quorvel from it, then on
+# PATH); QUORVEL_RESUME=0 and QUORVEL_PLAYER=0 leave out --resume and
+# --player; QUORVEL_GAME and QUORVEL_ZZT_DIR are read by quorvel play.
 #
 # Standard input is passed untouched to every program run: when it is not a
-# terminal the keys still unread by one run are the next run's keys, so this
-# script never reads from it then.
+# terminal, the keys one run leaves unread are the next run's keys.
 set -u
 
 me=quorvel.sh
@@ -27,8 +21,7 @@ say() {
     printf '%s: %s\n' "$me" "$*" >&2
 }
 
-# After a message, the program's next screen would hide it at once; on a
-# terminal, give the user the time to read it.
+# On a terminal, time to read a message before the next screen hides it.
 pause_if_terminal() {
     if [ -t 0 ]; then
         printf '%s: press Enter to return to the catalogue.\n' "$me" >&2
@@ -76,10 +69,14 @@ player=--player
 while :; do
     "$program" ${resume:+"$resume"} ${player:+"$player"}
     status=$?
-    # Every ending of the program exits with 0; anything else (a signal, or
-    # a program that could not run) stops the cycle rather than act on a
-    # launch batch the program never saw.
+    # Every ending of the program exits with 0; anything else (a signal, a
+    # program that could not run) stops rather than act on a batch it never saw.
     [ "$status" -ne 0 ] && exit "$status"
+    # An empty or missing batch (Exit) ends the cycle; the tests only look at
+    # the file's type and size. Anything else is for play to read, or refuse.
+    if [ ! -L rzp.bat ] && { [ ! -e rzp.bat ] || { [ -f rzp.bat ] && [ ! -s rzp.bat ]; }; }; then
+        exit 0
+    fi
     # Ctrl-C in a game ends the game, not the cycle.
     trap ':' INT
     "$program" play --batch rzp.bat

@@ -1055,6 +1055,37 @@ TEST(Cycle, FindsTheProgram) {
     }
 }
 
+// The script passes --resume unless QUORVEL_RESUME=0 and --player unless
+// QUORVEL_PLAYER=0, to every run of the catalogue, and nothing else.
+TEST(Cycle, PassesResumeAndPlayerUnlessSetToZero) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::string arguments;  // as the stub program logs them
+    };
+    const std::vector<Case> cases = {
+        {{}, "--resume --player"},
+        {{"QUORVEL_PLAYER=1", "QUORVEL_RESUME="}, "--resume --player"},
+        {{"QUORVEL_PLAYER=0"}, "--resume"},
+        {{"QUORVEL_RESUME=0"}, "--player"},
+        {{"QUORVEL_RESUME=0", "QUORVEL_PLAYER=0"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Cycle cycle;
+        cycle.with_program = false;
+        const fs::path program = cycle / "program";
+        write_executable(program, "printf '[%s]\\n' \"$*\" >> " +
+                                      sh_quoted((cycle / "arguments.log").string()) +
+                                      "\n: > rzp.bat\n");
+        cycle.environment = c.settings;
+        cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+        const ProcessResult result = cycle.run("");
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(cycle.dir.read("arguments.log"), "[" + c.arguments + "]\n");
+    }
+}
+
 // How the way the program ends steers the cycle. A stub program counts its
 // runs; its first run ends as the case says, every later one as Exit does.
 TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
