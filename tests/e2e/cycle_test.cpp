@@ -1240,7 +1240,9 @@ TEST(Cycle, ALaunchBatchThatIsNoRegularFileStopsTheCycle) {
                 fs::create_symlink(on_path(tool), cycle.bin() / tool);
             }
             if (step == Step::before_the_program) {
-                const ProcessResult made = run_process({shell_path(), "-c", make}, {cycle.path()});
+                ProcessOptions here;
+                here.directory = cycle.path();
+                const ProcessResult made = run_process({shell_path(), "-c", make}, here);
                 ASSERT_EQ(made.exit_code, 0) << made.errors;
             } else {
                 // The program arms the batch, then it is replaced.
