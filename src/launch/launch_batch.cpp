@@ -79,7 +79,8 @@ BatchReading parse_batch(std::string_view bytes) {
     }
     line.remove_prefix(kGameCommand.size());
     const std::size_t end = line.find_last_not_of(' ');
-    return {State::armed, std::string(end == std::string_view::npos ? "" : line.substr(0, end + 1))};
+    return {State::armed,
+            std::string(end == std::string_view::npos ? "" : line.substr(0, end + 1))};
 }
 
 BatchReading read_batch_file(const std::filesystem::path& file) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -99,6 +100,7 @@ struct ChildEnd {
 ChildEnd run_child(const std::vector<std::string>& argv, const std::string& directory,
                    int output_fd) {
     std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
     for (const std::string& word : argv) {
         pointers.push_back(const_cast<char*>(word.c_str()));
     }
@@ -117,16 +119,14 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
     if (child == 0) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGQUIT, SIG_DFL);
-        int error_number = 0;
-        if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
-            error_number = errno;
-        } else if (output_fd >= 0 &&
-                   (::dup2(output_fd, STDOUT_FILENO) < 0 || ::dup2(output_fd, STDERR_FILENO) < 0)) {
-            error_number = errno;
-        } else {
+        // Each step fails with errno set; execvp returns only on failure.
+        const bool ready = (directory.empty() || ::chdir(directory.c_str()) == 0) &&
+                           (output_fd < 0 || (::dup2(output_fd, STDOUT_FILENO) >= 0 &&
+                                              ::dup2(output_fd, STDERR_FILENO) >= 0));
+        if (ready) {
             ::execvp(pointers[0], pointers.data());
-            error_number = errno;
         }
+        const int error_number = errno;
         [[maybe_unused]] const ssize_t written =
             ::write(report[1], &error_number, sizeof error_number);
         ::_exit(127);
@@ -183,10 +183,12 @@ class MadeForRun {
     MadeForRun(const MadeForRun&) = delete;
     MadeForRun& operator=(const MadeForRun&) = delete;
     ~MadeForRun() {
-        for (auto made = paths_.rbegin(); made != paths_.rend(); ++made) {
-            if (std::remove(made->c_str()) != 0 && errno != ENOENT) {
-                say("the game left files in " + in_quotes(*made) + "; they are kept there.");
+        while (!paths_.empty()) {
+            const std::string& made = paths_.back();
+            if (std::remove(made.c_str()) != 0 && errno != ENOENT) {
+                say("the game left files in " + in_quotes(made) + "; they are kept there.");
             }
+            paths_.pop_back();
         }
     }
 
@@ -276,7 +278,8 @@ int play_zeta(const std::string& engine, tools::WorldLookup& lookup,
                 if (listed.find(name) != nullptr) {
                     continue;
                 }
-                error_number = made.link(target, game_directory + "/" + name);
+                error_number =
+                    made.link(target, std::string(game_directory).append("/").append(name));
             }
             if (error_number != 0) {
                 say("cannot make the link " + in_quotes(name) + " to the world in " +
@@ -297,7 +300,8 @@ int open_dosbox_log() {
     const int fd = ::open(std::string(kDosboxLog).c_str(),
                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) == 0) {
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(fd, 0) == 0) {
         return fd;
     }
     if (fd >= 0) {
@@ -343,8 +347,9 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
         ::close(log);
     }
     const std::string name = engine == Engine::dosbox ? "dosbox" : "dosbox-x";
-    return end.started ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")")
-                       : not_started(end, name);
+    return end.started
+               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")")
+               : not_started(end, name);
 }
 
 // The user's own game command, in the current directory, on the address
@@ -379,7 +384,7 @@ int play(std::string_view address, const std::string& game_directory) {
         if (const int* status = std::get_if<int>(&found)) {
             return *status;
         }
-        const GameFiles& files = std::get<GameFiles>(found);
+        const auto& files = std::get<GameFiles>(found);
         return engine == Engine::zeta
                    ? play_zeta(*program, lookup, game_directory, address, files)
                    : play_dosbox(engine, *program, game_directory, address, files);
@@ -409,10 +414,12 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
                 " is not a regular file (a symbolic link, a FIFO or a directory); not reading it.");
             return kBadRequest;
         case State::unreadable:
-            say("cannot read " + in_quotes(file) + ": " + std::strerror(reading.error_number) + ".");
+            say("cannot read " + in_quotes(file) + ": " + std::strerror(reading.error_number) +
+                ".");
             return kBadRequest;
         case State::foreign:
-            say(tools::printable_file_name(file) + " does not start with \"zzt.exe \"; not starting a game.");
+            say(tools::printable_file_name(file) +
+                " does not start with \"zzt.exe \"; not starting a game.");
             return kBadRequest;
         case State::armed:
             break;
@@ -421,7 +428,8 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
         empty_batch_file(file);
     } catch (const console::Ending&) {
         say("cannot empty " + tools::printable_file_name(file) +
-            ", which still names a world (is it read-only?); stopping. Make it writable (chmod u+w " +
+            ", which still names a world (is it read-only?); stopping. Make it writable (chmod "
+            "u+w " +
             tools::printable_file_name(file) + ") and start again.");
         return kBadRequest;
     }
@@ -487,13 +495,10 @@ bool zeta_takes_name(std::string_view name, bool super_zzt) {
         tools::upper_case(name.substr(name.size() - extension.size())) != extension) {
         return false;
     }
-    for (const char c : name) {
+    return std::ranges::all_of(name, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte >= 0x7F || c == '\\') {
-            return false;
-        }
-    }
-    return true;
+        return byte > ' ' && byte < 0x7F && c != '\\';
+    });
 }
 
 std::vector<std::string> split_command(std::string_view setting) {
@@ -508,13 +513,10 @@ std::vector<std::string> split_command(std::string_view setting) {
 }
 
 bool dosbox_takes_path(std::string_view path) {
-    for (const char c : path) {
-        const bool letter = (c >= 'a' && c <= 'z') || is_upper_letter_or_digit(c);
-        if (!letter && std::string_view("/._-+,~@").find(c) == std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(path, [](char c) {
+        return (c >= 'a' && c <= 'z') || is_upper_letter_or_digit(c) ||
+               std::string_view("/._-+,~@").find(c) != std::string_view::npos;
+    });
 }
 
 std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run) {

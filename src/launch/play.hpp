@@ -23,13 +23,13 @@
 namespace quorvel::launch {
 
 // Exit statuses of `quorvel play`.
-inline constexpr int kPlayed = 0;          // the game ran and ended with 0
-inline constexpr int kGameFailed = 1;      // the game ran and ended otherwise
-inline constexpr int kBadRequest = 2;      // bad arguments; a batch not read, emptied or armed
-inline constexpr int kNothingToPlay = 3;   // the batch is empty or missing
-inline constexpr int kNoWorld = 4;         // the world is not in the game directory
-inline constexpr int kNoGameProgram = 5;   // no ZZT.EXE or SUPERZ.EXE there
-inline constexpr int kEngineNotRun = 6;    // no engine, or it could not be started
+inline constexpr int kPlayed = 0;         // the game ran and ended with 0
+inline constexpr int kGameFailed = 1;     // the game ran and ended otherwise
+inline constexpr int kBadRequest = 2;     // bad arguments; a batch not read, emptied or armed
+inline constexpr int kNothingToPlay = 3;  // the batch is empty or missing
+inline constexpr int kNoWorld = 4;        // the world is not in the game directory
+inline constexpr int kNoGameProgram = 5;  // no ZZT.EXE or SUPERZ.EXE there
+inline constexpr int kEngineNotRun = 6;   // no engine, or it could not be started
 
 enum class Engine {
     zeta,      // zeta86

@@ -97,8 +97,7 @@ int usage_error(std::string_view tool, const std::string& message) {
 }  // namespace
 
 bool is_tool_name(std::string_view argument) {
-    return argument == "import" || argument == "list" || argument == "check" ||
-           argument == "play";
+    return argument == "import" || argument == "list" || argument == "check" || argument == "play";
 }
 
 int run_tool(int argc, char** argv) {

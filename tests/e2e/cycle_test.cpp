@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -364,25 +364,31 @@ void give_tools(const Cycle& cycle) {
 // last argument leads to from the directory it runs in.
 void write_engine(Cycle& cycle, const std::string& name, int status = 0) {
     give_tools(cycle);
-    write_executable(cycle.bin() / name,
-                     "{\n"
-                     "    printf 'call=%s\\n' " + name + "\n"
-                     "    printf 'cwd=%s\\n' \"$(pwd -P)\"\n"
-                     "    last=\n"
-                     "    for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; last=$a; done\n"
-                     "    for a in \"$@\"; do\n"
-                     "        case $a in\n"
-                     "            'mount '?' \"'*'\"')\n"
-                     "                d=${a#mount ? \\\"}; d=${d%\\\"}; drive=${a#mount }; drive=${drive%% *}\n"
-                     "                printf 'drive %s=%s\\n' \"$drive\" \"$(cd \"$d\" && pwd -P)\"\n"
-                     "                if [ \"$drive\" = d ]; then\n"
-                     "                    for f in \"$d\"/*; do printf '%s -> %s\\n' \"${f##*/}\" \"$(readlink -f \"$f\")\"; done\n"
-                     "                fi ;;\n"
-                     "        esac\n"
-                     "    done\n"
-                     "    case $1 in -t|-e) printf 'opens=%s\\n' \"$(readlink -f -- \"$last\")\" ;; esac\n"
-                     "} >> " + sh_quoted((cycle.dir / "game.log").string()) + "\nexit " +
-                         std::to_string(status) + "\n");
+    write_executable(
+        cycle.bin() / name,
+        "{\n"
+        "    printf 'call=%s\\n' " +
+            name +
+            "\n"
+            "    printf 'cwd=%s\\n' \"$(pwd -P)\"\n"
+            "    last=\n"
+            "    for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; last=$a; done\n"
+            "    for a in \"$@\"; do\n"
+            "        case $a in\n"
+            "            'mount '?' \"'*'\"')\n"
+            "                d=${a#mount ? \\\"}; d=${d%\\\"}; drive=${a#mount }; drive=${drive%% "
+            "*}\n"
+            "                printf 'drive %s=%s\\n' \"$drive\" \"$(cd \"$d\" && pwd -P)\"\n"
+            "                if [ \"$drive\" = d ]; then\n"
+            "                    for f in \"$d\"/*; do printf '%s -> %s\\n' \"${f##*/}\" "
+            "\"$(readlink -f \"$f\")\"; done\n"
+            "                fi ;;\n"
+            "        esac\n"
+            "    done\n"
+            "    case $1 in -t|-e) printf 'opens=%s\\n' \"$(readlink -f -- \"$last\")\" ;; esac\n"
+            "} >> " +
+            sh_quoted((cycle.dir / "game.log").string()) + "\nexit " + std::to_string(status) +
+            "\n");
 }
 
 // The log with the names made for one run fixed: the temporary directory's
@@ -538,7 +544,8 @@ TEST(Cycle, EveryEngineIsGivenANameThatOpensTheVeryWorld) {
             write_engine(cycle, engine);
             const fs::path zzt_dir = make_world_case(cycle, c);
             const bool super_zzt = c.dos_name.ends_with(".SZT");
-            make_files(cycle, {(fs::path(c.zzt_dir) / (super_zzt ? "SUPERZ.EXE" : "zzt.exe")).string()});
+            make_files(cycle,
+                       {(fs::path(c.zzt_dir) / (super_zzt ? "SUPERZ.EXE" : "zzt.exe")).string()});
             const ProcessResult result = cycle.run("x x4");
             ASSERT_TRUE(result.exited) << result.errors;
             EXPECT_EQ(result.exit_code, 0);
@@ -546,10 +553,11 @@ TEST(Cycle, EveryEngineIsGivenANameThatOpensTheVeryWorld) {
             const std::string world = fs::canonical(cycle / c.world).string();
             std::string expected;
             if (engine == "zeta86") {
-                expected = call_log("zeta86", zzt_dir,
-                                    super_zzt ? std::vector<std::string>{"-e", "SUPERZ.EXE", c.zeta_name}
-                                              : std::vector<std::string>{"-t", c.zeta_name}) +
-                           "opens=" + world + "\n";
+                expected =
+                    call_log("zeta86", zzt_dir,
+                             super_zzt ? std::vector<std::string>{"-e", "SUPERZ.EXE", c.zeta_name}
+                                       : std::vector<std::string>{"-t", c.zeta_name}) +
+                    "opens=" + world + "\n";
             } else {
                 const std::string run = tmp + "/quorvel-RUN/";
                 expected = call_log("dosbox-x", cycle.path(),
@@ -742,8 +750,8 @@ TEST(Cycle, DosboxIsTheSecondDefaultAndDosboxXTheThird) {
         // A DOSBox that prints as the real one does.
         const std::string real = (cycle.bin() / c.ran).string();
         fs::rename(real, real + ".stub");
-        write_executable(real, "echo 'DOSBox version 0.74-3'\nexec " + sh_quoted(real + ".stub") +
-                                   " \"$@\"\n");
+        write_executable(
+            real, "echo 'DOSBox version 0.74-3'\nexec " + sh_quoted(real + ".stub") + " \"$@\"\n");
         make_files(cycle, {"zzt.exe", "TOWN.ZZT"});
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
@@ -751,14 +759,13 @@ TEST(Cycle, DosboxIsTheSecondDefaultAndDosboxXTheThird) {
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
         EXPECT_EQ(result.output.find("DOSBox version"), std::string::npos);
         std::vector<std::string> arguments = c.flags;
-        arguments.insert(arguments.end(),
-                         {"-noautoexec", "-c", "mount c \"" + run + "ZZT\"", "-c",
-                          "mount d \"" + run + "WORLD\"", "-c", "c:", "-c", "zzt.exe D:\\TOWN.ZZT",
-                          "-c", "exit"});
-        EXPECT_EQ(fixed_names(cycle.log()),
-                  call_log(c.ran, cycle.path(), arguments) +
-                      "drive c=" + fs::canonical(cycle.path()).string() + "\ndrive d=" + run +
-                      "WORLD\nTOWN.ZZT -> " + fs::canonical(cycle / "TOWN.ZZT").string() + "\n");
+        arguments.insert(arguments.end(), {"-noautoexec", "-c", "mount c \"" + run + "ZZT\"", "-c",
+                                           "mount d \"" + run + "WORLD\"", "-c", "c:", "-c",
+                                           "zzt.exe D:\\TOWN.ZZT", "-c", "exit"});
+        EXPECT_EQ(fixed_names(cycle.log()), call_log(c.ran, cycle.path(), arguments) +
+                                                "drive c=" + fs::canonical(cycle.path()).string() +
+                                                "\ndrive d=" + run + "WORLD\nTOWN.ZZT -> " +
+                                                fs::canonical(cycle / "TOWN.ZZT").string() + "\n");
         EXPECT_EQ(cycle.dir.read("dosbox.log"), "DOSBox version 0.74-3\n");
         if (c.message.empty()) {
             EXPECT_EQ(result.errors, "");
@@ -805,8 +812,14 @@ TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
          .status = 0,
          .log = "arg=-t\narg=TOWN.ZZT\n",
          .opens = "TOWN.ZZT"},
-        {.label = "a missing batch", .arguments = {"--batch", "rzp.bat"}, .batch = Batch::missing, .status = 3},
-        {.label = "an empty batch", .arguments = {"--batch", "rzp.bat"}, .batch = Batch::empty, .status = 3},
+        {.label = "a missing batch",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::missing,
+         .status = 3},
+        {.label = "an empty batch",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::empty,
+         .status = 3},
         {.label = "a batch of another kind",
          .arguments = {"--batch", "rzp.bat"},
          .batch = Batch::foreign,
@@ -839,7 +852,8 @@ TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
          .arguments = {"--game-dir=games", "sub/TOWN"},
          .files = {"games/zzt.exe", "sub/TOWN.ZZT"},
          .status = 4,
-         .message = "no world \"sub/TOWN\" in \"games\" (looked for sub/TOWN.ZZT ignoring case).\n"},
+         .message =
+             "no world \"sub/TOWN\" in \"games\" (looked for sub/TOWN.ZZT ignoring case).\n"},
         {.label = "no game program",
          .arguments = {"LOST.SZT"},
          .files = {"zzt.exe", "LOST.SZT"},
@@ -851,8 +865,9 @@ TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
          .files = {"zzt.exe", "TOWN.ZZT"},
          .engines = {},
          .status = 6,
-         .message = "no game to run \"TOWN\" with: set QUORVEL_GAME to the game command (the world"
-                    " is added as its last argument), or put zeta86, dosbox or dosbox-x on PATH.\n"},
+         .message =
+             "no game to run \"TOWN\" with: set QUORVEL_GAME to the game command (the world"
+             " is added as its last argument), or put zeta86, dosbox or dosbox-x on PATH.\n"},
         {.label = "a game command that cannot run",
          .arguments = {"TOWN"},
          .game = "no-such-game -x",
@@ -866,7 +881,9 @@ TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
          .message = "zeta86 ended with status 3.\n",
          .log = "arg=-t\narg=TOWN.ZZT\n",
          .opens = "TOWN.ZZT"},
-        {.label = "no address", .arguments = {}, .status = 2,
+        {.label = "no address",
+         .arguments = {},
+         .status = 2,
          .message = "give one address, or --batch FILE\nTry 'quorvel play --help'.\n"},
         {.label = "an address and a batch",
          .arguments = {"--batch", "rzp.bat", "TOWN"},
@@ -933,9 +950,9 @@ TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
             EXPECT_FALSE(cycle.dir.exists("game.log"));
         } else {
             const fs::path ran_in = fs::path(c.opens).parent_path();
-            EXPECT_EQ(cycle.log(), "call=zeta86\ncwd=" + fs::canonical(cycle.path() / ran_in).string() +
-                                       "\n" + c.log + "opens=" +
-                                       fs::canonical(cycle / c.opens).string() + "\n");
+            EXPECT_EQ(cycle.log(),
+                      "call=zeta86\ncwd=" + fs::canonical(cycle.path() / ran_in).string() + "\n" +
+                          c.log + "opens=" + fs::canonical(cycle / c.opens).string() + "\n");
         }
         EXPECT_EQ(cycle.dir.read("notes.txt"), armed);
         if (c.batch == Batch::armed) {
@@ -953,9 +970,9 @@ TEST(Play, HelpNamesTheExitStatuses) {
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_TRUE(result.output.starts_with("Usage: quorvel play")) << result.output;
-    for (const std::string status : {"0 the game ended", "1 it ended otherwise", "2 bad arguments",
-                                     "3 the\nbatch is empty", "4 no such world",
-                                     "5 no ZZT.EXE or SUPERZ.EXE", "6 no engine"}) {
+    for (const std::string status :
+         {"0 the game ended", "1 it ended otherwise", "2 bad arguments", "3 the\nbatch is empty",
+          "4 no such world", "5 no ZZT.EXE or SUPERZ.EXE", "6 no engine"}) {
         EXPECT_NE(result.output.find(status), std::string::npos) << status;
     }
 }
@@ -1011,10 +1028,9 @@ TEST(Cycle, FindsTheProgram) {
         fs::copy_file(script_path(), script);
         const auto stub = [&](const fs::path& path, std::string_view name) {
             // Its play finds nothing to play.
-            write_executable(path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " +
-                                       std::string(name) + " >> " +
-                                       sh_quoted((cycle / "programs.log").string()) +
-                                       "\n: > rzp.bat\n");
+            write_executable(
+                path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " + std::string(name) + " >> " +
+                          sh_quoted((cycle / "programs.log").string()) + "\n: > rzp.bat\n");
         };
         for (const Place place : c.present) {
             switch (place) {
@@ -1156,18 +1172,17 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
         cycle.use_game();
         cycle.with_program = false;
         const fs::path program = cycle / "program";
-        write_executable(program,
-                         "[ \"$1\" = play ] && exec " + sh_quoted(program_path()) +
-                             " \"$@\"\n"
-                             "runs=0\n"
-                         "if [ -f runs ]; then read -r runs < runs; fi\n"
-                         "runs=$((runs + 1))\n"
-                         "printf '%s\\n' \"$runs\" > runs\n"
-                         "if [ \"$runs\" = 1 ]; then\n" +
-                             c.first_run +
-                             "else\n"
-                             "    : > rzp.bat\n"
-                             "fi\n");
+        write_executable(program, "[ \"$1\" = play ] && exec " + sh_quoted(program_path()) +
+                                      " \"$@\"\n"
+                                      "runs=0\n"
+                                      "if [ -f runs ]; then read -r runs < runs; fi\n"
+                                      "runs=$((runs + 1))\n"
+                                      "printf '%s\\n' \"$runs\" > runs\n"
+                                      "if [ \"$runs\" = 1 ]; then\n" +
+                                      c.first_run +
+                                      "else\n"
+                                      "    : > rzp.bat\n"
+                                      "fi\n");
         cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
         const ProcessResult result = cycle.run("");
         ASSERT_TRUE(result.exited);
@@ -1231,10 +1246,9 @@ TEST(Cycle, ALaunchBatchThatIsNoRegularFileStopsTheCycle) {
             cycle.catalogue_with({"TOWN"});
             cycle.use_game();
             cycle.dir.write("notes.txt", armed);
-            const std::string make =
-                kind == Kind::link   ? "ln -s notes.txt rzp.bat"
-                : kind == Kind::fifo ? "mkfifo rzp.bat"
-                                     : "mkdir rzp.bat";
+            const std::string make = kind == Kind::link   ? "ln -s notes.txt rzp.bat"
+                                     : kind == Kind::fifo ? "mkfifo rzp.bat"
+                                                          : "mkdir rzp.bat";
             for (const std::string tool : {"ln", "mkfifo", "mkdir", "rm"}) {
                 fs::create_directories(cycle.bin());
                 fs::create_symlink(on_path(tool), cycle.bin() / tool);
@@ -1248,10 +1262,9 @@ TEST(Cycle, ALaunchBatchThatIsNoRegularFileStopsTheCycle) {
                 // The program arms the batch, then it is replaced.
                 cycle.with_program = false;
                 const fs::path program = cycle / "program";
-                write_executable(program, "[ \"$1\" = play ] && exec " +
-                                              sh_quoted(program_path()) + " \"$@\"\n" +
-                                              sh_quoted(program_path()) + " \"$@\"\nrm -f rzp.bat\n" +
-                                              make + "\n");
+                write_executable(program, "[ \"$1\" = play ] && exec " + sh_quoted(program_path()) +
+                                              " \"$@\"\n" + sh_quoted(program_path()) +
+                                              " \"$@\"\nrm -f rzp.bat\n" + make + "\n");
                 cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
             }
             const ProcessResult result = cycle.run("x x x4");
@@ -1606,7 +1619,8 @@ std::string world_reader(const std::string& log) {
         0xCD, 0x21,                    // 0174 int 21h
     };
     // clang-format on
-    return com_image(code, {{kGameLogNameAt, log + '\0'}, {kGameMarkAt, std::string("-\0\0\0", 4)}});
+    return com_image(code,
+                     {{kGameLogNameAt, log + '\0'}, {kGameMarkAt, std::string("-\0\0\0", 4)}});
 }
 
 // The program: records its tail in PROGRAM.LOG as the game does, then, on

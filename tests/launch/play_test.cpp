@@ -97,8 +97,8 @@ TEST(Play, DosboxMountsTheGameAsCAndTheWorldAsD) {
 TEST(Play, DosboxTakesOnlyPathsWithoutCharactersItsCommandLineReads) {
     EXPECT_TRUE(dosbox_takes_path("/tmp/quorvel-Ab3x9Z/ZZT"));
     EXPECT_TRUE(dosbox_takes_path("/home/a.b/c_d-e+f,g~h@i"));
-    for (const std::string path : {"/a b", "/a\"b", "/a%b", "/a<b", "/a>b", "/a|b", "/a&b",
-                                   "/a\tb", "/caf\xC3\xA9"}) {
+    for (const std::string path :
+         {"/a b", "/a\"b", "/a%b", "/a<b", "/a>b", "/a|b", "/a&b", "/a\tb", "/caf\xC3\xA9"}) {
         EXPECT_FALSE(dosbox_takes_path(path)) << path;
     }
 }

@@ -82,9 +82,8 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
 // part without an extension, whichever separator ends the folders.
 TEST(WorldLookup, LooksForTheDefaultExtensionOnlyWithoutOne) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"TOWN", "TOWN.ZZT"},           {"TOWN.DAT", "TOWN.DAT"},
-        {"a.b/TOWN", "a.b/TOWN.ZZT"},   {"a.b\\TOWN", "a.b\\TOWN.ZZT"},
-        {"sub/t.", "sub/t."},           {"", ".ZZT"},
+        {"TOWN", "TOWN.ZZT"},           {"TOWN.DAT", "TOWN.DAT"}, {"a.b/TOWN", "a.b/TOWN.ZZT"},
+        {"a.b\\TOWN", "a.b\\TOWN.ZZT"}, {"sub/t.", "sub/t."},     {"", ".ZZT"},
     };
     for (const auto& [address, wanted] : cases) {
         EXPECT_EQ(looked_for(address), wanted) << address;
