@@ -1,4 +1,5 @@
-// The write-everything loop with its retry after a signal.
+// The write-everything and read-to-the-end loops with their retry after a
+// signal.
 #include "console/posix_io.hpp"
 
 #include <sys/types.h>
@@ -25,6 +26,24 @@ int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
         done += static_cast<std::uint64_t>(put);
+    }
+    return 0;
+}
+
+int read_up_to(int fd, std::span<char> buffer, std::size_t& got) {
+    got = 0;
+    while (got < buffer.size()) {
+        const ssize_t count = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return errno;
+        }
+        if (count == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(count);
     }
     return 0;
 }

@@ -104,22 +104,11 @@ BatchReading read_batch_file(const std::filesystem::path& file) {
     }
     std::string bytes(kMostRead, '\0');
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t count = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            const int error_number = errno;
-            ::close(fd);
-            return {State::unreadable, {}, error_number};
-        }
-        if (count == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(count);
-    }
+    const int error_number = console::read_up_to(fd, bytes, got);
     ::close(fd);
+    if (error_number != 0) {
+        return {State::unreadable, {}, error_number};
+    }
     bytes.resize(got);
     return parse_batch(bytes);
 }
