@@ -183,10 +183,14 @@ class MadeForRun {
     MadeForRun(const MadeForRun&) = delete;
     MadeForRun& operator=(const MadeForRun&) = delete;
     ~MadeForRun() {
+        // Only the innermost directory that stays is named: those around it
+        // stay because of it.
+        bool named = false;
         while (!paths_.empty()) {
             const std::string& made = paths_.back();
-            if (std::remove(made.c_str()) != 0 && errno != ENOENT) {
+            if (std::remove(made.c_str()) != 0 && errno != ENOENT && !named) {
                 say("the game left files in " + in_quotes(made) + "; they are kept there.");
+                named = true;
             }
             paths_.pop_back();
         }
@@ -213,7 +217,7 @@ class MadeForRun {
         const char* tmpdir = std::getenv("TMPDIR");
         std::string base = tmpdir != nullptr && tmpdir[0] == '/' && dosbox_takes_path(tmpdir)
                                ? std::string(tmpdir)
-                               : std::string("/tmp");
+                               : std::string(P_tmpdir);
         while (base.size() > 1 && base.back() == '/') {
             base.pop_back();
         }

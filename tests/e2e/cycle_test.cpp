@@ -362,7 +362,9 @@ void give_tools(const Cycle& cycle) {
 // find while it runs: for DOSBox each drive's directory (its real path) and
 // the links in drive D: with the files they lead to; for Zeta the file its
 // last argument leads to from the directory it runs in.
-void write_engine(Cycle& cycle, const std::string& name, int status = 0) {
+// `also` is more shell commands for it to run.
+void write_engine(Cycle& cycle, const std::string& name, int status = 0,
+                  const std::string& also = "") {
     give_tools(cycle);
     write_executable(
         cycle.bin() / name,
@@ -387,8 +389,8 @@ void write_engine(Cycle& cycle, const std::string& name, int status = 0) {
             "    done\n"
             "    case $1 in -t|-e) printf 'opens=%s\\n' \"$(readlink -f -- \"$last\")\" ;; esac\n"
             "} >> " +
-            sh_quoted((cycle.dir / "game.log").string()) + "\nexit " + std::to_string(status) +
-            "\n");
+            sh_quoted((cycle.dir / "game.log").string()) + "\n" + also + "\nexit " +
+            std::to_string(status) + "\n");
 }
 
 // The log with the names made for one run fixed: the temporary directory's
@@ -975,6 +977,37 @@ TEST(Play, HelpNamesTheExitStatuses) {
           "4 no such world", "5 no ZZT.EXE or SUPERZ.EXE", "6 no engine"}) {
         EXPECT_NE(result.output.find(status), std::string::npos) << status;
     }
+}
+
+// A file the game writes onto drive D: is the player's: the run keeps the
+// folder it is in, names it, and removes everything else it made.
+TEST(Cycle, AFileTheGameLeavesOnDriveDIsKeptAndNamed) {
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN"});
+    use_own_temporary_directory(cycle);
+    write_engine(cycle, "dosbox", 0,
+                 "for a in \"$@\"; do case $a in 'mount d \"'*) d=${a#mount d \\\"}; "
+                 "d=${d%\\\"}; echo saved > \"$d/SAVED.SAV\" ;; esac; done");
+    make_files(cycle, {"zzt.exe", "TOWN.ZZT"});
+    const ProcessResult result = cycle.run("x x4");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    std::vector<fs::path> runs;
+    for (const auto& entry : fs::directory_iterator(cycle / "tmp")) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    const fs::path world = fs::canonical(runs.front()) / "WORLD";
+    EXPECT_EQ(result.errors, "quorvel play: the game left files in \"" + world.string() +
+                                 "\"; they are kept there.\n");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::recursive_directory_iterator(runs.front())) {
+        kept.push_back(fs::relative(entry.path(), runs.front()).string());
+    }
+    EXPECT_EQ(kept.size(), 2u);
+    std::ifstream in(world / "SAVED.SAV");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "saved\n");
 }
 
 // The program is QUORVEL_PROGRAM, else "quorvel" beside the script, else
