@@ -3,18 +3,16 @@
 // which has to be listed once at least. With 3,000 files in it (a flat
 // archive) the goal is at most 2 times that one listing.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <variant>
 
 #include "directory_listing.hpp"
 #include "launch/play.hpp"
 #include "paired_timing.hpp"
+#include "scratch_directory.hpp"
 #include "tools/world_lookup.hpp"
 
 namespace quorvel::bench {
@@ -28,29 +26,18 @@ constexpr int kFiles = 3000;
 class CrowdedGameDirectory {
   public:
     CrowdedGameDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        directory_ = pattern;
-        std::ofstream(directory_ / "ZZT.EXE") << "game";
+        std::ofstream(directory() / "ZZT.EXE") << "game";
         for (int n = 0; n < kFiles; ++n) {
             std::string name = std::to_string(n);
             name.insert(0, 4 - name.size(), '0');
-            std::ofstream(directory_ / ("W" + name + ".ZZT")) << name;
+            std::ofstream(directory() / ("W" + name + ".ZZT")) << name;
         }
     }
-    ~CrowdedGameDirectory() {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    CrowdedGameDirectory(const CrowdedGameDirectory&) = delete;
-    CrowdedGameDirectory& operator=(const CrowdedGameDirectory&) = delete;
 
-    const fs::path& directory() const { return directory_; }
+    const fs::path& directory() const { return scratch_.path(); }
 
   private:
-    fs::path directory_;
+    ScratchDirectory scratch_;
 };
 
 void BM_PlayLookupOverListing(benchmark::State& state) {

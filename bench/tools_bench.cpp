@@ -20,6 +20,7 @@
 #include "directory_listing.hpp"
 #include "large_catalogue.hpp"
 #include "paired_timing.hpp"
+#include "scratch_directory.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_header.hpp"
 
@@ -36,11 +37,6 @@ constexpr std::size_t kWorldFileBytes = 512;  // a ZZT world's header block
 class WorldFolder {
   public:
     WorldFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        directory_ = pattern;
         fs::create_directories(folder());
         for (int n = 0; n < kWorldFiles; ++n) {
             const std::string name = "World " + std::to_string(n);
@@ -52,18 +48,12 @@ class WorldFolder {
             std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary) << bytes;
         }
     }
-    ~WorldFolder() {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    WorldFolder(const WorldFolder&) = delete;
-    WorldFolder& operator=(const WorldFolder&) = delete;
 
-    const fs::path& directory() const { return directory_; }
-    fs::path folder() const { return directory_ / "worlds"; }
+    const fs::path& directory() const { return scratch_.path(); }
+    fs::path folder() const { return directory() / "worlds"; }
 
   private:
-    fs::path directory_;
+    ScratchDirectory scratch_;
 };
 
 // Opens every world file and reads its header, as an import must.
