@@ -17,8 +17,10 @@
 #include <string>
 #include <system_error>
 
+#include "directory_listing.hpp"
 #include "large_catalogue.hpp"
 #include "paired_timing.hpp"
+#include "scratch_directory.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_header.hpp"
 
@@ -35,11 +37,6 @@ constexpr std::size_t kWorldFileBytes = 512;  // a ZZT world's header block
 class WorldFolder {
   public:
     WorldFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        directory_ = pattern;
         fs::create_directories(folder());
         for (int n = 0; n < kWorldFiles; ++n) {
             const std::string name = "World " + std::to_string(n);
@@ -51,18 +48,12 @@ class WorldFolder {
             std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary) << bytes;
         }
     }
-    ~WorldFolder() {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    WorldFolder(const WorldFolder&) = delete;
-    WorldFolder& operator=(const WorldFolder&) = delete;
 
-    const fs::path& directory() const { return directory_; }
-    fs::path folder() const { return directory_ / "worlds"; }
+    const fs::path& directory() const { return scratch_.path(); }
+    fs::path folder() const { return directory() / "worlds"; }
 
   private:
-    fs::path directory_;
+    ScratchDirectory scratch_;
 };
 
 // Opens every world file and reads its header, as an import must.
@@ -80,20 +71,6 @@ std::size_t read_headers(const fs::path& folder) {
         total += got > 0 ? static_cast<std::size_t>(got) : 0;
     }
     return total;
-}
-
-// Lists a directory once, as a check must to find the worlds.
-std::size_t list_directory(const fs::path& directory) {
-    DIR* handle = ::opendir(directory.c_str());
-    if (handle == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "opendir");
-    }
-    std::size_t count = 0;
-    while (const dirent* entry = ::readdir(handle)) {
-        count += entry->d_name[0] != '\0' ? 1 : 0;
-    }
-    ::closedir(handle);
-    return count;
 }
 
 void BM_ImportOverHeaderReads(benchmark::State& state) {

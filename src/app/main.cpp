@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: quorvel [--resume]\n"
-    "       quorvel import|list|check [OPTION]... (see quorvel COMMAND --help)\n"
+    "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
     "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
     "(or quorvel.bat) to return to it after each game.\n"

@@ -24,8 +24,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 // it leads to is not the batch, and stays as it is), a FIFO is not waited
 // on, and either, like a directory or a device, is a "Path/File access
 // error". The file is emptied only once it is known to be a regular file.
-void write_launch_batch(const std::filesystem::path& directory, std::string_view contents) {
-    const std::filesystem::path path = directory / kLaunchBatchName;
+void write_batch_file(const std::filesystem::path& path, std::string_view contents) {
     const int fd = console::open_file(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         console::fail_with_errno(errno);
@@ -48,10 +47,67 @@ void write_launch_batch(const std::filesystem::path& directory, std::string_view
     }
 }
 
+void write_launch_batch(const std::filesystem::path& directory, std::string_view contents) {
+    write_batch_file(directory / kLaunchBatchName, contents);
+}
+
+// An armed batch's first line is short; anything past this is not read.
+constexpr std::size_t kMostRead = 4096;
+
 }  // namespace
 
 void empty_launch_batch(const std::filesystem::path& directory) {
     write_launch_batch(directory, {});
+}
+
+void empty_batch_file(const std::filesystem::path& file) {
+    write_batch_file(file, {});
+}
+
+BatchReading parse_batch(std::string_view bytes) {
+    using State = BatchReading::State;
+    if (bytes.empty()) {
+        return {State::idle};
+    }
+    std::string_view line = bytes.substr(0, bytes.find('\n'));
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    if (!line.starts_with(kGameCommand)) {
+        return {State::foreign};
+    }
+    line.remove_prefix(kGameCommand.size());
+    const std::size_t end = line.find_last_not_of(' ');
+    return {State::armed,
+            std::string(end == std::string_view::npos ? "" : line.substr(0, end + 1))};
+}
+
+BatchReading read_batch_file(const std::filesystem::path& file) {
+    using State = BatchReading::State;
+    const int fd = console::open_file(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int error_number = errno;
+        if (error_number == ENOENT) {
+            return {State::missing};
+        }
+        // O_NOFOLLOW's refusal of a symbolic link (EMLINK on FreeBSD).
+        if (error_number == ELOOP || error_number == EMLINK) {
+            return {State::not_regular};
+        }
+        return {State::unreadable, {}, error_number};
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return {State::not_regular};
+    }
+    std::string bytes;
+    const int error_number = console::read_up_to(fd, bytes, kMostRead);
+    ::close(fd);
+    if (error_number != 0) {
+        return {State::unreadable, {}, error_number};
+    }
+    return parse_batch(bytes);
 }
 
 std::string armed_contents(std::string_view address) {

@@ -16,6 +16,30 @@ inline constexpr const char* kLaunchBatchName = "rzp.bat";
 // Makes the launch batch empty (creating it when missing).
 void empty_launch_batch(const std::filesystem::path& directory);
 
+// Makes the batch file `file` empty, as empty_launch_batch does rzp.bat.
+void empty_batch_file(const std::filesystem::path& file);
+
+// What a launch batch holds, read without following a symbolic link,
+// without waiting on a FIFO, and only from a regular file.
+struct BatchReading {
+    enum class State {
+        missing,      // no such file
+        idle,         // empty
+        armed,        // its first line starts with "zzt.exe "
+        foreign,      // anything else in it
+        not_regular,  // a symbolic link, a FIFO, a directory, a device
+        unreadable,   // it cannot be opened or read (error_number says why)
+    };
+    State state = State::missing;
+    std::string address{};  // when armed: the rest of the line, without trailing blanks
+    int error_number = 0;
+};
+BatchReading read_batch_file(const std::filesystem::path& file);
+
+// The reading of batch bytes: the first line (LF or CR LF ended, or ended
+// by the end of the bytes) with "zzt.exe " and the address after it.
+BatchReading parse_batch(std::string_view bytes);
+
 // The armed contents for a link's address field: "zzt.exe " and the address
 // as stored, then "quorvel.bat", each line ended by CR LF.
 std::string armed_contents(std::string_view address);

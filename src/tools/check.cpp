@@ -17,21 +17,6 @@ namespace quorvel::tools {
 
 namespace {
 
-constexpr std::string_view kDefaultExtension = ".ZZT";
-
-// What the game looks for: the address, with ".ZZT" when its last part has
-// no extension.
-std::string looked_for(std::string_view address) {
-    const std::size_t last_part = address.find_last_of("/\\");
-    const std::string_view name =
-        last_part == std::string_view::npos ? address : address.substr(last_part + 1);
-    std::string wanted(address);
-    if (name.find('.') == std::string_view::npos) {
-        wanted += kDefaultExtension;
-    }
-    return wanted;
-}
-
 std::string never_listed_advice(Listing listing) {
     switch (listing) {
         case Listing::past_last_record:

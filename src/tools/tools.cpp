@@ -13,6 +13,7 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "launch/play.hpp"
 
 namespace quorvel::tools {
 
@@ -96,10 +97,13 @@ int usage_error(std::string_view tool, const std::string& message) {
 }  // namespace
 
 bool is_tool_name(std::string_view argument) {
-    return argument == "import" || argument == "list" || argument == "check";
+    return argument == "import" || argument == "list" || argument == "check" || argument == "play";
 }
 
 int run_tool(int argc, char** argv) {
+    if (std::string_view(argv[1]) == "play") {
+        return launch::run_play(argc, argv);
+    }
     const std::span<char*> all(argv, static_cast<std::size_t>(argc));
     Arguments arguments{all[1], {}};
     for (std::size_t i = 2; i < all.size(); ++i) {

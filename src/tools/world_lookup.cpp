@@ -9,30 +9,29 @@
 #include <vector>
 
 #include "catalogue/records.hpp"
+#include "console/fnv1a.hpp"
+#include "console/posix_io.hpp"
 
 namespace quorvel::tools {
 
 namespace {
 
-constexpr std::string_view kDefaultExtension = ".ZZT";
-
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
-
-// FNV-1a over the name's bytes in upper case.
-constexpr std::uint32_t kHashStart = 2166136261U;
-constexpr std::uint32_t kHashPrime = 16777619U;
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::uint32_t hash_on(std::uint32_t hash, std::string_view text) {
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(upper(c))) * kHashPrime;
-    }
-    return hash;
+struct UpperCase {
+    char operator()(char c) const { return upper(c); }
+};
+
+// The program's hash over the name's bytes in upper case, so that names
+// differing only in case meet in one slot; the table keeps its low 32 bits.
+std::uint64_t hash_on(std::uint64_t hash, std::string_view text) {
+    return console::fnv1a(text, hash, UpperCase{});
 }
 
 // Whether `stored` is `name` followed by `extension`, ignoring case.
@@ -51,10 +50,6 @@ bool same_name(std::string_view stored, std::string_view name, std::string_view 
     return same(stored.substr(0, name.size()), name) && same(stored.substr(name.size()), extension);
 }
 
-struct DirectoryClose {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 }  // namespace
 
 std::string_view address_text(std::string_view field) {
@@ -69,20 +64,48 @@ std::string upper_case(std::string_view name) {
     return result;
 }
 
-const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
-                                                       std::string_view extension) const {
+namespace {
+
+// The extension the game adds to the last part `name`: none when it has one.
+std::string_view added_extension(std::string_view name) {
+    return name.find('.') == std::string_view::npos ? kDefaultExtension : std::string_view();
+}
+
+}  // namespace
+
+std::string looked_for(std::string_view address) {
+    const std::size_t last_part = address.find_last_of("/\\");
+    const std::string_view name =
+        last_part == std::string_view::npos ? address : address.substr(last_part + 1);
+    return std::string(address).append(added_extension(name));
+}
+
+const WorldLookup::Directory::Slot* WorldLookup::Directory::slot_of(
+    std::string_view name, std::string_view extension) const {
     if (slots_.empty()) {
         return nullptr;
     }
-    const std::uint32_t hash = hash_on(hash_on(kHashStart, name), extension);
+    const auto hash =
+        static_cast<std::uint32_t>(hash_on(hash_on(console::kFnv1aStart, name), extension));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
         const Entry& entry = entries[slots_[at].entry - 1];
         if (slots_[at].hash == hash && same_name(entry.name, name, extension)) {
-            return &entry;
+            return &slots_[at];
         }
     }
     return nullptr;
+}
+
+const WorldLookup::Entry* WorldLookup::Directory::find(std::string_view name,
+                                                       std::string_view extension) const {
+    const Slot* slot = slot_of(name, extension);
+    return slot == nullptr ? nullptr : &entries[slot->entry - 1];
+}
+
+bool WorldLookup::Directory::has_case_twins(std::string_view name) const {
+    const Slot* slot = slot_of(name, {});
+    return slot != nullptr && slot->twins;
 }
 
 void WorldLookup::Directory::index() {
@@ -95,7 +118,7 @@ void WorldLookup::Directory::index() {
     const std::size_t mask = size - 1;
     for (std::size_t number = 0; number < entries.size(); ++number) {
         const std::string& name = entries[number].name;
-        const std::uint32_t hash = hash_on(kHashStart, name);
+        const auto hash = static_cast<std::uint32_t>(hash_on(console::kFnv1aStart, name));
         std::size_t at = hash & mask;
         for (; slots_[at].entry != 0; at = (at + 1) & mask) {
             const std::string& other = entries[slots_[at].entry - 1].name;
@@ -103,8 +126,11 @@ void WorldLookup::Directory::index() {
                 break;
             }
         }
-        if (slots_[at].entry == 0 || name < entries[slots_[at].entry - 1].name) {
-            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1)};
+        const bool twins = slots_[at].entry != 0;
+        if (!twins || name < entries[slots_[at].entry - 1].name) {
+            slots_[at] = {hash, static_cast<std::uint32_t>(number + 1), twins};
+        } else {
+            slots_[at].twins = true;
         }
     }
 }
@@ -118,7 +144,7 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory)
     if (!added) {
         return listed;
     }
-    const std::unique_ptr<DIR, DirectoryClose> handle(::opendir(directory.c_str()));
+    const console::Directory handle = console::open_directory(directory.c_str());
     if (!handle) {
         return listed;
     }
@@ -156,8 +182,7 @@ const WorldLookup::Entry* WorldLookup::world_in(const Directory& directory, std:
     if (name.empty() || name == "." || name == "..") {
         return nullptr;
     }
-    const bool has_extension = name.find('.') != std::string_view::npos;
-    const Entry* entry = directory.find(name, has_extension ? "" : kDefaultExtension);
+    const Entry* entry = directory.find(name, added_extension(name));
     return entry != nullptr && entry->is_file ? entry : nullptr;
 }
 

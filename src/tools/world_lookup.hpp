@@ -22,6 +22,13 @@ std::string_view address_text(std::string_view field);
 // A name in upper case, for comparing names as the game does (ASCII only).
 std::string upper_case(std::string_view name);
 
+// The extension the game adds to a world's name that has none.
+inline constexpr std::string_view kDefaultExtension = ".ZZT";
+
+// What the game looks for for `address`: the address, with ".ZZT" added
+// when its last part ("/" and "\" separate parts) has no extension.
+std::string looked_for(std::string_view address);
+
 class WorldLookup {
   public:
     struct Entry {
@@ -39,14 +46,18 @@ class WorldLookup {
 
         // The entry for `name` followed by `extension`, ignoring case.
         const Entry* find(std::string_view name, std::string_view extension = {}) const;
+        // Whether more than one entry has the name `name`, ignoring case.
+        bool has_case_twins(std::string_view name) const;
         void index();  // makes the table, once the entries are in
 
       private:
         struct Slot {
             std::uint32_t hash = 0;
             std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
+            bool twins = false;       // another entry differs from that one only in case
         };
         std::vector<Slot> slots_;
+        const Slot* slot_of(std::string_view name, std::string_view extension) const;
     };
 
     explicit WorldLookup(const std::filesystem::path& game_directory);

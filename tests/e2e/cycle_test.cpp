@@ -8,14 +8,17 @@
 // DOSBox, headless, with DOS stand-ins for the game and the program, and
 // the DOS start batch under DOSBox's own command processor.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -274,7 +277,7 @@ TEST(Cycle, ALaunchWithoutAWorkingGameReturnsToTheCatalogue) {
     const std::vector<Case> cases = {
         {"no game set and none on PATH", Game::none, "QUORVEL_GAME", 0},
         {"the game exits with 1", Game::failing, "the game ended with status 1.", 2},
-        {"the game command does not exist", Game::missing, "the game ended with status 127.", 0},
+        {"the game command does not exist", Game::missing, "cannot run the game command", 0},
         {"the setting holds only blanks", Game::blanks, "QUORVEL_GAME holds no command.", 0},
     };
     for (const Case& c : cases) {
@@ -302,8 +305,9 @@ TEST(Cycle, ALaunchWithoutAWorkingGameReturnsToTheCatalogue) {
     }
 }
 
-// Without QUORVEL_GAME the script looks for zeta86, then dosbox, on PATH and
-// runs it on the directory of zzt.exe: QUORVEL_ZZT_DIR, or the current one.
+// Without QUORVEL_GAME the first of zeta86, dosbox and dosbox-x on PATH
+// runs the game on the directory of zzt.exe: QUORVEL_ZZT_DIR, or the
+// current one.
 enum class ZztDir { unset, relative, absolute };
 
 // Makes the zzt.exe directory `name` (relative to the catalogue's) and sets
@@ -319,18 +323,253 @@ fs::path prepare_zzt_dir(Cycle& cycle, ZztDir setting, const std::string& name) 
     return zzt_dir;
 }
 
-// Makes each file (empty; relative to the catalogue's directory).
+// What a world file holds, so that the file the game read can be told: the
+// last 16 characters of its path, or the path and dots up to 16.
+std::string world_contents(std::string_view file) {
+    std::string text(file.substr(file.size() > 16 ? file.size() - 16 : 0));
+    text.resize(16, '.');
+    return text;
+}
+
+// Makes each file (relative to the catalogue's directory), holding its
+// world contents.
 void make_files(const Cycle& cycle, const std::vector<std::string>& files) {
     for (const std::string& file : files) {
-        write_file(cycle / file, "");
+        write_file(cycle / file, world_contents(file));
     }
 }
 
-// Zeta gets the world under its file's real name, found in the zzt.exe
-// directory as the game finds it: ignoring case, with .ZZT added to an
-// address without an extension. A world or a game program that is not
-// there is reported and no engine starts. Both stubs are on PATH, so each
-// case also shows that zeta86 is chosen first.
+// Programs the stub engines need besides the shell's own commands.
+void give_tools(const Cycle& cycle) {
+    fs::create_directories(cycle.bin());
+    if (!fs::exists(cycle.bin() / "readlink")) {
+        fs::create_symlink(on_path("readlink"), cycle.bin() / "readlink");
+    }
+}
+
+// A stub engine: logs its call as a game does, then what the game would
+// find while it runs: for DOSBox each drive's directory (its real path) and
+// the links in drive D: with the files they lead to; for Zeta the file its
+// last argument leads to from the directory it runs in.
+// `also` is more shell commands for it to run.
+void write_engine(Cycle& cycle, const std::string& name, int status = 0,
+                  const std::string& also = "") {
+    give_tools(cycle);
+    write_executable(
+        cycle.bin() / name,
+        "{\n"
+        "    printf 'call=%s\\n' " +
+            name +
+            "\n"
+            "    printf 'cwd=%s\\n' \"$(pwd -P)\"\n"
+            "    last=\n"
+            "    for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; last=$a; done\n"
+            "    for a in \"$@\"; do\n"
+            "        case $a in\n"
+            "            'mount '?' \"'*'\"')\n"
+            "                d=${a#mount ? \\\"}; d=${d%\\\"}; drive=${a#mount }; drive=${drive%% "
+            "*}\n"
+            "                printf 'drive %s=%s\\n' \"$drive\" \"$(cd \"$d\" && pwd -P)\"\n"
+            "                if [ \"$drive\" = d ]; then\n"
+            "                    for f in \"$d\"/*; do printf '%s -> %s\\n' \"${f##*/}\" "
+            "\"$(readlink -f \"$f\")\"; done\n"
+            "                fi ;;\n"
+            "        esac\n"
+            "    done\n"
+            "    case $1 in -t|-e) printf 'opens=%s\\n' \"$(readlink -f -- \"$last\")\" ;; esac\n"
+            "} >> " +
+            sh_quoted((cycle.dir / "game.log").string()) + "\n" + also + "\nexit " +
+            std::to_string(status) + "\n");
+}
+
+// The log with the names made for one run fixed: the temporary directory's
+// "quorvel-" and six characters, and the "QV" and six digits of Zeta's link.
+std::string fixed_names(const std::string& log) {
+    static const std::regex run("quorvel-[A-Za-z0-9]{6}/");
+    static const std::regex zeta_link("QV[0-9]{6}");
+    return std::regex_replace(std::regex_replace(log, run, "quorvel-RUN/"), zeta_link, "QVnnnnnn");
+}
+
+// The worlds every engine must start on the right file, whatever their
+// folders and names. The address is a link's; `world` is the file it must
+// open; `dos_name` the name of its link on DOSBox's drive D:, and
+// `zeta_name` what Zeta gets: the file's own name, or a link
+// "QVnnnnnn.ZZT" made in the game directory.
+struct WorldCase {
+    std::string label;
+    std::vector<std::string> files;  // world files made, the world among them
+    std::string address;
+    std::string world;
+    std::string dos_name;
+    std::string zeta_name;
+    std::string zzt_dir = ".";
+    std::vector<std::pair<std::string, std::string>> links{};  // made: name, target
+    int crowd = 0;  // files W0000.ZZT ... added in the world's folder
+};
+
+const std::vector<WorldCase>& world_cases() {
+    static const std::vector<WorldCase> cases = {
+        {.label = "a DOS name in another case",
+         .files = {"town.zzt"},
+         .address = "TOWN",
+         .world = "town.zzt",
+         .dos_name = "TOWN.ZZT",
+         .zeta_name = "town.zzt"},
+        {.label = "a folder with blanks",
+         .files = {"A Haunted Voyage - Kev/haunted.zzt"},
+         .address = "A Haunted Voyage - Kev/HAUNTED",
+         .world = "A Haunted Voyage - Kev/haunted.zzt",
+         .dos_name = "HAUNTED.ZZT",
+         .zeta_name = "QVnnnnnn.ZZT"},
+        {.label = "a long folder name",
+         .files = {"abrokenm_v3/ABROKEN.ZZT"},
+         .address = "abrokenm_v3/abroken",
+         .world = "abrokenm_v3/ABROKEN.ZZT",
+         .dos_name = "ABROKEN.ZZT",
+         .zeta_name = "QVnnnnnn.ZZT"},
+        {.label = "a long file name with blanks",
+         .files = {"My Long World Name.zzt"},
+         .address = "My Long World Name",
+         .world = "My Long World Name.zzt",
+         .dos_name = "WORLD.ZZT",
+         .zeta_name = "QVnnnnnn.ZZT"},
+        {.label = "the first six letters shared, with other extensions too",
+         .files = {"LongWorldName.zzt", "LONGWORLDOTHER.ZZT", "LONGWO~1.ZZT", "LongWorldNotes.txt",
+                   "LongWorldName.sav", "longwo~2.zzt"},
+         .address = "LongWorldName",
+         .world = "LongWorldName.zzt",
+         .dos_name = "WORLD.ZZT",
+         .zeta_name = "LongWorldName.zzt"},
+        {.label = "a long Super ZZT name",
+         .files = {"Lost Worlds Of The Deep.szt"},
+         .address = "lost worlds of the deep.SZT",
+         .world = "Lost Worlds Of The Deep.szt",
+         .dos_name = "WORLD.SZT",
+         .zeta_name = "QVnnnnnn.SZT"},
+        {.label = "a percent sign",
+         .files = {"100%.zzt"},
+         .address = "100%",
+         .world = "100%.zzt",
+         .dos_name = "WORLD.ZZT",
+         .zeta_name = "100%.zzt"},
+        {.label = "& and ^",
+         .files = {"a&b^c.zzt"},
+         .address = "A&B^C",
+         .world = "a&b^c.zzt",
+         .dos_name = "WORLD.ZZT",
+         .zeta_name = "a&b^c.zzt"},
+        {.label = "a nested folder",
+         .files = {"games/zzt/deep/Town.zzt"},
+         .address = "Games/ZZT/deep/town",
+         .world = "games/zzt/deep/Town.zzt",
+         .dos_name = "TOWN.ZZT",
+         .zeta_name = "QVnnnnnn.ZZT"},
+        {.label = "a folder of 3,000 files",
+         .files = {},
+         .address = "big/w1500",
+         .world = "big/W1500.ZZT",
+         .dos_name = "W1500.ZZT",
+         .zeta_name = "QVnnnnnn.ZZT",
+         .crowd = 3000},
+        {.label = "a short alias of a long name",
+         .files = {"games/Real Long Name.zzt"},
+         .address = "ALIAS",
+         .world = "games/Real Long Name.zzt",
+         .dos_name = "ALIAS.ZZT",
+         .zeta_name = "ALIAS.ZZT",
+         .links = {{"ALIAS.ZZT", "games/Real Long Name.zzt"}}},
+        {.label = "a game directory with a quote and a percent sign",
+         .files = {"we\"ird 100%/TOWN.ZZT"},
+         .address = "TOWN",
+         .world = "we\"ird 100%/TOWN.ZZT",
+         .dos_name = "TOWN.ZZT",
+         .zeta_name = "TOWN.ZZT",
+         .zzt_dir = "we\"ird 100%"},
+    };
+    return cases;
+}
+
+// Makes the case's files and links; returns the game directory.
+fs::path make_world_case(Cycle& cycle, const WorldCase& c) {
+    const fs::path zzt_dir =
+        prepare_zzt_dir(cycle, c.zzt_dir == "." ? ZztDir::unset : ZztDir::relative, c.zzt_dir);
+    make_files(cycle, c.files);
+    for (int n = 0; n < c.crowd; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "W%04d.ZZT", n);
+        make_files(cycle, {(fs::path(c.world).parent_path() / name).string()});
+    }
+    for (const auto& [name, target] : c.links) {
+        fs::create_symlink(target, zzt_dir / name);
+    }
+    cycle.catalogue_with({c.address});
+    return zzt_dir;
+}
+
+// Nothing made for the run is left: no Zeta link in the game directory and
+// nothing in the temporary directory.
+void expect_nothing_left(const Cycle& cycle, const fs::path& zzt_dir) {
+    for (const auto& entry : fs::directory_iterator(zzt_dir)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("QV")) << entry.path();
+    }
+    EXPECT_TRUE(fs::is_empty(cycle / "tmp"));
+}
+
+// The temporary directory the runs use, made in the test's own.
+std::string use_own_temporary_directory(Cycle& cycle) {
+    fs::create_directories(cycle / "tmp");
+    cycle.environment.push_back("TMPDIR=" + (cycle / "tmp").string());
+    return fs::canonical(cycle / "tmp").string();
+}
+
+// Zeta runs in the game directory, where the game keeps its files, and is
+// given the world's own name where the game can take it, otherwise a link
+// made there for the run; DOSBox-X gets the game directory as C: and the
+// world as D:, each through a link in a directory made for the run.
+TEST(Cycle, EveryEngineIsGivenANameThatOpensTheVeryWorld) {
+    for (const std::string engine : {"zeta86", "dosbox-x"}) {
+        for (const WorldCase& c : world_cases()) {
+            SCOPED_TRACE(engine + ": " + c.label);
+            Cycle cycle;
+            const std::string tmp = use_own_temporary_directory(cycle);
+            write_engine(cycle, engine);
+            const fs::path zzt_dir = make_world_case(cycle, c);
+            const bool super_zzt = c.dos_name.ends_with(".SZT");
+            make_files(cycle,
+                       {(fs::path(c.zzt_dir) / (super_zzt ? "SUPERZ.EXE" : "zzt.exe")).string()});
+            const ProcessResult result = cycle.run("x x4");
+            ASSERT_TRUE(result.exited) << result.errors;
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(result.errors, "");
+            const std::string world = fs::canonical(cycle / c.world).string();
+            std::string expected;
+            if (engine == "zeta86") {
+                expected =
+                    call_log("zeta86", zzt_dir,
+                             super_zzt ? std::vector<std::string>{"-e", "SUPERZ.EXE", c.zeta_name}
+                                       : std::vector<std::string>{"-t", c.zeta_name}) +
+                    "opens=" + world + "\n";
+            } else {
+                const std::string run = tmp + "/quorvel-RUN/";
+                expected = call_log("dosbox-x", cycle.path(),
+                                    {"-fastlaunch", "-nopromptfolder", "-noautoexec", "-c",
+                                     "mount c \"" + run + "ZZT\"", "-c",
+                                     "mount d \"" + run + "WORLD\"", "-c", "c:", "-c",
+                                     std::string(super_zzt ? "superz.exe" : "zzt.exe") + " D:\\" +
+                                         c.dos_name,
+                                     "-c", "exit"}) +
+                           "drive c=" + fs::canonical(zzt_dir).string() + "\ndrive d=" + run +
+                           "WORLD\n" + c.dos_name + " -> " + world + "\n";
+            }
+            EXPECT_EQ(fixed_names(cycle.log()), expected);
+            expect_nothing_left(cycle, zzt_dir);
+        }
+    }
+}
+
+// Worlds and game programs are looked up as the game looks them up; one
+// that is not there is one plain line, and no engine starts. Both stubs
+// are on PATH, so each case also shows that zeta86 is chosen first.
 TEST(Cycle, ZetaIsTheFirstDefault) {
     struct Case {
         std::string label;
@@ -339,66 +578,62 @@ TEST(Cycle, ZetaIsTheFirstDefault) {
         std::vector<std::string> files;  // relative to it too
         std::string address;
         std::vector<std::string> arguments;  // of zeta86, when it runs
+        std::string opens{};                 // the file its world argument leads to
         std::string message{};               // a part of stderr; empty: none, and zeta86 runs
     };
     const std::vector<Case> cases = {
-        {.label = "the address in capitals",
-         .files = {"zzt.exe", "caves.zzt"},
-         .address = "CAVES.ZZT",
-         .arguments = {"-t", "caves.zzt"}},
-        {.label = "no extension",
-         .files = {"ZZT.EXE", "town.zzt"},
-         .address = "TOWN",
-         .arguments = {"-t", "town.zzt"}},
         {.label = "mixed case",
          .files = {"Zzt.Exe", "Town.ZZT"},
          .address = "town",
-         .arguments = {"-t", "Town.ZZT"}},
+         .arguments = {"-t", "Town.ZZT"},
+         .opens = "Town.ZZT"},
+        // The game replaces any extension by its own: the file is linked.
         {.label = "another extension",
          .files = {"zzt.exe", "world.dat"},
          .address = "WORLD.DAT",
-         .arguments = {"-t", "world.dat"}},
-        {.label = "the exact name first",
+         .arguments = {"-t", "QVnnnnnn.ZZT"},
+         .opens = "world.dat"},
+        // The lookup takes the first in byte order, as check and import do;
+        // Zeta's case-blind match could take either, so that file is linked.
+        {.label = "names that differ only in case",
          .files = {"zzt.exe", "CAVES.ZZT", "caves.zzt"},
          .address = "caves.zzt",
-         .arguments = {"-t", "caves.zzt"}},
+         .arguments = {"-t", "QVnnnnnn.ZZT"},
+         .opens = "CAVES.ZZT"},
         {.label = "glob characters",
          .files = {"zzt.exe", "we*ird[1].zzt"},
          .address = "WE*IRD[1]",
-         .arguments = {"-t", "we*ird[1].zzt"}},
+         .arguments = {"-t", "we*ird[1].zzt"},
+         .opens = "we*ird[1].zzt"},
         {.label = "a name that only a glob matches",
          .files = {"zzt.exe", "weXird.zzt"},
          .address = "WE*IRD",
          .arguments = {},
          .message = "no world \"WE*IRD\" in \".\""},
-        {.label = "in a sub-directory",
-         .files = {"zzt.exe", "sub/Deep.zzt"},
-         .address = "sub/deep",
-         .arguments = {"-t", "sub/Deep.zzt"}},
         {.label = "a world named as an option",
          .files = {"zzt.exe", "-x.zzt"},
          .address = "-X",
-         .arguments = {"-t", "./-x.zzt"}},
+         .arguments = {"-t", "QVnnnnnn.ZZT"},
+         .opens = "-x.zzt"},
         {.label = "in the zzt.exe dir",
          .setting = ZztDir::absolute,
          .zzt_dir = "z d",
          .files = {"z d/zzt.exe", "z d/C.ZZT"},
          .address = "c",
-         .arguments = {"-t", "C.ZZT"}},
+         .arguments = {"-t", "C.ZZT"},
+         .opens = "z d/C.ZZT"},
         {.label = "a directory named as cd's option",
          .setting = ZztDir::relative,
          .zzt_dir = "-",
          .files = {"-/zzt.exe", "-/A.ZZT"},
          .address = "A",
-         .arguments = {"-t", "A.ZZT"}},
-        {.label = "Super ZZT",
-         .files = {"zzt.exe", "SUPERZ.EXE", "Lost.szt"},
-         .address = "LOST.SZT",
-         .arguments = {"-e", "SUPERZ.EXE", "Lost.szt"}},
+         .arguments = {"-t", "A.ZZT"},
+         .opens = "-/A.ZZT"},
         {.label = "Super ZZT in small letters",
          .files = {"superz.exe", "lost.szt"},
          .address = "lost.SZT",
-         .arguments = {"-e", "superz.exe", "lost.szt"}},
+         .arguments = {"-e", "superz.exe", "lost.szt"},
+         .opens = "lost.szt"},
         {.label = "no world", .files = {"zzt.exe"}, .address = "", .arguments = {}},
         // The address's file is not what the game would open: it adds .ZZT.
         {.label = "a file without extension",
@@ -411,6 +646,11 @@ TEST(Cycle, ZetaIsTheFirstDefault) {
          .address = "NOWHERE",
          .arguments = {},
          .message = "no world \"NOWHERE\" in \".\""},
+        {.label = "a dangling link",
+         .files = {"zzt.exe"},
+         .address = "GONE",
+         .arguments = {},
+         .message = "no world \"GONE\" in \".\""},
         // C.ZZT is in the current directory, not in zzt.
         {.label = "looked for in the zzt.exe dir",
          .setting = ZztDir::relative,
@@ -434,165 +674,36 @@ TEST(Cycle, ZetaIsTheFirstDefault) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         cycle.catalogue_with({c.address});
-        cycle.write_game(cycle.bin() / "zeta86");
-        cycle.write_game(cycle.bin() / "dosbox");
+        use_own_temporary_directory(cycle);
+        write_engine(cycle, "zeta86");
+        write_engine(cycle, "dosbox");
         const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
         make_files(cycle, c.files);
+        fs::create_symlink("nowhere.zzt", cycle / "GONE.ZZT");
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
         if (c.message.empty()) {
-            EXPECT_EQ(cycle.log(), call_log("zeta86", zzt_dir, c.arguments));
+            std::string expected = call_log("zeta86", zzt_dir, c.arguments);
+            if (!c.opens.empty()) {
+                expected += "opens=" + fs::canonical(cycle / c.opens).string() + "\n";
+            }
+            EXPECT_EQ(fixed_names(cycle.log()), expected);
             EXPECT_EQ(result.errors, "");
         } else {
             EXPECT_EQ(cycle.log(), "");
             EXPECT_EQ(occurrences(result.errors, "\n"), 1u) << result.errors;
             EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
         }
+        expect_nothing_left(cycle, zzt_dir);
     }
 }
 
-// DOSBox mounts the zzt.exe directory as drive C: and types the game's
-// command line, with the world's DOS name; its own output goes to
-// dosbox.log. Whatever its command parser would read as more than a name
-// is refused, and the catalogue comes back.
-TEST(Cycle, DosboxIsTheSecondDefault) {
-    struct Case {
-        std::string label;
-        ZztDir setting = ZztDir::unset;
-        std::string zzt_dir = ".";
-        std::vector<std::string> files;
-        std::string address;
-        std::optional<std::string> game_line;  // unset: DOSBox does not start
-        std::string message{};                 // a part of stderr; empty: none
-    };
-    const std::vector<Case> cases = {
-        {.label = "the current directory",
-         .files = {"zzt.exe", "town.zzt"},
-         .address = "TOWN",
-         .game_line = "zzt.exe TOWN.ZZT"},
-        {.label = "a directory with blanks",
-         .setting = ZztDir::absolute,
-         .zzt_dir = "zzt  dir",
-         .files = {"zzt  dir/ZZT.EXE", "zzt  dir/TOWN.ZZT"},
-         .address = "TOWN.ZZT",
-         .game_line = "zzt.exe TOWN.ZZT"},
-        {.label = "no world", .files = {"zzt.exe"}, .address = "", .game_line = "zzt.exe"},
-        {.label = "a percent sign, doubled",
-         .files = {"zzt.exe", "100%.zzt"},
-         .address = "100%",
-         .game_line = "zzt.exe 100%%.ZZT"},
-        {.label = "characters DOSBox passes",
-         .files = {"zzt.exe", "a&b^\"\t.zzt"},
-         .address = "a&b^\"\t",
-         .game_line = "zzt.exe A&B^\"\t.ZZT"},
-        {.label = "a world named as an option",
-         .files = {"zzt.exe", "-x.zzt"},
-         .address = "-x",
-         .game_line = "zzt.exe -X.ZZT"},
-        {.label = "Super ZZT",
-         .files = {"zzt.exe", "SUPERZ.EXE", "lost.szt"},
-         .address = "LOST.SZT",
-         .game_line = "superz.exe LOST"},
-        {.label = "a long name",
-         .files = {"zzt.exe", "LongWorldName.zzt"},
-         .address = "LONGWORLDNAME",
-         .game_line = "zzt.exe LONGWO~1.ZZT",
-         .message = "only by its short name LONGWO~1.ZZT"},
-        {.label = "a name with a blank",
-         .files = {"zzt.exe", "my world.zzt"},
-         .address = "my world",
-         .game_line = "zzt.exe MYWORL~1.ZZT",
-         .message = "only by its short name MYWORL~1.ZZT"},
-        {.label = "long names that shorten alike",
-         .files = {"zzt.exe", "LongWorldName.zzt", "LONGWORLDOTHER.ZZT"},
-         .address = "LONGWORLDNAME",
-         .game_line = std::nullopt,
-         .message = "shortens alike"},
-        {.label = "a redirection",
-         .files = {"zzt.exe", "a>b.zzt"},
-         .address = "A>B",
-         .game_line = std::nullopt,
-         .message = "not starting DOSBox"},
-        {.label = "an input redirection",
-         .files = {"zzt.exe", "a<b.zzt"},
-         .address = "A<B",
-         .game_line = std::nullopt,
-         .message = "not starting DOSBox"},
-        {.label = "a pipe",
-         .files = {"zzt.exe", "a|b.zzt"},
-         .address = "A|B",
-         .game_line = std::nullopt,
-         .message = "not starting DOSBox"},
-        {.label = "an escape character",
-         .files = {"zzt.exe", "a\x1b[2J.zzt"},
-         .address = "A\x1b[2J",
-         .game_line = std::nullopt,
-         .message = "not starting DOSBox"},
-        {.label = "a quote in the directory",
-         .setting = ZztDir::absolute,
-         .zzt_dir = "we\"ird",
-         .files = {"we\"ird/zzt.exe", "we\"ird/TOWN.ZZT"},
-         .address = "TOWN",
-         .game_line = std::nullopt,
-         .message = "not starting DOSBox"},
-        {.label = "a percent sign in the directory",
-         .setting = ZztDir::relative,
-         .zzt_dir = "100%",
-         .files = {"100%/zzt.exe", "100%/TOWN.ZZT"},
-         .address = "TOWN",
-         .game_line = std::nullopt,
-         .message = "not starting DOSBox"},
-        {.label = "a missing world",
-         .files = {"zzt.exe"},
-         .address = "TOWN",
-         .game_line = std::nullopt,
-         .message = "no world \"TOWN\" in \".\""},
-        {.label = "a missing zzt.exe",
-         .files = {"TOWN.ZZT"},
-         .address = "TOWN",
-         .game_line = std::nullopt,
-         .message = "no zzt.exe in \".\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Cycle cycle;
-        cycle.catalogue_with({c.address});
-        // A DOSBox that prints as the real one does.
-        cycle.write_game(cycle / "game");
-        write_executable(cycle.bin() / "dosbox", "echo 'DOSBox version 0.74-3'\nexec " +
-                                                     sh_quoted((cycle / "game").string()) +
-                                                     " \"$@\"\n");
-        const fs::path zzt_dir = prepare_zzt_dir(cycle, c.setting, c.zzt_dir);
-        make_files(cycle, c.files);
-        const ProcessResult result = cycle.run("x x4");
-        ASSERT_TRUE(result.exited) << result.errors;
-        EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
-        EXPECT_EQ(result.output.find("DOSBox version"), std::string::npos);
-        if (c.message.empty()) {
-            EXPECT_EQ(result.errors, "");
-        } else {
-            EXPECT_EQ(occurrences(result.errors, "\n"), 1u) << result.errors;
-            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
-        }
-        if (!c.game_line) {
-            EXPECT_EQ(cycle.log(), "");
-            EXPECT_FALSE(cycle.dir.exists("dosbox.log"));
-            continue;
-        }
-        const std::string mount = "mount c \"" + fs::canonical(zzt_dir).string() + "\"";
-        EXPECT_EQ(cycle.log(), call_log("game", cycle.path(),
-                                        {"-noautoexec", "-c", mount, "-c", "c:", "-c", *c.game_line,
-                                         "-c", "exit"}));
-        EXPECT_EQ(cycle.dir.read("dosbox.log"), "DOSBox version 0.74-3\n");
-    }
-}
-
-// DOSBox-X is looked for after DOSBox and started with its own flags for a
-// session of one program; DOSBox's failure names its log.
-TEST(Cycle, DosboxXIsTheThirdDefault) {
+// DOSBox is looked for after Zeta and DOSBox-X after DOSBox; DOSBox-X gets
+// its own flags for a session of one program; DOSBox's output goes to
+// dosbox.log, never over the catalogue, and its failure names the log.
+TEST(Cycle, DosboxIsTheSecondDefaultAndDosboxXTheThird) {
     struct Case {
         std::string label;
         std::vector<std::string> engines;  // stubs on PATH
@@ -623,25 +734,269 @@ TEST(Cycle, DosboxXIsTheThirdDefault) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         cycle.catalogue_with({"TOWN"});
+        const std::string run = use_own_temporary_directory(cycle) + "/quorvel-RUN/";
         for (const std::string& engine : c.engines) {
-            cycle.write_game(cycle.bin() / engine, c.status);
+            write_engine(cycle, engine, c.status);
         }
+        // A DOSBox that prints as the real one does.
+        const std::string real = (cycle.bin() / c.ran).string();
+        fs::rename(real, real + ".stub");
+        write_executable(
+            real, "echo 'DOSBox version 0.74-3'\nexec " + sh_quoted(real + ".stub") + " \"$@\"\n");
         make_files(cycle, {"zzt.exe", "TOWN.ZZT"});
         const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
+        EXPECT_EQ(result.output.find("DOSBox version"), std::string::npos);
         std::vector<std::string> arguments = c.flags;
-        const std::string mount = "mount c \"" + fs::canonical(cycle.path()).string() + "\"";
-        arguments.insert(arguments.end(), {"-noautoexec", "-c", mount, "-c", "c:", "-c",
-                                           "zzt.exe TOWN.ZZT", "-c", "exit"});
-        EXPECT_EQ(cycle.log(), call_log(c.ran, cycle.path(), arguments));
+        arguments.insert(arguments.end(), {"-noautoexec", "-c", "mount c \"" + run + "ZZT\"", "-c",
+                                           "mount d \"" + run + "WORLD\"", "-c", "c:", "-c",
+                                           "zzt.exe D:\\TOWN.ZZT", "-c", "exit"});
+        EXPECT_EQ(fixed_names(cycle.log()), call_log(c.ran, cycle.path(), arguments) +
+                                                "drive c=" + fs::canonical(cycle.path()).string() +
+                                                "\ndrive d=" + run + "WORLD\nTOWN.ZZT -> " +
+                                                fs::canonical(cycle / "TOWN.ZZT").string() + "\n");
+        EXPECT_EQ(cycle.dir.read("dosbox.log"), "DOSBox version 0.74-3\n");
         if (c.message.empty()) {
             EXPECT_EQ(result.errors, "");
         } else {
             EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
         }
+        expect_nothing_left(cycle, cycle.path());
     }
+}
+
+// quorvel play run by itself from a shell, in the catalogue's directory:
+// each way it can end, with its exit status and its one line.
+TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
+    enum class Batch { none, missing, empty, foreign, armed, link, fifo, directory };
+    struct Case {
+        std::string label;
+        std::vector<std::string> arguments;  // after "play"
+        Batch batch = Batch::none;
+        std::vector<std::string> files{};  // world files made
+        std::vector<std::string> engines = {"zeta86"};
+        std::string game{};  // QUORVEL_GAME
+        int status;
+        std::string message{};  // the whole of stderr after "quorvel play: "
+        std::string log{};      // what the engine logged after its call
+        std::string opens{};    // the file its world argument leads to
+    };
+    const std::vector<Case> cases = {
+        {.label = "an address",
+         .arguments = {"TOWN"},
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .status = 0,
+         .log = "arg=-t\narg=TOWN.ZZT\n",
+         .opens = "TOWN.ZZT"},
+        {.label = "an address and another game directory",
+         .arguments = {"--game-dir", "games", "town"},
+         .files = {"games/ZZT.EXE", "games/Town.zzt"},
+         .status = 0,
+         .log = "arg=-t\narg=Town.zzt\n",
+         .opens = "games/Town.zzt"},
+        {.label = "an armed batch, emptied first",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::armed,
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .status = 0,
+         .log = "arg=-t\narg=TOWN.ZZT\n",
+         .opens = "TOWN.ZZT"},
+        {.label = "a missing batch",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::missing,
+         .status = 3},
+        {.label = "an empty batch",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::empty,
+         .status = 3},
+        {.label = "a batch of another kind",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::foreign,
+         .status = 2,
+         .message = "rzp.bat does not start with \"zzt.exe \"; not starting a game.\n"},
+        {.label = "a batch that is a link",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::link,
+         .status = 2,
+         .message = "\"rzp.bat\" is not a regular file (a symbolic link, a FIFO or a directory);"
+                    " not reading it.\n"},
+        {.label = "a batch that is a FIFO",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::fifo,
+         .status = 2,
+         .message = "\"rzp.bat\" is not a regular file (a symbolic link, a FIFO or a directory);"
+                    " not reading it.\n"},
+        {.label = "a batch that is a directory",
+         .arguments = {"--batch", "rzp.bat"},
+         .batch = Batch::directory,
+         .status = 2,
+         .message = "\"rzp.bat\" is not a regular file (a symbolic link, a FIFO or a directory);"
+                    " not reading it.\n"},
+        {.label = "no world",
+         .arguments = {"NOWHERE"},
+         .files = {"zzt.exe"},
+         .status = 4,
+         .message = "no world \"NOWHERE\" in \".\" (looked for NOWHERE.ZZT ignoring case).\n"},
+        {.label = "no world in the game directory",
+         .arguments = {"--game-dir=games", "sub/TOWN"},
+         .files = {"games/zzt.exe", "sub/TOWN.ZZT"},
+         .status = 4,
+         .message =
+             "no world \"sub/TOWN\" in \"games\" (looked for sub/TOWN.ZZT ignoring case).\n"},
+        {.label = "no game program",
+         .arguments = {"LOST.SZT"},
+         .files = {"zzt.exe", "LOST.SZT"},
+         .status = 5,
+         .message = "no SUPERZ.EXE in \".\" (looked for it ignoring case): put the game there, or"
+                    " name its directory with --game-dir or QUORVEL_ZZT_DIR.\n"},
+        {.label = "no engine",
+         .arguments = {"TOWN"},
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .engines = {},
+         .status = 6,
+         .message =
+             "no game to run \"TOWN\" with: set QUORVEL_GAME to the game command (the world"
+             " is added as its last argument), or put zeta86, dosbox or dosbox-x on PATH.\n"},
+        {.label = "a game command that cannot run",
+         .arguments = {"TOWN"},
+         .game = "no-such-game -x",
+         .status = 6,
+         .message = "cannot run the game command \"no-such-game\": No such file or directory.\n"},
+        {.label = "a game that fails",
+         .arguments = {"TOWN"},
+         .files = {"zzt.exe", "TOWN.ZZT"},
+         .engines = {"failing"},
+         .status = 1,
+         .message = "zeta86 ended with status 3.\n",
+         .log = "arg=-t\narg=TOWN.ZZT\n",
+         .opens = "TOWN.ZZT"},
+        {.label = "no address",
+         .arguments = {},
+         .status = 2,
+         .message = "give one address, or --batch FILE\nTry 'quorvel play --help'.\n"},
+        {.label = "an address and a batch",
+         .arguments = {"--batch", "rzp.bat", "TOWN"},
+         .status = 2,
+         .message = "unexpected argument TOWN\nTry 'quorvel play --help'.\n"},
+        {.label = "an unknown option",
+         .arguments = {"--fast", "TOWN"},
+         .status = 2,
+         .message = "unknown option --fast\nTry 'quorvel play --help'.\n"},
+    };
+    const std::string armed = "zzt.exe TOWN    \r\nquorvel.bat\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cycle cycle;
+        fs::create_directories(cycle.bin());
+        for (const std::string& engine : c.engines) {
+            if (engine == "failing") {
+                write_engine(cycle, "zeta86", 3);
+            } else {
+                write_engine(cycle, engine);
+            }
+        }
+        make_files(cycle, c.files);
+        cycle.dir.write("notes.txt", armed);
+        switch (c.batch) {
+            case Batch::none:
+            case Batch::missing:
+                break;
+            case Batch::empty:
+                cycle.dir.write("rzp.bat", "");
+                break;
+            case Batch::foreign:
+                cycle.dir.write("rzp.bat", "echo hi\r\n");
+                break;
+            case Batch::armed:
+                cycle.dir.write("rzp.bat", armed);
+                break;
+            case Batch::link:
+                fs::create_symlink("notes.txt", cycle / "rzp.bat");
+                break;
+            case Batch::fifo:
+                ASSERT_EQ(::mkfifo((cycle / "rzp.bat").c_str(), 0600), 0);
+                break;
+            case Batch::directory:
+                fs::create_directory(cycle / "rzp.bat");
+                break;
+        }
+        std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string(),
+                                         "TMPDIR=" + (cycle / "tmp").string()};
+        if (!c.game.empty()) {
+            argv.push_back("QUORVEL_GAME=" + c.game);
+        }
+        argv.insert(argv.end(), {program_path(), "play"});
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessOptions options;
+        options.directory = cycle.path();
+        const ProcessResult result = run_process(argv, options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, c.status);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, c.message.empty() ? "" : "quorvel play: " + c.message);
+        if (c.log.empty()) {
+            EXPECT_FALSE(cycle.dir.exists("game.log"));
+        } else {
+            const fs::path ran_in = fs::path(c.opens).parent_path();
+            EXPECT_EQ(cycle.log(),
+                      "call=zeta86\ncwd=" + fs::canonical(cycle.path() / ran_in).string() + "\n" +
+                          c.log + "opens=" + fs::canonical(cycle / c.opens).string() + "\n");
+        }
+        EXPECT_EQ(cycle.dir.read("notes.txt"), armed);
+        if (c.batch == Batch::armed) {
+            EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
+        }
+    }
+}
+
+// The help names every exit status.
+TEST(Play, HelpNamesTheExitStatuses) {
+    TempDir dir;
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult result = run_process({program_path(), "play", "--help"}, options);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.output.starts_with("Usage: quorvel play")) << result.output;
+    for (const std::string status :
+         {"0 the game ended", "1 it ended otherwise", "2 bad arguments", "3 the\nbatch is empty",
+          "4 no such world", "5 no ZZT.EXE or SUPERZ.EXE", "6 no engine"}) {
+        EXPECT_NE(result.output.find(status), std::string::npos) << status;
+    }
+}
+
+// A file the game writes onto drive D: is the player's: the run keeps the
+// folder it is in, names it, and removes everything else it made.
+TEST(Cycle, AFileTheGameLeavesOnDriveDIsKeptAndNamed) {
+    Cycle cycle;
+    cycle.catalogue_with({"TOWN"});
+    use_own_temporary_directory(cycle);
+    write_engine(cycle, "dosbox", 0,
+                 "for a in \"$@\"; do case $a in 'mount d \"'*) d=${a#mount d \\\"}; "
+                 "d=${d%\\\"}; echo saved > \"$d/SAVED.SAV\" ;; esac; done");
+    make_files(cycle, {"zzt.exe", "TOWN.ZZT"});
+    const ProcessResult result = cycle.run("x x4");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    std::vector<fs::path> runs;
+    for (const auto& entry : fs::directory_iterator(cycle / "tmp")) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    const fs::path world = fs::canonical(runs.front()) / "WORLD";
+    EXPECT_EQ(result.errors, "quorvel play: the game left files in \"" + world.string() +
+                                 "\"; they are kept there.\n");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::recursive_directory_iterator(runs.front())) {
+        kept.push_back(fs::relative(entry.path(), runs.front()).string());
+    }
+    EXPECT_EQ(kept.size(), 2u);
+    std::ifstream in(world / "SAVED.SAV");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "saved\n");
 }
 
 // The program is QUORVEL_PROGRAM, else "quorvel" beside the script, else
@@ -694,9 +1049,10 @@ TEST(Cycle, FindsTheProgram) {
         fs::create_directories(script.parent_path());
         fs::copy_file(script_path(), script);
         const auto stub = [&](const fs::path& path, std::string_view name) {
-            write_executable(path, "printf '%s\\n' " + std::string(name) + " >> " +
-                                       sh_quoted((cycle / "programs.log").string()) +
-                                       "\n: > rzp.bat\n");
+            // Its play finds nothing to play.
+            write_executable(
+                path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " + std::string(name) + " >> " +
+                          sh_quoted((cycle / "programs.log").string()) + "\n: > rzp.bat\n");
         };
         for (const Place place : c.present) {
             switch (place) {
@@ -734,6 +1090,37 @@ TEST(Cycle, FindsTheProgram) {
             EXPECT_EQ(cycle.dir.read("programs.log"), c.ran + "\n");
             EXPECT_EQ(result.errors, "");
         }
+    }
+}
+
+// The script passes --resume unless QUORVEL_RESUME=0 and --player unless
+// QUORVEL_PLAYER=0, to every run of the catalogue, and nothing else.
+TEST(Cycle, PassesResumeAndPlayerUnlessSetToZero) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::string arguments;  // as the stub program logs them
+    };
+    const std::vector<Case> cases = {
+        {{}, "--resume --player"},
+        {{"QUORVEL_PLAYER=1", "QUORVEL_RESUME="}, "--resume --player"},
+        {{"QUORVEL_PLAYER=0"}, "--resume"},
+        {{"QUORVEL_RESUME=0"}, "--player"},
+        {{"QUORVEL_RESUME=0", "QUORVEL_PLAYER=0"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Cycle cycle;
+        cycle.with_program = false;
+        const fs::path program = cycle / "program";
+        write_executable(program, "printf '[%s]\\n' \"$*\" >> " +
+                                      sh_quoted((cycle / "arguments.log").string()) +
+                                      "\n: > rzp.bat\n");
+        cycle.environment = c.settings;
+        cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+        const ProcessResult result = cycle.run("");
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(cycle.dir.read("arguments.log"), "[" + c.arguments + "]\n");
     }
 }
 
@@ -807,16 +1194,17 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
         cycle.use_game();
         cycle.with_program = false;
         const fs::path program = cycle / "program";
-        write_executable(program,
-                         "runs=0\n"
-                         "if [ -f runs ]; then read -r runs < runs; fi\n"
-                         "runs=$((runs + 1))\n"
-                         "printf '%s\\n' \"$runs\" > runs\n"
-                         "if [ \"$runs\" = 1 ]; then\n" +
-                             c.first_run +
-                             "else\n"
-                             "    : > rzp.bat\n"
-                             "fi\n");
+        write_executable(program, "[ \"$1\" = play ] && exec " + sh_quoted(program_path()) +
+                                      " \"$@\"\n"
+                                      "runs=0\n"
+                                      "if [ -f runs ]; then read -r runs < runs; fi\n"
+                                      "runs=$((runs + 1))\n"
+                                      "printf '%s\\n' \"$runs\" > runs\n"
+                                      "if [ \"$runs\" = 1 ]; then\n" +
+                                      c.first_run +
+                                      "else\n"
+                                      "    : > rzp.bat\n"
+                                      "fi\n");
         cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
         const ProcessResult result = cycle.run("");
         ASSERT_TRUE(result.exited);
@@ -831,9 +1219,9 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
     }
 }
 
-// A launch batch the script cannot empty would launch its world after every
-// run of the program, which cannot empty it either: the script stops before
-// the program runs, and no game starts.
+// A launch batch that cannot be emptied would launch its world after every
+// run of the program, which cannot empty it either: play refuses it, the
+// cycle stops, and no game starts.
 TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
     Cycle cycle;
     cycle.catalogue_with({"TOWN"});
@@ -859,10 +1247,61 @@ TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
     const ProcessResult result = cycle.run("x x x x4");
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.output, "");
     EXPECT_NE(result.errors.find("cannot empty rzp.bat"), std::string::npos) << result.errors;
     EXPECT_EQ(cycle.log(), "");
     EXPECT_EQ(cycle.dir.read("rzp.bat"), "zzt.exe TOWN\r\nquorvel.bat\r\n");
+}
+
+// A launch batch that is a symbolic link, a FIFO or a directory, met by the
+// program at its start or put there after the program armed the batch, is
+// never read through, emptied or waited on: the cycle stops, no game
+// starts, and the file a link leads to keeps its bytes.
+TEST(Cycle, ALaunchBatchThatIsNoRegularFileStopsTheCycle) {
+    enum class Kind { link, fifo, directory };
+    enum class Step { before_the_program, after_arming };
+    const std::string armed = "zzt.exe TOWN\r\nquorvel.bat\r\n";
+    for (const Kind kind : {Kind::link, Kind::fifo, Kind::directory}) {
+        for (const Step step : {Step::before_the_program, Step::after_arming}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " " +
+                         std::to_string(static_cast<int>(step)));
+            Cycle cycle;
+            cycle.catalogue_with({"TOWN"});
+            cycle.use_game();
+            cycle.dir.write("notes.txt", armed);
+            const std::string make = kind == Kind::link   ? "ln -s notes.txt rzp.bat"
+                                     : kind == Kind::fifo ? "mkfifo rzp.bat"
+                                                          : "mkdir rzp.bat";
+            for (const std::string tool : {"ln", "mkfifo", "mkdir", "rm"}) {
+                fs::create_directories(cycle.bin());
+                fs::create_symlink(on_path(tool), cycle.bin() / tool);
+            }
+            if (step == Step::before_the_program) {
+                ProcessOptions here;
+                here.directory = cycle.path();
+                const ProcessResult made = run_process({shell_path(), "-c", make}, here);
+                ASSERT_EQ(made.exit_code, 0) << made.errors;
+            } else {
+                // The program arms the batch, then it is replaced.
+                cycle.with_program = false;
+                const fs::path program = cycle / "program";
+                write_executable(program, "[ \"$1\" = play ] && exec " + sh_quoted(program_path()) +
+                                              " \"$@\"\n" + sh_quoted(program_path()) +
+                                              " \"$@\"\nrm -f rzp.bat\n" + make + "\n");
+                cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+            }
+            const ProcessResult result = cycle.run("x x x4");
+            ASSERT_TRUE(result.exited) << result.errors;
+            EXPECT_FALSE(result.timed_out);
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_NE(result.errors.find("is not a regular file"), std::string::npos)
+                << result.errors;
+            EXPECT_EQ(cycle.log(), "");
+            EXPECT_EQ(cycle.dir.read("notes.txt"), armed);
+            if (kind == Kind::link) {
+                EXPECT_TRUE(fs::is_symlink(cycle / "rzp.bat"));
+            }
+        }
+    }
 }
 
 // On a terminal the script waits for Enter after its message, so the
@@ -1123,12 +1562,10 @@ TEST(Cycle, OnATerminalTheLinkThatWasUsedIsSelectedAgain) {
 namespace quorvel::testing {
 namespace {
 
-// The stand-ins' data sits at fixed places after their code (offsets in
-// the image; 0100h more in memory): the name of the log at 0160h, then the
-// game's mark, or the program's name of the launch batch, at 0170h, and the
-// program's armed batch at 0180h.
+// The program stand-in's data sits at fixed places after its code (offsets
+// in the image; 0100h more in memory): the name of the log at 0160h, the
+// name of the launch batch at 0170h, and the armed batch at 0180h.
 constexpr std::size_t kLogNameAt = 0x60;
-constexpr std::size_t kMarkAt = 0x70;
 constexpr std::size_t kBatchNameAt = 0x70;
 constexpr std::size_t kArmedAt = 0x80;
 
@@ -1142,11 +1579,17 @@ std::string com_image(const std::vector<unsigned char>& code,
     return image;
 }
 
+// Where the game stand-in keeps its data, apart from the program's: its
+// code is longer.
+constexpr std::size_t kGameLogNameAt = 0xA0;
+constexpr std::size_t kGameMarkAt = 0xB0;  // then a byte, and the count of bytes read, a word
+
 // A game: tries to open the world its command tail names (the tail after
-// its leading blank), then appends the tail, the length byte and the text,
-// to the file `log` (a DOS name), and after it "+" when the world opened or
-// "-" when it did not; then exits.
-std::string tail_recorder(const std::string& log) {
+// its leading blank) and reads its first 16 bytes, as the game opens and
+// reads a world; then appends to the file `log` (a DOS name) the tail, the
+// length byte and the text, then "+" when the world opened or "-" when it
+// did not, then the bytes it read; then exits.
+std::string world_reader(const std::string& log) {
     // clang-format off
     const std::vector<unsigned char> code = {
         0x8A, 0x1E, 0x80, 0x00,        // 0100 mov bl,[0080h]     the tail's length
@@ -1155,40 +1598,51 @@ std::string tail_recorder(const std::string& log) {
         0xB8, 0x00, 0x3D,              // 010B mov ax,3D00h       open the world, to read
         0xBA, 0x82, 0x00,              // 010E mov dx,0082h       its name, after the blank
         0xCD, 0x21,                    // 0111 int 21h
-        0x72, 0x0B,                    // 0113 jc 0120h           not there: the mark stays "-"
+        0x72, 0x1A,                    // 0113 jc 012Fh           not there: the mark stays "-"
         0x89, 0xC3,                    // 0115 mov bx,ax          the handle
-        0xB4, 0x3E,                    // 0117 mov ah,3Eh         close it
-        0xCD, 0x21,                    // 0119 int 21h
-        0xC6, 0x06, 0x70, 0x01, 0x2B,  // 011B mov [0170h],"+"    the world opened
-        0xB8, 0x02, 0x3D,              // 0120 mov ax,3D02h       open the log, to read and write
-        0xBA, 0x60, 0x01,              // 0123 mov dx,0160h       its name
-        0xCD, 0x21,                    // 0126 int 21h
-        0x73, 0x08,                    // 0128 jnc 0132h          opened
-        0xB4, 0x3C,                    // 012A mov ah,3Ch         else create it
-        0x31, 0xC9,                    // 012C xor cx,cx          with no attributes
-        0xCD, 0x21,                    // 012E int 21h
-        0x72, 0x25,                    // 0130 jc 0157h           failed: exit
-        0x89, 0xC3,                    // 0132 mov bx,ax          the handle
-        0xB8, 0x02, 0x42,              // 0134 mov ax,4202h       move to the log's end
-        0x31, 0xC9,                    // 0137 xor cx,cx          (offset 0 from it)
-        0x31, 0xD2,                    // 0139 xor dx,dx
-        0xCD, 0x21,                    // 013B int 21h
-        0xB4, 0x40,                    // 013D mov ah,40h         write
-        0x8A, 0x0E, 0x80, 0x00,        // 013F mov cl,[0080h]     the tail's length (CH is 0)
-        0x41,                          // 0143 inc cx             and the length byte itself
-        0xBA, 0x80, 0x00,              // 0144 mov dx,0080h       from the length byte on
-        0xCD, 0x21,                    // 0147 int 21h
-        0xB4, 0x40,                    // 0149 mov ah,40h         write
-        0xB9, 0x01, 0x00,              // 014B mov cx,1           one byte,
-        0xBA, 0x70, 0x01,              // 014E mov dx,0170h       the mark
-        0xCD, 0x21,                    // 0151 int 21h
-        0xB4, 0x3E,                    // 0153 mov ah,3Eh         close the log
-        0xCD, 0x21,                    // 0155 int 21h
-        0xB8, 0x00, 0x4C,              // 0157 mov ax,4C00h       exit with 0
-        0xCD, 0x21,                    // 015A int 21h
+        0xB4, 0x3F,                    // 0117 mov ah,3Fh         read
+        0xB9, 0x10, 0x00,              // 0119 mov cx,16          its first 16 bytes
+        0xBA, 0xC0, 0x01,              // 011C mov dx,01C0h       into the buffer
+        0xCD, 0x21,                    // 011F int 21h
+        0x72, 0x03,                    // 0121 jc 0126h           none read
+        0xA3, 0xB2, 0x01,              // 0123 mov [01B2h],ax     the count read
+        0xB4, 0x3E,                    // 0126 mov ah,3Eh         close the world
+        0xCD, 0x21,                    // 0128 int 21h
+        0xC6, 0x06, 0xB0, 0x01, 0x2B,  // 012A mov [01B0h],"+"    the world opened
+        0xB8, 0x02, 0x3D,              // 012F mov ax,3D02h       open the log, to read and write
+        0xBA, 0xA0, 0x01,              // 0132 mov dx,01A0h       its name
+        0xCD, 0x21,                    // 0135 int 21h
+        0x73, 0x08,                    // 0137 jnc 0141h          opened
+        0xB4, 0x3C,                    // 0139 mov ah,3Ch         else create it
+        0x31, 0xC9,                    // 013B xor cx,cx          with no attributes
+        0xCD, 0x21,                    // 013D int 21h
+        0x72, 0x30,                    // 013F jc 0171h           failed: exit
+        0x89, 0xC3,                    // 0141 mov bx,ax          the handle
+        0xB8, 0x02, 0x42,              // 0143 mov ax,4202h       move to the log's end
+        0x31, 0xC9,                    // 0146 xor cx,cx          (offset 0 from it)
+        0x31, 0xD2,                    // 0148 xor dx,dx
+        0xCD, 0x21,                    // 014A int 21h
+        0xB4, 0x40,                    // 014C mov ah,40h         write
+        0x8A, 0x0E, 0x80, 0x00,        // 014E mov cl,[0080h]     the tail's length (CH is 0)
+        0x41,                          // 0152 inc cx             and the length byte itself
+        0xBA, 0x80, 0x00,              // 0153 mov dx,0080h       from the length byte on
+        0xCD, 0x21,                    // 0156 int 21h
+        0xB4, 0x40,                    // 0158 mov ah,40h         write
+        0xB9, 0x01, 0x00,              // 015A mov cx,1           one byte,
+        0xBA, 0xB0, 0x01,              // 015D mov dx,01B0h       the mark
+        0xCD, 0x21,                    // 0160 int 21h
+        0xB4, 0x40,                    // 0162 mov ah,40h         write
+        0x8B, 0x0E, 0xB2, 0x01,        // 0164 mov cx,[01B2h]     the bytes read of the world
+        0xBA, 0xC0, 0x01,              // 0168 mov dx,01C0h       from the buffer
+        0xCD, 0x21,                    // 016B int 21h
+        0xB4, 0x3E,                    // 016D mov ah,3Eh         close the log
+        0xCD, 0x21,                    // 016F int 21h
+        0xB8, 0x00, 0x4C,              // 0171 mov ax,4C00h       exit with 0
+        0xCD, 0x21,                    // 0174 int 21h
     };
     // clang-format on
-    return com_image(code, {{kLogNameAt, log + '\0'}, {kMarkAt, "-"}});
+    return com_image(code,
+                     {{kGameLogNameAt, log + '\0'}, {kGameMarkAt, std::string("-\0\0\0", 4)}});
 }
 
 // The program: records its tail in PROGRAM.LOG as the game does, then, on
@@ -1250,9 +1704,10 @@ std::string tail_record(std::string_view tail) {
 // Whether the game could open the world its tail names.
 enum class World { opened, not_opened };
 
-// One record of the game's log: the tail, then its mark for the world.
-std::string game_record(std::string_view tail, World world) {
-    return tail_record(tail) + (world == World::opened ? "+" : "-");
+// One record of the game's log: the tail, its mark for the world, and the
+// world's first bytes.
+std::string game_record(std::string_view tail, World world, std::string_view read = {}) {
+    return tail_record(tail) + (world == World::opened ? "+" : "-") + std::string(read);
 }
 
 std::string dosbox_path() {
@@ -1278,105 +1733,41 @@ void use_real_dosbox(Cycle& cycle) {
     cycle.environment.insert(cycle.environment.end(), kHeadless.begin(), kHeadless.end());
 }
 
-// A piped session makes a link to the address, uses it, and exits from the
-// catalogue that follows the game; the game's tail, the catalogue's return,
-// the script's status and where DOSBox's own lines went are checked.
-TEST(RealDosbox, RunsTheGameOnTheWorldOfANewLink) {
+// The game stand-ins open what DOSBox's command line gives them, on the
+// drives the run mounts, and record the bytes they read: each world of the
+// table must be the very file its link names. The catalogue comes back
+// after the game, DOSBox's own lines go to its log, and nothing made for
+// the run is left.
+TEST(RealDosbox, StartsTheGameOnTheVeryWorldWhateverItsFoldersAndName) {
     if (dosbox_path().empty()) {
         GTEST_SKIP() << "dosbox is not installed";
     }
-    struct Case {
-        std::string label;
-        std::vector<std::string> worlds;  // world files made in the catalogue's directory
-        bool super_zzt;                   // SUPERZ.EXE is there too
-        bool zzt_exe;                     // ZZT.EXE is there
-        std::string address;
-        std::string zzt_log;     // what ZZT.EXE recorded; empty: it did not run
-        std::string superz_log;  // those of SUPERZ.EXE
-        std::string message{};   // a part of stderr; empty: none
-    };
-    const std::vector<Case> cases = {
-        {.label = "a world named in capitals",
-         .worlds = {"town.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "TOWN",
-         .zzt_log = game_record(" TOWN.ZZT", World::opened),
-         .superz_log = ""},
-        {.label = "a percent sign",
-         .worlds = {"100%.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "100%",
-         .zzt_log = game_record(" 100%.ZZT", World::opened),
-         .superz_log = ""},
-        {.label = "characters DOSBox passes",
-         .worlds = {"a&b^c.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "A&B^C",
-         .zzt_log = game_record(" A&B^C.ZZT", World::opened),
-         .superz_log = ""},
-        {.label = "a long name",
-         .worlds = {"LongWorldName.zzt"},
-         .super_zzt = false,
-         .zzt_exe = true,
-         .address = "LongWorldName",
-         .zzt_log = game_record(" LONGWO~1.ZZT", World::opened),
-         .superz_log = "",
-         .message = "LONGWO~1.ZZT"},
-        {.label = "Super ZZT",
-         .worlds = {"Lost.szt"},
-         .super_zzt = true,
-         .zzt_exe = true,
-         .address = "LOST.SZT",
-         .zzt_log = "",
-         .superz_log = game_record(" LOST", World::not_opened)},
-        {.label = "no zzt.exe",
-         .worlds = {"TOWN.ZZT"},
-         .super_zzt = false,
-         .zzt_exe = false,
-         .address = "TOWN",
-         .zzt_log = "",
-         .superz_log = "",
-         .message = "no zzt.exe in \".\""},
-    };
-    for (const Case& c : cases) {
+    for (const WorldCase& c : world_cases()) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         use_real_dosbox(cycle);
-        if (c.zzt_exe) {
-            cycle.dir.write("ZZT.EXE", tail_recorder("ZZT.LOG"));
-        }
-        if (c.super_zzt) {
-            cycle.dir.write("SUPERZ.EXE", tail_recorder("SUPERZ.LOG"));
-        }
-        for (const std::string& world : c.worlds) {
-            cycle.dir.write(world, "");
-        }
-        // Run 1: the start-up key, a new link, Space on it (it is selected).
-        // Run 2: the start-up key and Exit.
-        const ProcessResult result = cycle.run("x5World\r" + c.address + "\r x4");
+        use_own_temporary_directory(cycle);
+        const fs::path zzt_dir = make_world_case(cycle, c);
+        const bool super_zzt = c.dos_name.ends_with(".SZT");
+        write_file(zzt_dir / "ZZT.EXE", world_reader("ZZT.LOG"));
+        write_file(zzt_dir / "SUPERZ.EXE", world_reader("SUPERZ.LOG"));
+        const ProcessResult result = cycle.run("x x4");
         ASSERT_TRUE(result.exited) << result.errors;
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(occurrences(result.output, kExitLine), 3u);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
         EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
-        const std::string zzt_log = cycle.dir.exists("ZZT.LOG") ? cycle.dir.read("ZZT.LOG") : "";
-        const std::string superz_log =
-            cycle.dir.exists("SUPERZ.LOG") ? cycle.dir.read("SUPERZ.LOG") : "";
-        EXPECT_EQ(zzt_log, c.zzt_log);
-        EXPECT_EQ(superz_log, c.superz_log);
-        if (c.message.empty()) {
-            EXPECT_EQ(result.errors, "");
-        } else {
-            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
-        }
+        const fs::path log = zzt_dir / (super_zzt ? "SUPERZ.LOG" : "ZZT.LOG");
+        ASSERT_TRUE(fs::exists(log));
+        std::ifstream in(log, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  game_record(" D:\\" + c.dos_name, World::opened, world_contents(c.world)));
+        EXPECT_FALSE(fs::exists(zzt_dir / (super_zzt ? "ZZT.LOG" : "SUPERZ.LOG")));
         // DOSBox's banner goes to its log, never over the catalogue.
         EXPECT_EQ(result.output.find("DOSBox"), std::string::npos);
-        if (!c.zzt_log.empty() || !c.superz_log.empty()) {
-            EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
-        }
+        EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
+        expect_nothing_left(cycle, zzt_dir);
     }
 }
 
@@ -1416,7 +1807,7 @@ TEST(RealDosbox, TheStartBatchRunsTheCycleAndEndsWithoutTheProgram) {
                          std::ios::binary);
         dir.write("QUORVEL.BAT", std::string{std::istreambuf_iterator<char>(in),
                                              std::istreambuf_iterator<char>()});
-        dir.write("ZZT.EXE", tail_recorder("ZZT.LOG"));
+        dir.write("ZZT.EXE", world_reader("ZZT.LOG"));
         if (c.program) {
             dir.write("QUORVEL.EXE", program_stand_in(armed));
         }

@@ -24,6 +24,11 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
     dir.write("Sub/Deeper/Far.ZZT", "");
     fs::create_directory(dir / "FOLDER.ZZT");
     fs::create_symlink("TOWN.ZZT", dir / "LINKED.ZZT");
+    // Of names that differ only in case, the first in byte order, even
+    // where another is the address's very spelling.
+    dir.write("TWIN.ZZT", "");
+    dir.write("Twin.zzt", "");
+    dir.write("twin.zzt", "");
 
     struct Case {
         std::string address;
@@ -46,12 +51,23 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
         {"LINKED", "LINKED.ZZT"},
         {"MISSING", ""},
         {"", ""},
+        {"Twin.zzt", "TWIN.ZZT"},
+        {"twin.zzt", "TWIN.ZZT"},
+        {"TWIN", "TWIN.ZZT"},
+        {"twin", "TWIN.ZZT"},
+        {"tWIN.ZZT", "TWIN.ZZT"},
     };
     WorldLookup lookup(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         const std::optional<std::string> found = lookup.find(c.address);
         EXPECT_EQ(lookup.has_world(c.address), found.has_value());
+        if (found) {
+            // Only the three spellings of TWIN.ZZT have twins.
+            const std::string name = fs::path(*found).filename().string();
+            EXPECT_EQ(lookup.listing(fs::path(*found).parent_path().string()).has_case_twins(name),
+                      name == "TWIN.ZZT");
+        }
         if (c.found.empty()) {
             EXPECT_FALSE(found.has_value()) << *found;
         } else {
@@ -59,6 +75,18 @@ TEST(WorldLookup, IgnoresCaseAndAddsTheDefaultExtension) {
             EXPECT_EQ(fs::path(*found).lexically_normal(),
                       (dir.path() / c.found).lexically_normal());
         }
+    }
+}
+
+// What the game looks for, as messages name it: ".ZZT" only after a last
+// part without an extension, whichever separator ends the folders.
+TEST(WorldLookup, LooksForTheDefaultExtensionOnlyWithoutOne) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"TOWN", "TOWN.ZZT"},           {"TOWN.DAT", "TOWN.DAT"}, {"a.b/TOWN", "a.b/TOWN.ZZT"},
+        {"a.b\\TOWN", "a.b\\TOWN.ZZT"}, {"sub/t.", "sub/t."},     {"", ".ZZT"},
+    };
+    for (const auto& [address, wanted] : cases) {
+        EXPECT_EQ(looked_for(address), wanted) << address;
     }
 }
 

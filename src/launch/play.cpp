@@ -1,0 +1,594 @@
+// `quorvel play`: the batch or address, the lookups, the engine's command
+// line and its run, and the links made for the run and removed after it.
+#include "launch/play.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <span>
+#include <utility>
+#include <variant>
+
+#include "console/ending/ending.hpp"
+#include "console/posix_io.hpp"
+#include "launch/launch_batch.hpp"
+#include "tools/shown_text.hpp"
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::launch {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: quorvel play [--game-dir DIR] ADDRESS\n"
+    "       quorvel play [--game-dir DIR] --batch FILE\n"
+    "Starts the game on the world ADDRESS, or on the world an armed launch batch\n"
+    "FILE names (its first line, \"zzt.exe \" and the address), emptying FILE first.\n"
+    "The world and ZZT.EXE (SUPERZ.EXE for an address ending in .SZT) are looked\n"
+    "up in the game directory as the game looks them up: ignoring case, with .ZZT\n"
+    "added to a name without an extension. The game runs under QUORVEL_GAME (a\n"
+    "command, given the address as stored as its last argument), else the first\n"
+    "of zeta86, dosbox and dosbox-x on PATH (DOSBox's own output goes to\n"
+    "dosbox.log in the current directory).\n"
+    "\n"
+    "  --game-dir DIR  the directory of ZZT.EXE and the worlds (default:\n"
+    "                  QUORVEL_ZZT_DIR, else the current directory)\n"
+    "  --batch FILE    read the address from the launch batch FILE\n"
+    "\n"
+    "Exit status: 0 the game ended with 0, 1 it ended otherwise, 2 bad arguments\n"
+    "or a batch that cannot be read, emptied or is not a launch batch, 3 the\n"
+    "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
+    "6 no engine, or it cannot be started.\n";
+
+constexpr std::string_view kSuperZztExtension = ".SZT";
+constexpr std::string_view kDosboxLog = "dosbox.log";
+constexpr std::size_t kLongestZetaName = 50;
+constexpr std::size_t kDosStem = 8;
+
+void say(const std::string& line) {
+    std::cerr << "quorvel play: " << line << "\n" << std::flush;
+}
+
+std::string in_quotes(std::string_view text) {
+    return "\"" + tools::printable_file_name(text) + "\"";
+}
+
+bool is_upper_letter_or_digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The program `name` on PATH (an empty part is the current directory).
+std::optional<std::string> on_path(std::string_view name) {
+    const char* search = std::getenv("PATH");
+    std::string_view rest = search != nullptr ? search : "";
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view part = rest.substr(0, colon);
+        std::string candidate = std::string(part.empty() ? "." : part) + "/" + std::string(name);
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// A child process's end, or why it never started.
+struct ChildEnd {
+    bool started = false;
+    int error_number = 0;  // when it did not start
+    int status = 0;        // waitpid's status
+};
+
+// Runs argv in `directory` (the current one when empty), its standard
+// output and error to `output_fd` when that is not -1, and waits for it.
+// Ctrl-C and Ctrl-\ are the game's while it runs: this process ignores
+// them, so that it stays to clean up, and the game gets them as usual.
+ChildEnd run_child(const std::vector<std::string>& argv, const std::string& directory,
+                   int output_fd) {
+    std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
+    for (const std::string& word : argv) {
+        pointers.push_back(const_cast<char*>(word.c_str()));
+    }
+    pointers.push_back(nullptr);
+    int report[2];
+    if (::pipe(report) != 0) {
+        return {false, errno, 0};
+    }
+    // Closed in the child by a successful exec, so the read below ends then.
+    ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_interrupt {};
+    struct sigaction old_quit {};
+    ::sigaction(SIGINT, &ignore, &old_interrupt);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGQUIT, SIG_DFL);
+        // Each step fails with errno set; execvp returns only on failure.
+        const bool ready = (directory.empty() || ::chdir(directory.c_str()) == 0) &&
+                           (output_fd < 0 || (::dup2(output_fd, STDOUT_FILENO) >= 0 &&
+                                              ::dup2(output_fd, STDERR_FILENO) >= 0));
+        if (ready) {
+            ::execvp(pointers[0], pointers.data());
+        }
+        const int error_number = errno;
+        [[maybe_unused]] const ssize_t written =
+            ::write(report[1], &error_number, sizeof error_number);
+        ::_exit(127);
+    }
+    ChildEnd end;
+    if (child < 0) {
+        end.error_number = errno;
+    } else {
+        ::close(report[1]);
+        report[1] = -1;
+        int error_number = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(report[0], &error_number, sizeof error_number);
+        } while (got < 0 && errno == EINTR);
+        while (::waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
+        }
+        end.started = got != static_cast<ssize_t>(sizeof error_number);
+        end.error_number = end.started ? 0 : error_number;
+    }
+    ::close(report[0]);
+    if (report[1] >= 0) {
+        ::close(report[1]);
+    }
+    ::sigaction(SIGINT, &old_interrupt, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    return end;
+}
+
+// The status of a game that ran, said when it is not 0.
+int game_result(const ChildEnd& end, const std::string& label) {
+    if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) {
+        return kPlayed;
+    }
+    if (WIFEXITED(end.status)) {
+        say(label + " ended with status " + std::to_string(WEXITSTATUS(end.status)) + ".");
+    } else {
+        say(label + " ended by signal " + std::to_string(WTERMSIG(end.status)) + ".");
+    }
+    return kGameFailed;
+}
+
+int not_started(const ChildEnd& end, const std::string& what) {
+    say("cannot run " + what + ": " + std::strerror(end.error_number) + ".");
+    return kEngineNotRun;
+}
+
+// The files and directories made for one run, removed in the reverse order
+// when it ends. A directory the game wrote more files into stays, and is
+// named, so that nothing the player made is lost.
+class MadeForRun {
+  public:
+    MadeForRun() = default;
+    MadeForRun(const MadeForRun&) = delete;
+    MadeForRun& operator=(const MadeForRun&) = delete;
+    ~MadeForRun() {
+        // Only the innermost directory that stays is named: those around it
+        // stay because of it.
+        bool named = false;
+        while (!paths_.empty()) {
+            const std::string& made = paths_.back();
+            if (std::remove(made.c_str()) != 0 && errno != ENOENT && !named) {
+                say("the game left files in " + in_quotes(made) + "; they are kept there.");
+                named = true;
+            }
+            paths_.pop_back();
+        }
+    }
+
+    // Makes a symbolic link at `path` to `target`; errno on failure, else 0.
+    int link(const std::string& target, const std::string& path) {
+        if (::symlink(target.c_str(), path.c_str()) != 0) {
+            return errno;
+        }
+        paths_.push_back(path);
+        return 0;
+    }
+    int directory(const std::string& path) {
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            return errno;
+        }
+        paths_.push_back(path);
+        return 0;
+    }
+    // A new private directory in the temporary directory, whose path DOSBox
+    // takes; empty on failure.
+    std::string temporary_directory() {
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string base = tmpdir != nullptr && tmpdir[0] == '/' && dosbox_takes_path(tmpdir)
+                               ? std::string(tmpdir)
+                               : std::string(P_tmpdir);
+        while (base.size() > 1 && base.back() == '/') {
+            base.pop_back();
+        }
+        std::string path = base + "/quorvel-XXXXXX";
+        if (::mkdtemp(path.data()) == nullptr) {
+            return {};
+        }
+        paths_.push_back(path);
+        return path;
+    }
+
+  private:
+    std::vector<std::string> paths_;
+};
+
+std::string real_path(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? path : real.string();
+}
+
+std::string file_name_of(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Whether the world's own name in the game directory may be given to the
+// game under Zeta: the address names a file right there, the game can take
+// the name, and no other file there has the same name ignoring case.
+bool zeta_may_use_own_name(tools::WorldLookup& lookup, const std::string& game_directory,
+                           std::string_view address, const std::string& name) {
+    if (address.find_first_of("/\\") != std::string_view::npos ||
+        !zeta_takes_name(name, is_super_zzt(address))) {
+        return false;
+    }
+    return !lookup.listing(game_directory).has_case_twins(name);
+}
+
+int play_zeta(const std::string& engine, tools::WorldLookup& lookup,
+              const std::string& game_directory, std::string_view address, const GameFiles& found) {
+    const bool super_zzt = is_super_zzt(address);
+    std::vector<std::string> argv = {engine};
+    if (super_zzt) {
+        argv.insert(argv.end(), {"-e", found.game_program});
+    } else if (found.world) {
+        argv.emplace_back("-t");
+    }
+    MadeForRun made;
+    if (found.world) {
+        if (found.world_by_own_name) {
+            argv.push_back(file_name_of(*found.world));
+        } else {
+            // A link of a DOS name no file there has, ignoring case.
+            const tools::WorldLookup::Directory& listed = lookup.listing(game_directory);
+            const std::string target = real_path(*found.world);
+            int error_number = EEXIST;
+            std::string name;
+            for (unsigned attempt = 0; attempt < 100 && error_number == EEXIST; ++attempt) {
+                char digits[16];
+                std::snprintf(digits, sizeof digits, "QV%06u",
+                              (static_cast<unsigned>(::getpid()) + attempt) % 1000000U);
+                name = std::string(digits).append(game_extension(super_zzt));
+                if (listed.find(name) != nullptr) {
+                    continue;
+                }
+                error_number =
+                    made.link(target, std::string(game_directory).append("/").append(name));
+            }
+            if (error_number != 0) {
+                say("cannot make the link " + in_quotes(name) + " to the world in " +
+                    in_quotes(game_directory) + " for Zeta: " + std::strerror(error_number) + ".");
+                return kEngineNotRun;
+            }
+            argv.push_back(name);
+        }
+    }
+    const ChildEnd end = run_child(argv, game_directory, -1);
+    return end.started ? game_result(end, "zeta86") : not_started(end, "zeta86");
+}
+
+// Opens the DOSBox log in the current directory as the launch batch is
+// opened: a regular file only, never through a symbolic link; -1 when it
+// cannot be, and DOSBox's output is then dropped.
+int open_dosbox_log() {
+    const int fd = console::open_file(std::string(kDosboxLog).c_str(),
+                                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(fd, 0) == 0) {
+        return fd;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return console::open_file("/dev/null", O_WRONLY);
+}
+
+int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,
+                std::string_view address, const GameFiles& found) {
+    const bool super_zzt = is_super_zzt(address);
+    MadeForRun made;
+    const std::string run = made.temporary_directory();
+    const auto cannot = [&](const std::string& what, int error_number) {
+        say("cannot make " + what + " for DOSBox: " + std::strerror(error_number) + ".");
+        return kEngineNotRun;
+    };
+    if (run.empty()) {
+        return cannot("a directory in the temporary directory", errno);
+    }
+    DosboxRun dosbox{run + "/ZZT", std::nullopt, super_zzt ? "superz.exe" : "zzt.exe"};
+    if (const int error_number = made.link(real_path(game_directory), dosbox.game_mount)) {
+        return cannot("the link to the game directory", error_number);
+    }
+    if (found.world) {
+        dosbox.world_mount = run + "/WORLD";
+        const std::string name = dos_link_name(file_name_of(*found.world), super_zzt);
+        int error_number = made.directory(*dosbox.world_mount);
+        if (error_number == 0) {
+            error_number = made.link(real_path(*found.world), *dosbox.world_mount + "/" + name);
+        }
+        if (error_number != 0) {
+            return cannot("the link to the world", error_number);
+        }
+        dosbox.game_line += " D:\\" + name;
+    }
+    std::vector<std::string> argv = {program};
+    const std::vector<std::string> rest = dosbox_arguments(engine, dosbox);
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    const int log = open_dosbox_log();
+    const ChildEnd end = run_child(argv, {}, log);
+    if (log >= 0) {
+        ::close(log);
+    }
+    const std::string name = engine == Engine::dosbox ? "dosbox" : "dosbox-x";
+    return end.started
+               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")")
+               : not_started(end, name);
+}
+
+// The user's own game command, in the current directory, on the address
+// as stored.
+int play_configured(std::string_view setting, std::string_view address) {
+    std::vector<std::string> argv = split_command(setting);
+    if (argv.empty()) {
+        say("QUORVEL_GAME holds no command.");
+        return kEngineNotRun;
+    }
+    if (!address.empty()) {
+        argv.emplace_back(address);
+    }
+    const ChildEnd end = run_child(argv, {}, -1);
+    return end.started ? game_result(end, "the game")
+                       : not_started(end, "the game command " + in_quotes(argv.front()));
+}
+
+int play(std::string_view address, const std::string& game_directory) {
+    if (const char* setting = std::getenv("QUORVEL_GAME"); setting != nullptr && *setting != 0) {
+        return play_configured(setting, address);
+    }
+    const std::pair<std::string_view, Engine> engines[] = {
+        {"zeta86", Engine::zeta}, {"dosbox", Engine::dosbox}, {"dosbox-x", Engine::dosbox_x}};
+    for (const auto& [name, engine] : engines) {
+        const std::optional<std::string> program = on_path(name);
+        if (!program) {
+            continue;
+        }
+        tools::WorldLookup lookup(game_directory);
+        const std::variant<GameFiles, int> found = find_game_files(lookup, game_directory, address);
+        if (const int* status = std::get_if<int>(&found)) {
+            return *status;
+        }
+        const auto& files = std::get<GameFiles>(found);
+        return engine == Engine::zeta
+                   ? play_zeta(*program, lookup, game_directory, address, files)
+                   : play_dosbox(engine, *program, game_directory, address, files);
+    }
+    say("no game to run " + in_quotes(address) +
+        " with: set QUORVEL_GAME to the game command (the world is added as its last argument),"
+        " or put zeta86, dosbox or dosbox-x on PATH.");
+    return kEngineNotRun;
+}
+
+int usage_error(const std::string& message) {
+    std::cerr << "quorvel play: " << message << "\nTry 'quorvel play --help'.\n";
+    return kBadRequest;
+}
+
+// The address an armed batch names, after emptying it; or the status to
+// end with.
+std::variant<std::string, int> address_from_batch(const std::string& file) {
+    using State = BatchReading::State;
+    const BatchReading reading = read_batch_file(file);
+    switch (reading.state) {
+        case State::missing:
+        case State::idle:
+            return kNothingToPlay;
+        case State::not_regular:
+            say(in_quotes(file) +
+                " is not a regular file (a symbolic link, a FIFO or a directory); not reading it.");
+            return kBadRequest;
+        case State::unreadable:
+            say("cannot read " + in_quotes(file) + ": " + std::strerror(reading.error_number) +
+                ".");
+            return kBadRequest;
+        case State::foreign:
+            say(tools::printable_file_name(file) +
+                " does not start with \"zzt.exe \"; not starting a game.");
+            return kBadRequest;
+        case State::armed:
+            break;
+    }
+    try {
+        empty_batch_file(file);
+    } catch (const console::Ending&) {
+        say("cannot empty " + tools::printable_file_name(file) +
+            ", which still names a world (is it read-only?); stopping. Make it writable (chmod "
+            "u+w " +
+            tools::printable_file_name(file) + ") and start again.");
+        return kBadRequest;
+    }
+    return reading.address;
+}
+
+}  // namespace
+
+std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
+                                             const std::string& game_directory,
+                                             std::string_view address) {
+    const bool super_zzt = is_super_zzt(address);
+    const std::string_view program = super_zzt ? "SUPERZ.EXE" : "zzt.exe";
+    const tools::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
+    if (entry == nullptr || !entry->is_file) {
+        say("no " + std::string(program) + " in " + in_quotes(game_directory) +
+            " (looked for it ignoring case): put the game there, or name its directory with"
+            " --game-dir or QUORVEL_ZZT_DIR.");
+        return kNoGameProgram;
+    }
+    GameFiles found{entry->name};
+    if (!address.empty()) {
+        found.world = lookup.find(address);
+        if (!found.world) {
+            say("no world " + in_quotes(address) + " in " + in_quotes(game_directory) +
+                " (looked for " + tools::printable_file_name(tools::looked_for(address)) +
+                " ignoring case).");
+            return kNoWorld;
+        }
+        found.world_by_own_name =
+            zeta_may_use_own_name(lookup, game_directory, address, file_name_of(*found.world));
+    }
+    return found;
+}
+
+bool is_super_zzt(std::string_view address) {
+    return address.size() >= kSuperZztExtension.size() &&
+           tools::upper_case(address.substr(address.size() - kSuperZztExtension.size())) ==
+               kSuperZztExtension;
+}
+
+std::string_view game_extension(bool super_zzt) {
+    return super_zzt ? kSuperZztExtension : tools::kDefaultExtension;
+}
+
+std::string dos_link_name(std::string_view file_name, bool super_zzt) {
+    const std::string_view extension = game_extension(super_zzt);
+    const std::string upper = tools::upper_case(file_name);
+    const std::size_t stem = upper.size() >= extension.size() ? upper.size() - extension.size() : 0;
+    bool plain = upper.size() > extension.size() && stem <= kDosStem &&
+                 std::string_view(upper).substr(stem) == extension;
+    for (std::size_t at = 0; plain && at < stem; ++at) {
+        const char c = upper[at];
+        plain = is_upper_letter_or_digit(c) || c == '_' || c == '-';
+    }
+    return plain ? upper : "WORLD" + std::string(extension);
+}
+
+bool zeta_takes_name(std::string_view name, bool super_zzt) {
+    const std::string_view extension = game_extension(super_zzt);
+    if (name.size() <= extension.size() || name.size() > kLongestZetaName || name.front() == '-' ||
+        name.front() == '/' ||
+        tools::upper_case(name.substr(name.size() - extension.size())) != extension) {
+        return false;
+    }
+    return std::ranges::all_of(name, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > ' ' && byte < 0x7F && c != '\\';
+    });
+}
+
+std::vector<std::string> split_command(std::string_view setting) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = setting.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        const std::size_t end = setting.find_first_of(" \t", at);
+        words.emplace_back(setting.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool dosbox_takes_path(std::string_view path) {
+    return std::ranges::all_of(path, [](char c) {
+        return (c >= 'a' && c <= 'z') || is_upper_letter_or_digit(c) ||
+               std::string_view("/._-+,~@").find(c) != std::string_view::npos;
+    });
+}
+
+std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run) {
+    std::vector<std::string> arguments;
+    if (engine == Engine::dosbox_x) {
+        arguments = {"-fastlaunch", "-nopromptfolder"};
+    }
+    arguments.insert(arguments.end(), {"-noautoexec", "-c", "mount c \"" + run.game_mount + "\""});
+    if (run.world_mount) {
+        arguments.insert(arguments.end(), {"-c", "mount d \"" + *run.world_mount + "\""});
+    }
+    arguments.insert(arguments.end(), {"-c", "c:", "-c", run.game_line, "-c", "exit"});
+    return arguments;
+}
+
+int run_play(int argc, char** argv) {
+    const std::span<char*> all(argv, static_cast<std::size_t>(argc));
+    std::optional<std::string> batch;
+    std::optional<std::string> game_directory;
+    std::vector<std::string> operands;
+    bool options_ended = false;
+    for (std::size_t at = 2; at < all.size(); ++at) {
+        const std::string_view word = all[at];
+        if (options_ended || !word.starts_with("-") || word == "-") {
+            operands.emplace_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_ended = true;
+        } else if (word == "--help") {
+            std::cout << kHelp;
+            return kPlayed;
+        } else if (word == "--batch" || word == "--game-dir") {
+            if (at + 1 >= all.size()) {
+                return usage_error("the option " + std::string(word) + " needs a value");
+            }
+            (word == "--batch" ? batch : game_directory) = all[++at];
+        } else if (word.starts_with("--batch=")) {
+            batch = std::string(word.substr(word.find('=') + 1));
+        } else if (word.starts_with("--game-dir=")) {
+            game_directory = std::string(word.substr(word.find('=') + 1));
+        } else {
+            return usage_error("unknown option " + std::string(word));
+        }
+    }
+    if (batch ? !operands.empty() : operands.size() != 1) {
+        return usage_error(batch ? "unexpected argument " + operands.front()
+                                 : "give one address, or --batch FILE");
+    }
+    if (!game_directory) {
+        const char* setting = std::getenv("QUORVEL_ZZT_DIR");
+        game_directory = setting != nullptr && *setting != 0 ? setting : ".";
+    }
+    std::string address;
+    if (batch) {
+        std::variant<std::string, int> got = address_from_batch(*batch);
+        if (const int* status = std::get_if<int>(&got)) {
+            return *status;
+        }
+        address = std::get<std::string>(std::move(got));
+    } else {
+        address = tools::address_text(operands.front());
+    }
+    return play(address, *game_directory);
+}
+
+}  // namespace quorvel::launch

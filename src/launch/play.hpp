@@ -1,0 +1,98 @@
+// Starting the game on a world: `quorvel play` takes an armed launch batch
+// or an address, looks the world and the game program up in the game
+// directory as the game itself would, chooses the engine and runs it, so
+// that the start script only has to run the program and this in turn.
+//
+// The game is given only names it certainly opens. Under DOSBox and
+// DOSBox-X the game directory is drive C: (and the current directory, where
+// the game keeps ZZT.CFG, ZZT.DAT, its high scores and the saved games) and
+// the world is drive D:, each reached through a symbolic link with a DOS
+// name in a directory made for the run and removed afterwards. Zeta runs in
+// the game directory and opens the world by its own name when the game can
+// take it, otherwise by a DOS-named link made there for the run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::launch {
+
+// Exit statuses of `quorvel play`.
+inline constexpr int kPlayed = 0;         // the game ran and ended with 0
+inline constexpr int kGameFailed = 1;     // the game ran and ended otherwise
+inline constexpr int kBadRequest = 2;     // bad arguments; a batch not read, emptied or armed
+inline constexpr int kNothingToPlay = 3;  // the batch is empty or missing
+inline constexpr int kNoWorld = 4;        // the world is not in the game directory
+inline constexpr int kNoGameProgram = 5;  // no ZZT.EXE or SUPERZ.EXE there
+inline constexpr int kEngineNotRun = 6;   // no engine, or it could not be started
+
+enum class Engine {
+    zeta,      // zeta86
+    dosbox,    // dosbox
+    dosbox_x,  // dosbox-x
+};
+
+// Whether the address is a Super ZZT world's: it ends in ".SZT", ignoring
+// case; the game program is then SUPERZ.EXE, otherwise ZZT.EXE.
+bool is_super_zzt(std::string_view address);
+
+// The extension the game program adds to the world's name it is given
+// after dropping the name's own: ".ZZT" for ZZT, ".SZT" for Super ZZT.
+std::string_view game_extension(bool super_zzt);
+
+// The name of the world's link on drive D:: the file's own name in capitals
+// when it is a plain DOS name (up to eight letters, digits, "_" or "-",
+// then the game's extension), otherwise "WORLD" and the extension.
+std::string dos_link_name(std::string_view file_name, bool super_zzt);
+
+// Whether the game under Zeta opens the file `name` of its directory when
+// given that very name: the game splits its command line at blanks, takes
+// a leading "/" for an option (and Zeta a leading "-"), keeps at most 50
+// characters, and replaces the name's last four characters by its
+// extension, which Zeta's case-blind match undoes only for the game's own
+// extension.
+bool zeta_takes_name(std::string_view name, bool super_zzt);
+
+// A game command setting split into words at blanks and tabs.
+std::vector<std::string> split_command(std::string_view setting);
+
+// The arguments after the engine's name for DOSBox or DOSBox-X: drive C:
+// at `game_mount`, drive D: at `world_mount` when there is a world, and the
+// game's command line typed on C:.
+struct DosboxRun {
+    std::string game_mount;
+    std::optional<std::string> world_mount{};
+    std::string game_line;
+};
+std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run);
+
+// Whether DOSBox's mount command takes `path` in quotes as it is: only
+// letters, digits and "/._-+,~@" pass for certain.
+bool dosbox_takes_path(std::string_view path);
+
+// What the game needs from the game directory: the name of its program
+// there and the path of the world's file, and whether Zeta can be given the
+// world by its own name (see zeta_takes_name).
+struct GameFiles {
+    std::string game_program;
+    std::optional<std::string> world{};  // none for an empty address
+    bool world_by_own_name = false;
+};
+
+// Looks the game program and the world of `address` up in the listings of
+// `lookup`, whose root is `game_directory`; when either is missing, says so
+// in one line and gives the exit status instead.
+std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
+                                             const std::string& game_directory,
+                                             std::string_view address);
+
+// The command line of `quorvel play` (argv[1] is "play"); returns the exit
+// status.
+int run_play(int argc, char** argv);
+
+}  // namespace quorvel::launch
