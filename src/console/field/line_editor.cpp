@@ -1,6 +1,6 @@
 // The key handling of the field input's line editor. Each key string is first
 // mapped onto one editing action, then the action is applied to the line,
-// the cursor and the insert mode. The line never grows past kMaxLength and
+// the cursor and the insert mode. The line never grows past its maximum length and
 // the cursor never passes the end of the line, whatever keys arrive.
 //
 // Choices made where the key rules leave room:
@@ -189,7 +189,7 @@ LineEditor::Result LineEditor::handle(std::string_view key) {
     // Writes one character at the cursor; false when the line is full.
     const auto write = [this](char c) {
         if (insert_ || cursor_ == text_.size()) {
-            if (text_.size() >= kMaxLength) {
+            if (text_.size() >= max_length_) {
                 return false;
             }
             text_.insert(cursor_, 1, c);
