@@ -85,7 +85,7 @@ find_program() {
 
 # Runs the catalogue program once, with standard input as it is.
 run_program() {
-    "$program" ${resume:+"$resume"}
+    "$program" ${resume:+"$resume"} ${player:+"$player"}
 }
 
 # Sets `world` from the first line of an armed rzp.bat: the text after
@@ -473,6 +473,11 @@ find_program || exit 127
 resume=--resume
 if [ "${QUORVEL_RESUME:-}" = 0 ]; then
     resume=
+fi
+# The player's menu (the program's --player), unless QUORVEL_PLAYER=0.
+player=--player
+if [ "${QUORVEL_PLAYER:-}" = 0 ]; then
+    player=
 fi
 
 while :; do

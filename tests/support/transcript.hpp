@@ -50,6 +50,13 @@ inline std::string menu_pass(const std::string& title, const std::string& window
     return kPassStart + title + "\r\n" + window + "\r\n" + kCommands;
 }
 
+// One pass of the player's menu with a link selected: the selected link's
+// address line takes the empty line under the window.
+inline std::string player_pass(const std::string& title, const std::string& window,
+                               const std::string& address_line) {
+    return kPassStart + title + "\r\n" + window + address_line + "\r\n" + kCommands;
+}
+
 // One menu pass with the main category on show.
 inline std::string main_pass(const std::string& window) {
     return menu_pass(kMainTitle, window);
