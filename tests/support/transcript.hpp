@@ -68,6 +68,11 @@ inline std::string category_pass(std::string_view name, std::string_view number,
     return menu_pass(category_title(name, number), window);
 }
 
+// The launch batch for one address as stored in its 40-character field.
+inline std::string armed(std::string_view address) {
+    return "zzt.exe " + blank_filled(address, kAddressWidth) + "\r\nquorvel.bat\r\n";
+}
+
 // Runs the program in `dir` with `input` as its standard input.
 inline ProcessResult run_in(const TempDir& dir, const std::string& input) {
     ProcessOptions options;
