@@ -130,11 +130,20 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
     matches.clear();
     contains_.clear();
     in_address_.clear();
+    if (wanted.empty()) {
+        for (std::size_t i = 0; i < folded_.size(); ++i) {
+            matches.push_back(i);
+        }
+        return;
+    }
+    // Every link is looked at on every key: the first byte is compared
+    // before the rest, which settles most names that do not start so.
     const std::string_view all = folded_text_;
+    const char first = wanted.front();
     for (std::size_t i = 0; i < folded_.size(); ++i) {
         const Folded& folded = folded_[i];
         const std::string_view name = all.substr(folded.at, folded.name_length);
-        if (name.starts_with(wanted)) {
+        if (!name.empty() && name.front() == first && name.starts_with(wanted)) {
             matches.push_back(i);
         } else if (name.find(wanted) != std::string_view::npos) {
             contains_.push_back(i);
