@@ -40,13 +40,13 @@ constexpr std::array<std::string_view, 12> kSharedNames = {
     "Test",        "Demo",         "Adventure",       "The Quest",   "RPG",      "Temple",
 };
 constexpr std::array<std::string_view, 24> kFirstWords = {
-    "Dark",   "Lost",  "Crystal", "Shadow", "Iron",   "Silent", "Frozen", "Burning",
-    "Hidden", "Ruby",  "Ancient", "Broken", "Golden", "Mystic", "Savage", "Emerald",
+    "Dark",   "Lost",  "Crystal", "Shadow", "Iron",   "Silent", "Frozen",  "Burning",
+    "Hidden", "Ruby",  "Ancient", "Broken", "Golden", "Mystic", "Savage",  "Emerald",
     "Hollow", "Storm", "Cursed",  "Sunken", "Secret", "Final",  "Eternal", "Wild",
 };
 constexpr std::array<std::string_view, 24> kSecondWords = {
-    "Forest", "Castle", "Island",  "Tower",  "Valley", "Empire", "Kingdom", "Planet",
-    "Maze",   "Keep",   "Harbor",  "Desert", "Swamp",  "Abyss",  "Citadel", "Garden",
+    "Forest", "Castle", "Island",  "Tower",  "Valley", "Empire",   "Kingdom", "Planet",
+    "Maze",   "Keep",   "Harbor",  "Desert", "Swamp",  "Abyss",    "Citadel", "Garden",
     "Mines",  "Realm",  "Station", "Fields", "Ruins",  "Fortress", "Caverns", "Sea",
 };
 constexpr std::array<std::string_view, 6> kThirdWords = {
@@ -115,7 +115,8 @@ void write_archive(const std::filesystem::path& directory, const std::vector<Wor
         const auto bytes = catalogue::encode(category_record);
         categories.append(bytes.data(), bytes.size());
         for (int i = 0; i < kPerCategory; ++i) {
-            const auto at = static_cast<std::size_t>((category - 1) * kPerCategory + i);
+            const std::size_t at =
+                static_cast<std::size_t>(category - 1) * kPerCategory + static_cast<std::size_t>(i);
             if (at < worlds.size()) {
                 links += record(worlds[at].name, static_cast<std::int16_t>(category),
                                 "archive/" + worlds[at].file);

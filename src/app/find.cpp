@@ -20,8 +20,7 @@ constexpr std::string_view kFindPrompt = "Find :";
 
 // The selection after a moving key, or nullopt for a key that does not
 // move among the matches.
-std::optional<std::size_t> moved(const console::Key& key, std::size_t selected,
-                                 std::size_t count) {
+std::optional<std::size_t> moved(const console::Key& key, std::size_t selected, std::size_t count) {
     if (!console::is_extended(key) || count == 0) {
         return std::nullopt;
     }
@@ -57,11 +56,11 @@ void use_match(Session& session, const commands::IndexedLink& match) {
     // The match's position as the view now lists it: another program may
     // have changed the link file since the find began.
     const catalogue::CategoryView& view = session.state.view;
-    const auto listed = std::find_if(view.entries.begin(), view.entries.begin() + view.stored,
-                                     [&](const catalogue::ViewEntry& entry) {
-                                         return entry.record == match.record &&
-                                                entry.name == match.name;
-                                     });
+    const auto listed =
+        std::find_if(view.entries.begin(), view.entries.begin() + view.stored,
+                     [&](const catalogue::ViewEntry& entry) {
+                         return entry.record == match.record && entry.name == match.name;
+                     });
     if (listed == view.entries.begin() + view.stored) {
         return;
     }

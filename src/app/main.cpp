@@ -55,9 +55,8 @@ int main(int argc, char** argv) {
         return tools::run_tool(argc, argv);
     }
     // Only these two are answered alone, --resume changes where the menu
-    // starts and --player adds the player's keys; anything else is ignored and the catalogue starts as usual
-    // (a start batch that passes something along must still get the launch
-    // batch emptied).
+    // starts and --player adds the player's keys; anything else is ignored and the catalogue starts
+    // as usual (a start batch that passes something along must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::fputs("quorvel 0.1.0\n", stdout);
         return 0;
@@ -78,8 +77,8 @@ int main(int argc, char** argv) {
     std::optional<app::RecentStore> recent;
     if (has_option(argc, argv, "--player")) {
         options.menu = app::MenuKind::player;
-        recent =
-            app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+        recent = app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                 std::getenv("HOME"));
     }
 
     console::install_signal_handlers();

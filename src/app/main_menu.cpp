@@ -2,8 +2,8 @@
 #include "app/main_menu.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -245,8 +245,8 @@ void run(console::Console& console, const std::filesystem::path& directory,
     console.print_line();
 
     catalogue::Catalogue catalogue(directory);
-    Session session{console,          catalogue,    directory, ProgramState{}, options.places,
-                    options.menu, options.recent};
+    Session session{console,        catalogue,    directory,     ProgramState{},
+                    options.places, options.menu, options.recent};
     console.read_key();
     if (options.places != nullptr) {
         come_back(session, *options.places);

@@ -51,11 +51,10 @@ std::optional<RecentLink> take_link(std::string_view& text) {
         text[catalogue::kLinkRecordSize] != kLineEnd) {
         return std::nullopt;
     }
-    const RecentLink link{
-        .record = static_cast<std::int16_t>(record),
-        .link = catalogue::decode_link(
-            std::span<const char>(text.data(), catalogue::kLinkRecordSize)
-                .first<catalogue::kLinkRecordSize>())};
+    const RecentLink link{.record = static_cast<std::int16_t>(record),
+                          .link = catalogue::decode_link(
+                              std::span<const char>(text.data(), catalogue::kLinkRecordSize)
+                                  .first<catalogue::kLinkRecordSize>())};
     text.remove_prefix(catalogue::kLinkRecordSize + 1);
     return link;
 }
@@ -63,7 +62,8 @@ std::optional<RecentLink> take_link(std::string_view& text) {
 }  // namespace
 
 bool still_holds(const RecentLink& launched, const catalogue::LinkRecord& now) {
-    return now.category != catalogue::kDeletedSlot && record_bytes(now) == record_bytes(launched.link);
+    return now.category != catalogue::kDeletedSlot &&
+           record_bytes(now) == record_bytes(launched.link);
 }
 
 std::vector<RecentLink> with_launch(const std::vector<RecentLink>& list,

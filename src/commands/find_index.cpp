@@ -89,7 +89,8 @@ FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
     // categories already reached.
     std::vector<std::vector<std::int32_t>> leads_to(kCategorySlots);
     for (const IndexedLink& link : listed) {
-        const std::int32_t target = listed_target(catalogue::field_text(link.address), category_count);
+        const std::int32_t target =
+            listed_target(catalogue::field_text(link.address), category_count);
         if (target >= 0) {
             leads_to[static_cast<std::size_t>(link.category)].push_back(target);
         }
@@ -147,8 +148,8 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
             matches.push_back(i);
         } else if (name.find(wanted) != std::string_view::npos) {
             contains_.push_back(i);
-        } else if (all.substr(folded.at + folded.name_length, folded.address_length)
-                       .find(wanted) != std::string_view::npos) {
+        } else if (all.substr(folded.at + folded.name_length, folded.address_length).find(wanted) !=
+                   std::string_view::npos) {
             in_address_.push_back(i);
         }
     }

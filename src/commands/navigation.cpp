@@ -183,7 +183,8 @@ void show_recently_played(app::Session& session) {
             continue;
         }
         catalogue::ViewEntry& entry = state.view.entries[state.recent_links.size()];
-        entry = {.name = launched.link.name, .record = launched.record,
+        entry = {.name = launched.link.name,
+                 .record = launched.record,
                  .address = launched.link.address};
         state.recent_links.push_back(launched);
     }

@@ -17,8 +17,10 @@ namespace {
 RecentLink recent(std::int16_t record, const std::string& name, std::int16_t category,
                   const std::string& address) {
     const std::string bytes = testing::link_record(name, category, address);
-    return {record, catalogue::decode_link(std::span<const char>(bytes.data(), bytes.size())
-                                               .first<catalogue::kLinkRecordSize>())};
+    return {
+        record,
+        catalogue::decode_link(
+            std::span<const char>(bytes.data(), bytes.size()).first<catalogue::kLinkRecordSize>())};
 }
 
 std::string records_of(const std::vector<RecentLink>& list) {
@@ -34,8 +36,9 @@ TEST(RecentList, TextReadsBackAsTheSameListForItsDirectoryOnly) {
     const std::vector<RecentLink> list = {recent(12, "Town\nlink 3", 1, "TOWN"),
                                           recent(3, "Caves", 0, "directory x")};
     const std::string text = format_recent(list, "/home/p/zzt");
-    EXPECT_EQ(text, "quorvel recent 1\nlink 12\n" + testing::link_record("Town\nlink 3", 1, "TOWN") +
-                        "\nlink 3\n" + testing::link_record("Caves", 0, "directory x") +
+    EXPECT_EQ(text, "quorvel recent 1\nlink 12\n" +
+                        testing::link_record("Town\nlink 3", 1, "TOWN") + "\nlink 3\n" +
+                        testing::link_record("Caves", 0, "directory x") +
                         "\ndirectory /home/p/zzt\n");
     EXPECT_EQ(records_of(parse_recent(text, "/home/p/zzt")), "12 3 ");
     EXPECT_TRUE(parse_recent(text, "/home/p/other").empty());
@@ -45,10 +48,10 @@ TEST(RecentList, ADamagedTextIsAnEmptyList) {
     const std::string whole = format_recent({recent(12, "Town", 1, "TOWN")}, "/d");
     const std::vector<std::string> damaged = {
         "",
-        whole.substr(0, whole.size() - 1),                  // no final line end
-        whole.substr(0, 40),                                // cut in a record
-        "quorvel recent 2" + whole.substr(16),              // another version
-        "quorvel recent 1\nlink 0\n" + whole.substr(25),    // no such record number
+        whole.substr(0, whole.size() - 1),                // no final line end
+        whole.substr(0, 40),                              // cut in a record
+        "quorvel recent 2" + whole.substr(16),            // another version
+        "quorvel recent 1\nlink 0\n" + whole.substr(25),  // no such record number
         "quorvel recent 1\nlink 32768\n" + whole.substr(25),
         "quorvel recent 1\nlink x\n" + whole.substr(25),
     };

@@ -67,10 +67,16 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenAddressesEachInRecordOrder) {
 TEST(FindIndex, FoldsTheCodePagesLettersOfTextNameAndAddress) {
     // "Église" stored with É (0x90), "école" with é (0x82).
     const FindIndex index = index_of("", link_record("\x90glise", 0, "E1") +
-                                             link_record("\x82" "cole", 0, "E2") +
+                                             link_record("\x82"
+                                                         "cole",
+                                                         0, "E2") +
                                              link_record("Other", 0, "\x90T\x90"));
     EXPECT_EQ(found(index, "\x82gl"), "\x90glise@1");
-    EXPECT_EQ(found(index, "\x90" "COLE"), "\x82" "cole@2");
+    EXPECT_EQ(found(index,
+                    "\x90"
+                    "COLE"),
+              "\x82"
+              "cole@2");
     EXPECT_EQ(found(index, "\x82t"), "Other@3");
 }
 

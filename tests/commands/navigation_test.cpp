@@ -123,8 +123,8 @@ TEST(NavigationCommands, PlayersMovesGoByTheWindowAndToEitherEnd) {
         float selection_after;
     };
     const std::vector<Case> cases = {
-        {1, page_down, 6},  {3, page_down, 7},  {7, page_down, 7}, {7, page_up, 2},
-        {4, page_up, 1},    {1, page_up, 1},    {5, move_first, 1}, {2, move_last, 7},
+        {1, page_down, 6}, {3, page_down, 7}, {7, page_down, 7},  {7, page_up, 2},
+        {4, page_up, 1},   {1, page_up, 1},   {5, move_first, 1}, {2, move_last, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/both_outputs.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -27,12 +27,12 @@ namespace {
 const std::string kCategories =
     category_record("Classics") + category_record("Arcade") + category_record("Classics (2)");
 const std::vector<std::string> kLinks = {
-    link_record("Classics", 0, "%c1"),        link_record("Arcade", 0, "%c2"),
-    link_record("Town of ZZT", 1, "TOWN"),    link_record("Caves", 1, "CAVES"),
-    link_record("Lava", 1, "LAVA"),           link_record("Ice", 1, "ICE"),
-    link_record("Forest", 1, "FOREST"),       link_record("Swamp", 1, "SWAMP"),
-    link_record("More ...", 1, "%c3"),        link_record("Town of ZZT", 2, "ARCADE/TOWN"),
-    link_record("Dungeon", 2, "DUNG"),        link_record("Deep Town", 3, "DEEP"),
+    link_record("Classics", 0, "%c1"),     link_record("Arcade", 0, "%c2"),
+    link_record("Town of ZZT", 1, "TOWN"), link_record("Caves", 1, "CAVES"),
+    link_record("Lava", 1, "LAVA"),        link_record("Ice", 1, "ICE"),
+    link_record("Forest", 1, "FOREST"),    link_record("Swamp", 1, "SWAMP"),
+    link_record("More ...", 1, "%c3"),     link_record("Town of ZZT", 2, "ARCADE/TOWN"),
+    link_record("Dungeon", 2, "DUNG"),     link_record("Deep Town", 3, "DEEP"),
 };
 
 std::string all_links() {
@@ -51,19 +51,15 @@ std::string links_without(std::size_t record) {
     return bytes;
 }
 
-enum class Output { terminal, file };
-
-struct OutputCase {
-    const char* label;
-    Output output;
-};
-
-void PrintTo(const OutputCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 // A key as tmux names it ("Enter", "Down", "/"), or literal text after "=".
 using Keys = std::vector<std::string>;
+
+struct Walk {
+    std::string label;
+    Keys keys;
+    std::string launched = {};     // the address launched, or ...
+    std::string links_after = {};  // ... the link file after a delete and Exit
+};
 
 class Player : public ::testing::TestWithParam<OutputCase> {
   protected:
@@ -79,26 +75,11 @@ class Player : public ::testing::TestWithParam<OutputCase> {
         std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME='" +
                           (state.path() / "state").string() + "' '" + program_path() + "' " +
                           option;
-        if (GetParam().output == Output::file) {
-            run += " > out.txt";
-        }
-        return run;
+        return with_output(run, GetParam().output);
     }
 
-    // Waits until the program shows `text`: on the terminal, or in the file
-    // its output goes to.
     bool wait_for(TmuxSession& tmux, const std::string& text) {
-        if (GetParam().output == Output::terminal) {
-            return tmux.wait_for_text(text);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (dir.exists("out.txt") && dir.read("out.txt").find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return wait_for_output(tmux, GetParam().output, dir, text);
     }
 
     static void send(TmuxSession& tmux, const Keys& keys) {
@@ -125,7 +106,7 @@ class Player : public ::testing::TestWithParam<OutputCase> {
 
     // A run started and past the banner, at the menu.
     std::unique_ptr<TmuxSession> start(const std::string& option) {
-        std::filesystem::remove(dir.path() / "out.txt");
+        std::filesystem::remove(dir.path() / kOutputFile);
         auto tmux = std::make_unique<TmuxSession>(dir.path(), command(option));
         EXPECT_TRUE(wait_for(*tmux, "A catalogue and launcher for ZZT worlds"));
         tmux->send_keys({"x"});
@@ -133,71 +114,80 @@ class Player : public ::testing::TestWithParam<OutputCase> {
         return tmux;
     }
 
+    // Each walk from the same catalogue, in a run of its own.
+    void walk_all(const std::vector<Walk>& walks) {
+        for (const Walk& walk : walks) {
+            SCOPED_TRACE(walk.label);
+            dir.write("grec.dat", all_links());
+            dir.write("rzp.bat", "");
+            EXPECT_EQ(run("--player", walk.keys), 0);
+            expect_outcome(walk);
+        }
+    }
+
+    void expect_outcome(const Walk& walk) const {
+        if (!walk.launched.empty()) {
+            EXPECT_EQ(dir.read("rzp.bat"), armed(walk.launched));
+            EXPECT_EQ(dir.read("grec.dat"), all_links());
+        } else {
+            EXPECT_EQ(dir.read("rzp.bat"), "");
+            EXPECT_EQ(dir.read("grec.dat"), walk.links_after);
+        }
+        EXPECT_EQ(dir.read("categ.dat"), kCategories);
+    }
+
     TempDir dir;
     TempDir state;
 };
-
-struct Walk {
-    std::string label;
-    Keys keys;
-    std::string launched = {};      // the address launched, or ...
-    std::string links_after = {};   // ... the link file after a delete and Exit
-};
-
-void expect_outcome(const TempDir& dir, const Walk& walk) {
-    if (!walk.launched.empty()) {
-        EXPECT_EQ(dir.read("rzp.bat"), armed(walk.launched));
-        EXPECT_EQ(dir.read("grec.dat"), all_links());
-    } else {
-        EXPECT_EQ(dir.read("rzp.bat"), "");
-        EXPECT_EQ(dir.read("grec.dat"), walk.links_after);
-    }
-    EXPECT_EQ(dir.read("categ.dat"), kCategories);
-}
 
 TEST_P(Player, TheFindUsesTheMatchAsSpaceUsesALink) {
     const std::vector<Walk> walks = {
         {.label = "ByName", .keys = {"/", "=dung", "Enter"}, .launched = "DUNG"},
         // Names that start with the text come first: "Town of ZZT" twice,
         // then "Deep Town"; Down and PgDn move among them.
-        {.label = "TheSecondOfTwoNames", .keys = {"/", "=TOWN", "Down", "Enter"},
+        {.label = "TheSecondOfTwoNames",
+         .keys = {"/", "=TOWN", "Down", "Enter"},
          .launched = "ARCADE/TOWN"},
-        {.label = "ANameThatHoldsTheText", .keys = {"/", "=town", "NPage", "Enter"},
+        {.label = "ANameThatHoldsTheText",
+         .keys = {"/", "=town", "NPage", "Enter"},
          .launched = "DEEP"},
-        {.label = "UpAndPgUpStopAtTheFirst", .keys = {"/", "=town", "Down", "Up", "PPage", "Enter"},
+        {.label = "UpAndPgUpStopAtTheFirst",
+         .keys = {"/", "=town", "Down", "Up", "PPage", "Enter"},
          .launched = "TOWN"},
         {.label = "ByAddress", .keys = {"/", "=arcade/", "Enter"}, .launched = "ARCADE/TOWN"},
         // In the category the third "More ..." link leads to.
         {.label = "AcrossChainedCategories", .keys = {"/", "=deep", "Enter"}, .launched = "DEEP"},
         // + - and Space are text in the find: "+" finds nothing, and
         // Backspace takes it back.
-        {.label = "MovingKeysAreText", .keys = {"/", "=la+", "BSpace", "Enter"}, .launched = "LAVA"},
+        {.label = "MovingKeysAreText",
+         .keys = {"/", "=la+", "BSpace", "Enter"},
+         .launched = "LAVA"},
         // Enter on a category link shows its category (Arcade's first link
         // is then launched by Space) ...
-        {.label = "EnterOnACategoryLink", .keys = {"/", "=arc", "Enter", "Space"},
+        {.label = "EnterOnACategoryLink",
+         .keys = {"/", "=arc", "Enter", "Space"},
          .launched = "ARCADE/TOWN"},
         // ... and Back then returns where the find began, Arcade selected.
-        {.label = "BackAfterACategoryLink", .keys = {"Down", "/", "=more", "Enter", "3", "6", "4"},
+        {.label = "BackAfterACategoryLink",
+         .keys = {"Down", "/", "=more", "Enter", "3", "6", "4"},
          .links_after = links_without(2)},
         // No match: Enter does nothing; Esc leaves the find with Arcade
         // still selected, which 6 deletes.
-        {.label = "NoMatch", .keys = {"Down", "/", "=zebra", "Enter", "Escape", "6", "4"},
+        {.label = "NoMatch",
+         .keys = {"Down", "/", "=zebra", "Enter", "Escape", "6", "4"},
          .links_after = links_without(2)},
-        {.label = "EscLeavesAllAsItWas", .keys = {"Down", "/", "=dung", "Escape", "6", "4"},
+        {.label = "EscLeavesAllAsItWas",
+         .keys = {"Down", "/", "=dung", "Escape", "6", "4"},
          .links_after = links_without(2)},
-        {.label = "CtrlCLeavesAllAsItWas", .keys = {"Down", "/", "=cav", "C-c", "6", "4"},
+        {.label = "CtrlCLeavesAllAsItWas",
+         .keys = {"Down", "/", "=cav", "C-c", "6", "4"},
          .links_after = links_without(2)},
         // A found world in a category shown, then Esc: still there.
-        {.label = "EscInACategory", .keys = {"Space", "Down", "/", "=ice", "Escape", "Space"},
+        {.label = "EscInACategory",
+         .keys = {"Space", "Down", "/", "=ice", "Escape", "Space"},
          .launched = "CAVES"},
     };
-    for (const Walk& walk : walks) {
-        SCOPED_TRACE(walk.label);
-        dir.write("grec.dat", all_links());
-        dir.write("rzp.bat", "");
-        EXPECT_EQ(run("--player", walk.keys), 0);
-        expect_outcome(dir, walk);
-    }
+    walk_all(walks);
 }
 
 TEST_P(Player, MovingKeysAndBackKeepThePlace) {
@@ -206,7 +196,8 @@ TEST_P(Player, MovingKeysAndBackKeepThePlace) {
         {.label = "Down", .keys = {"Space", "Down", "Down", "Space"}, .launched = "LAVA"},
         {.label = "Up", .keys = {"Space", "Down", "Down", "Up", "Space"}, .launched = "CAVES"},
         {.label = "PgDn", .keys = {"Space", "NPage", "Space"}, .launched = "SWAMP"},
-        {.label = "PgDnAtTheEnd", .keys = {"Space", "NPage", "NPage", "Up", "Space"},
+        {.label = "PgDnAtTheEnd",
+         .keys = {"Space", "NPage", "NPage", "Up", "Space"},
          .launched = "SWAMP"},
         {.label = "PgUp", .keys = {"Space", "End", "PPage", "Space"}, .launched = "CAVES"},
         {.label = "EndAndHome", .keys = {"Space", "End", "Home", "Space"}, .launched = "TOWN"},
@@ -218,16 +209,11 @@ TEST_P(Player, MovingKeysAndBackKeepThePlace) {
          .keys = {"Space", "End", "Up", "Space", "3", "Home", "Space", "3", "Space"},
          .launched = "SWAMP"},
         // Into Arcade through a link: its first link.
-        {.label = "ALinkStartsAtTheFirst", .keys = {"Down", "Space", "Space"},
+        {.label = "ALinkStartsAtTheFirst",
+         .keys = {"Down", "Space", "Space"},
          .launched = "ARCADE/TOWN"},
     };
-    for (const Walk& walk : walks) {
-        SCOPED_TRACE(walk.label);
-        dir.write("grec.dat", all_links());
-        dir.write("rzp.bat", "");
-        EXPECT_EQ(run("--player", walk.keys), 0);
-        expect_outcome(dir, walk);
-    }
+    walk_all(walks);
 }
 
 // The find's screen: the matches in the window, best first, the selected
@@ -238,14 +224,8 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     const std::string find_row = "Find :town" + std::string(38, ' ') + "3 matches";
     ASSERT_TRUE(wait_for(*tmux, find_row));
     const std::vector<std::string> rows = {
-        "Vandrel Quorvel",
-        "",
-        "Main Category",
-        "",
-        "Town of ZZT",
-        "Town of ZZT",
-        "Deep Town",
-        "Address: TOWN",
+        "Vandrel Quorvel", "",          "Main Category", "", "Town of ZZT",
+        "Town of ZZT",     "Deep Town", "Address: TOWN",
     };
     if (GetParam().output == Output::terminal) {
         const std::vector<std::string> screen = tmux->screen();
@@ -254,12 +234,12 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     } else {
         std::string pass;
         for (const std::string& row : rows) {
-            pass += (row.starts_with("Town") || row.starts_with("Deep")
-                         ? blank_filled(row, kNameWidth)
-                         : row) +
-                    "\r\n";
+            pass +=
+                (row.starts_with("Town") || row.starts_with("Deep") ? blank_filled(row, kNameWidth)
+                                                                    : row) +
+                "\r\n";
         }
-        const std::string out = dir.read("out.txt");
+        const std::string out = dir.read(kOutputFile);
         EXPECT_NE(out.find(pass + kCommands + find_row), std::string::npos) << out;
     }
     send(*tmux, {"Escape", "4"});
@@ -274,7 +254,7 @@ TEST_P(Player, TheOriginalMenuIgnoresThePlayersKeys) {
         .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M", "r", "Space"},
         .launched = "TOWN"};
     EXPECT_EQ(run("", walk.keys), 0);
-    expect_outcome(dir, walk);
+    expect_outcome(walk);
 }
 
 // Two launches, then another program deletes Caves; the list shows only
@@ -318,12 +298,8 @@ TEST_P(Player, RecentlyPlayedListsTheLaunchesThatStillHold) {
     EXPECT_EQ(dir.read("grec.dat"), both_gone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, Player,
-                         ::testing::Values(OutputCase{"Terminal", Output::terminal},
-                                           OutputCase{"RedirectedOutput", Output::file}),
-                         [](const ::testing::TestParamInfo<OutputCase>& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Output, Player, both_outputs(),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace quorvel::testing
