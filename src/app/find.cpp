@@ -51,7 +51,7 @@ bool leaves_find(const console::Key& key) {
 // uses it. A category link's category is then shown with Back leading to
 // where the find began.
 void use_match(Session& session, const commands::IndexedLink& match) {
-    const Place from = commands::current_place(session);
+    const Place from = session.place();
     commands::show_at(session, from, match.category, 1);
     // The match's position as the view now lists it: another program may
     // have changed the link file since the find began.

@@ -65,9 +65,15 @@ struct Session {
     // launch of a world, the two endings the next run comes back from.
     void keep_place() const {
         if (places != nullptr) {
-            places->save({state.current_category, state.previous_category,
-                          state.recent_on_show ? state.selection_under_recent : state.selection});
+            places->save(place());
         }
+    }
+
+    // Where the menu is: the category on show (the one under the
+    // recently-played list while that is on show) with its selection.
+    Place place() const {
+        return {state.current_category, state.previous_category,
+                state.recent_on_show ? state.selection_under_recent : state.selection};
     }
 };
 

@@ -202,12 +202,6 @@ void show_at(app::Session& session, const app::Place& from, float category, floa
     state.selection = app::fit_selection(position, state.view.link_count);
 }
 
-app::Place current_place(const app::Session& session) {
-    const app::ProgramState& state = session.state;
-    return {state.current_category, state.previous_category,
-            state.recent_on_show ? state.selection_under_recent : state.selection};
-}
-
 void use_link(app::Session& session) {
     app::ProgramState& state = session.state;
     if (state.recent_on_show) {

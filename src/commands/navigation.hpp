@@ -37,10 +37,6 @@ void show_recently_played(app::Session& session);
 // returns to `from`. The view is rebuilt.
 void show_at(app::Session& session, const app::Place& from, float category, float position);
 
-// The place the menu is at: the category on show (or the one under the
-// recently-played list) with its selection.
-app::Place current_place(const app::Session& session);
-
 // A category link's address begins with "%c"; its target follows.
 bool is_category_link(std::string_view address);
 
