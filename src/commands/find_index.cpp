@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "catalogue/catalogue_lock.hpp"
@@ -37,6 +38,41 @@ std::int32_t listed_target(std::string_view address, long double category_count)
         return -1;
     }
     return static_cast<std::int32_t>(target.target);
+}
+
+// The bit of a pair of adjacent bytes in a pair mask.
+std::uint64_t pair_bit(char first, char second) {
+    constexpr unsigned kMaskBits = 64;
+    constexpr unsigned kMultiplier = 31;
+    const unsigned hash =
+        static_cast<unsigned char>(first) * kMultiplier + static_cast<unsigned char>(second);
+    return std::uint64_t{1} << (hash % kMaskBits);
+}
+
+std::uint64_t pair_mask(std::string_view text) {
+    std::uint64_t mask = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        mask |= pair_bit(text[i - 1], text[i]);
+    }
+    return mask;
+}
+
+// Up to the first eight bytes of `text` as one number, in memory order,
+// zero past its end.
+std::uint64_t head_of(std::string_view text) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min(text.size(), sizeof head));
+    return head;
+}
+
+// The mask that keeps the first `length` bytes of a head.
+std::uint64_t head_mask(std::size_t length) {
+    if (length >= sizeof(std::uint64_t)) {
+        return ~std::uint64_t{0};
+    }
+    std::uint64_t mask = 0;
+    std::memset(&mask, 0xFF, length);
+    return mask;
 }
 
 }  // namespace
@@ -116,7 +152,10 @@ FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
         }
         const std::string name = fold_text(trimmed(catalogue::field_text(link.name)));
         const std::string address = fold_text(trimmed(catalogue::field_text(link.address)));
-        index.folded_.push_back({.at = static_cast<std::uint32_t>(index.folded_text_.size()),
+        index.folded_.push_back({.head = head_of(name),
+                                 .name_pairs = pair_mask(name),
+                                 .address_pairs = pair_mask(address),
+                                 .at = static_cast<std::uint32_t>(index.folded_text_.size()),
                                  .name_length = static_cast<std::uint8_t>(name.size()),
                                  .address_length = static_cast<std::uint8_t>(address.size())});
         index.folded_text_ += name;
@@ -137,19 +176,26 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
         }
         return;
     }
-    // Every link is looked at on every key: the first byte is compared
-    // before the rest, which settles most names that do not start so.
+    // Every link is looked at on every key, so most are settled by numbers
+    // alone: the head for a name that starts with the text, the pair masks
+    // for a name or address that cannot hold it.
     const std::string_view all = folded_text_;
-    const char first = wanted.front();
+    const std::uint64_t mask = head_mask(wanted.size());
+    const std::uint64_t head = head_of(wanted) & mask;
+    const std::uint64_t pairs = pair_mask(wanted);
+    const bool head_decides = wanted.size() <= sizeof head;
     for (std::size_t i = 0; i < folded_.size(); ++i) {
         const Folded& folded = folded_[i];
-        const std::string_view name = all.substr(folded.at, folded.name_length);
-        if (!name.empty() && name.front() == first && name.starts_with(wanted)) {
+        if ((folded.head & mask) == head && folded.name_length >= wanted.size() &&
+            (head_decides || all.substr(folded.at, folded.name_length).starts_with(wanted))) {
             matches.push_back(i);
-        } else if (name.find(wanted) != std::string_view::npos) {
+        } else if ((folded.name_pairs & pairs) == pairs &&
+                   all.substr(folded.at, folded.name_length).find(wanted) !=
+                       std::string_view::npos) {
             contains_.push_back(i);
-        } else if (all.substr(folded.at + folded.name_length, folded.address_length).find(wanted) !=
-                   std::string_view::npos) {
+        } else if ((folded.address_pairs & pairs) == pairs &&
+                   all.substr(folded.at + folded.name_length, folded.address_length).find(wanted) !=
+                       std::string_view::npos) {
             in_address_.push_back(i);
         }
     }

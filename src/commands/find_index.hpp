@@ -46,8 +46,15 @@ class FindIndex {
 
   private:
     // Each link's folded name and address, without the blanks that fill
-    // their fields, at their offsets in folded_text_.
+    // their fields, at their offsets in folded_text_; and, so that most
+    // links are settled without a search, the name's first eight bytes as
+    // one number (zero past its end) and, for the name and the address, a
+    // mask of the pairs of adjacent bytes they hold (a bit per pair's hash):
+    // a text holding a pair whose bit is clear is not in them.
     struct Folded {
+        std::uint64_t head = 0;
+        std::uint64_t name_pairs = 0;
+        std::uint64_t address_pairs = 0;
         std::uint32_t at = 0;
         std::uint8_t name_length = 0;
         std::uint8_t address_length = 0;

@@ -52,6 +52,10 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenAddressesEachInRecordOrder) {
     const std::vector<Case> cases = {
         {"town", "Town of ZZT@2, town two@4, Big Town@1, Caves@3"},
         {"TOWN O", "Town of ZZT@2"},
+        // Eight bytes and more of a name's start.
+        {"big town", "Big Town@1"},
+        {"town of zz", "Town of ZZT@2"},
+        {"town of zzx", ""},
         {"worlds/", "Caves@3"},
         {"n t", "town two@4"},
         // The blanks that fill a field are not part of the name.
