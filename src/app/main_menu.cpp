@@ -91,11 +91,6 @@ bool is_editing_key(std::string_view key) {
     return key.size() == 1 && kEditingKeys.find(key[0]) != std::string_view::npos;
 }
 
-std::string_view trimmed(std::string_view field) {
-    const std::size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
-}
-
 // With --resume, the place the last run in this directory kept, as far as
 // it still fits the catalogue as it now is; the place of a plain start when
 // there is none.
@@ -146,7 +141,7 @@ void draw_window_line(console::Console& console, std::string_view name, bool sel
 }
 
 void draw_address_line(Session& session, const catalogue::AddressField& address) {
-    const std::string_view text = trimmed(catalogue::field_text(address));
+    const std::string_view text = catalogue::without_fill(catalogue::field_text(address));
     std::string line(kAddressLabel);
     line += text;
     if (commands::is_category_link(text)) {
@@ -162,7 +157,7 @@ void draw_address_line(Session& session, const catalogue::AddressField& address)
             const catalogue::CategoryRecord category =
                 session.catalogue.read_category(target.target);
             line += "  (category " + std::to_string(static_cast<long>(target.target)) + ", ";
-            line += trimmed(catalogue::field_text(category.name));
+            line += catalogue::without_fill(catalogue::field_text(category.name));
             line += ")";
         }
     }

@@ -72,4 +72,10 @@ std::string_view field_text(const std::array<char, N>& field) {
     return std::string_view(field.data(), N);
 }
 
+// A field's text without the blanks that fill it.
+inline std::string_view without_fill(std::string_view field) {
+    const std::size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+}
+
 }  // namespace quorvel::catalogue

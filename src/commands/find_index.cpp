@@ -20,11 +20,6 @@ namespace {
 // Every category number a link's 16-bit field can hold from 0 up.
 constexpr std::size_t kCategorySlots = 32768;
 
-std::string_view trimmed(std::string_view field) {
-    const std::size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
-}
-
 // The category a link leads to, when it is a category link whose target the
 // menu shows as a list: a whole number from 0 up to the category count.
 // Otherwise (a world, a target that ends the program or lists nothing) -1.
@@ -150,8 +145,10 @@ FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
         if (!reached[static_cast<std::size_t>(link.category)]) {
             continue;
         }
-        const std::string name = fold_text(trimmed(catalogue::field_text(link.name)));
-        const std::string address = fold_text(trimmed(catalogue::field_text(link.address)));
+        const std::string name =
+            fold_text(catalogue::without_fill(catalogue::field_text(link.name)));
+        const std::string address =
+            fold_text(catalogue::without_fill(catalogue::field_text(link.address)));
         index.folded_.push_back({.head = head_of(name),
                                  .name_pairs = pair_mask(name),
                                  .address_pairs = pair_mask(address),

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/records.hpp"
+
 namespace quorvel::tools {
 
 namespace {
@@ -56,8 +58,7 @@ struct DirectoryClose {
 }  // namespace
 
 std::string_view address_text(std::string_view field) {
-    const std::size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+    return catalogue::without_fill(field);
 }
 
 std::string upper_case(std::string_view name) {
