@@ -2,7 +2,8 @@
 // screen on it and with standard output redirected to a file: the find, the
 // moving keys, Back to the link left and the recently-played list, each
 // ended by a launch or a delete whose file shows, byte for byte, where the
-// menu stood. Also the original menu ignoring the player's keys.
+// menu stood. Also the original menu ignoring the player's keys, and, in
+// both menus, a prompt whose link another program changed meanwhile.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -296,6 +297,29 @@ TEST_P(Player, RecentlyPlayedListsTheLaunchesThatStillHold) {
     both_gone[kCategoryOffset] = '\xFF';
     both_gone[kCategoryOffset + 1] = '\xFF';
     EXPECT_EQ(dir.read("grec.dat"), both_gone);
+}
+
+// In either menu: another program deletes the selected link (Classics,
+// record 1) and adds its own, which takes the freed record. Rename Link
+// still asks and reads its answer, whose "6" and Enter must not run as
+// commands, says why nothing was written and waits for a key ("6" again).
+TEST_P(Player, ARenameOfALinkChangedMeanwhileReadsItsAnswerAndWritesNothing) {
+    for (const std::string option : {"", "--player"}) {
+        SCOPED_TRACE(option.empty() ? "original" : "player");
+        dir.write("grec.dat", all_links());
+        const std::unique_ptr<TmuxSession> tmux = start(option);
+        const ProcessResult other = run_in(dir, "x65Theirs\rTHEIRS\r4");
+        ASSERT_TRUE(other.exited);
+        send(*tmux, {"2", "=Level 6", "Enter"});
+        EXPECT_TRUE(
+            wait_for(*tmux, "This link was changed by another program; nothing was written"));
+        send(*tmux, {"6", "4"});
+        EXPECT_EQ(tmux->wait_for_exit(), 0);
+        std::string reused = all_links();
+        reused.replace(0, kLinkBytes, link_record("Theirs", 0, "THEIRS"));
+        EXPECT_EQ(dir.read("grec.dat"), reused);
+        EXPECT_EQ(dir.read("rzp.bat"), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, Player, both_outputs(),
