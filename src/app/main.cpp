@@ -34,7 +34,20 @@ constexpr std::string_view kUsage =
     "            launching a world (the category, the one before it for Back,\n"
     "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
     "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
-    "            QUORVEL_RESUME=0\n";
+    "            QUORVEL_RESUME=0\n"
+    "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
+    "            it adds to the menu's keys:\n"
+    "              Down, Up        move as + and -\n"
+    "              PgDn, PgUp      move by the window's five links\n"
+    "              Home, End       go to the first, the last link\n"
+    "              M               the main category, as m\n"
+    "              /               find a link of any category by name or address:\n"
+    "                              Up, Down, PgUp, PgDn move among the matches,\n"
+    "                              Enter uses one as Space would, Esc or Ctrl-C\n"
+    "                              leaves with nothing changed\n"
+    "              r               the last 20 worlds launched here, newest first\n"
+    "            Back (3) returns to the link it left, and the row under the list\n"
+    "            shows the selected link's address\n";
 
 // Whether the run was given `option` (--resume, --player). Like every
 // argument the catalogue run does not know, anything else is ignored.

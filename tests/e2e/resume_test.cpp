@@ -227,6 +227,10 @@ TEST(ResumeHelp, TheUsageTellsOfTheOptionAndTheScriptsSetting) {
         << result.output;
     EXPECT_NE(result.output.find("QUORVEL_RESUME=0"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("~/.local/state/quorvel/"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("QUORVEL_PLAYER=0"), std::string::npos) << result.output;
+    for (const std::string key : {"Down, Up", "PgDn, PgUp", "Home, End", "M ", "/ ", "r "}) {
+        EXPECT_NE(result.output.find("\n              " + key), std::string::npos) << key;
+    }
     EXPECT_FALSE(dir.exists("rzp.bat"));
 }
 
