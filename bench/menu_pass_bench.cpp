@@ -4,15 +4,26 @@
 // 80x25 grid, which should cost next to nothing beside a scan of 2.4 MB;
 // the goal is a pass of at most 1.1 times the rebuild.
 //
+// Also one key of the player's find over the sound full-size catalogue
+// (every record a listed link): finding the text's matches in the index the
+// find built when it opened, and drawing the menu with them, set against
+// one rebuild of the view; the goal is at most 2 times the rebuild.
+//
 // The console has neither a terminal nor a redirected output here, so what
 // is timed is the program's own drawing, not curses or a write().
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/find.hpp"
 #include "app/main_menu.hpp"
 #include "app/program_state.hpp"
+#include "commands/find_index.hpp"
 #include "console/console.hpp"
 #include "console/devices/device.hpp"
 #include "large_catalogue.hpp"
@@ -38,10 +49,10 @@ constexpr float kSelection = 50;
 struct MenuFixture {
     NoKeys keys;
     console::Console console{console::ConsoleDevices{keys}};
-    app::Session session{console, large_catalogue().catalogue(), large_catalogue().directory(),
-                         app::ProgramState{}};
+    app::Session session;
 
-    MenuFixture() {
+    explicit MenuFixture(LargeCatalogue& catalogue = large_catalogue())
+        : session{console, catalogue.catalogue(), catalogue.directory(), app::ProgramState{}} {
         session.state.selection = kSelection;
         session.rebuild_view();
     }
@@ -81,6 +92,35 @@ void BM_MenuPassOverRebuild(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_MenuPassOverRebuild);
+
+// The keys of a find typed one after another, each key's whole text: from
+// a text every link holds to one only a few do.
+constexpr std::array<std::string_view, 10> kTyped = {
+    "w", "wo", "wor", "worl", "world", "world ", "world 3", "world 32", "world 321", "world 3210",
+};
+
+void BM_FindKeyOverRebuild(benchmark::State& state) {
+    MenuFixture fixture(sound_catalogue());
+    fixture.session.menu = app::MenuKind::player;
+    const commands::FindIndex index = commands::FindIndex::build(sound_catalogue().catalogue());
+    std::vector<std::size_t> matches;
+    std::size_t typed = 0;
+    time_against_floor(
+        state, {"find_key", "rebuild"},
+        [&] {
+            const std::string_view text = kTyped[typed];
+            typed = (typed + 1) % kTyped.size();
+            index.find(text, matches);
+            app::draw_find(fixture.session, index, matches, 0, text);
+            benchmark::DoNotOptimize(fixture.console.screen());
+        },
+        [&] {
+            fixture.session.rebuild_view();
+            benchmark::DoNotOptimize(fixture.session.state.view);
+        });
+    state.counters["links"] = static_cast<double>(index.links().size());
+}
+BENCHMARK(BM_FindKeyOverRebuild);
 
 }  // namespace
 }  // namespace quorvel::bench

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quorvel [--resume]\n"
+    "Usage: quorvel [--resume] [--player]\n"
     "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
     "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
@@ -34,13 +34,26 @@ constexpr std::string_view kUsage =
     "            launching a world (the category, the one before it for Back,\n"
     "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
     "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
-    "            QUORVEL_RESUME=0\n";
+    "            QUORVEL_RESUME=0\n"
+    "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
+    "            it adds to the menu's keys:\n"
+    "              Down, Up        move as + and -\n"
+    "              PgDn, PgUp      move by the window's five links\n"
+    "              Home, End       go to the first, the last link\n"
+    "              M               the main category, as m\n"
+    "              /               find a link of any category by name or address:\n"
+    "                              Up, Down, PgUp, PgDn move among the matches,\n"
+    "                              Enter uses one as Space would, Esc or Ctrl-C\n"
+    "                              leaves with nothing changed\n"
+    "              r               the last 20 worlds launched here, newest first\n"
+    "            Back (3) returns to the link it left, and the row under the list\n"
+    "            shows the selected link's address\n";
 
-// Whether the run is to come back where the last one left off. Like every
+// Whether the run was given `option` (--resume, --player). Like every
 // argument the catalogue run does not know, anything else is ignored.
-bool wants_resume(int argc, char** argv) {
+bool has_option(int argc, char** argv, std::string_view option) {
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--resume") {
+        if (std::string_view(argv[i]) == option) {
             return true;
         }
     }
@@ -54,10 +67,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && tools::is_tool_name(argv[1])) {
         return tools::run_tool(argc, argv);
     }
-    // Only these two are answered alone, and --resume changes where the
-    // menu starts; anything else is ignored and the catalogue starts as usual
-    // (a start batch that passes something along must still get the launch
-    // batch emptied).
+    // Only these two are answered alone, --resume changes where the menu
+    // starts and --player adds the player's keys; anything else is ignored and the catalogue starts
+    // as usual (a start batch that passes something along must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
         return 0;
@@ -67,11 +79,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Only with --resume does the program read its environment at all.
+    // Only with --resume or --player does the program read its environment
+    // at all.
     std::optional<app::PlaceStore> places;
-    if (wants_resume(argc, argv)) {
+    if (has_option(argc, argv, "--resume")) {
         places =
             app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    }
+    app::RunOptions options;
+    std::optional<app::RecentStore> recent;
+    if (has_option(argc, argv, "--player")) {
+        options.menu = app::MenuKind::player;
+        recent = app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                 std::getenv("HOME"));
     }
 
     console::install_signal_handlers();
@@ -112,7 +132,9 @@ int main(int argc, char** argv) {
     console::Console con({*keys, terminal ? &*terminal : nullptr, output ? &*output : nullptr});
     console::Ending ending;
     try {
-        app::run(con, ".", places ? &*places : nullptr);
+        options.places = places ? &*places : nullptr;
+        options.recent = recent ? &*recent : nullptr;
+        app::run(con, ".", options);
     } catch (const console::Ending& caught) {
         ending = caught;
     } catch (const std::bad_alloc&) {

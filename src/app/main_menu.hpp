@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "app/program_state.hpp"
 #include "app/resume.hpp"
@@ -13,13 +14,31 @@ namespace quorvel::app {
 // Draws one pass of the menu: title, category, the link window, commands.
 void draw_menu(Session& session);
 
+// The parts of a pass, for the find, which draws its matches in the window:
+// the title and the category on show with the empty row after them; one
+// row of the window; the selected link's address on the row under the
+// window (the player's menu); the command list with its empty row.
+void draw_heading(Session& session);
+void draw_window_line(console::Console& console, std::string_view name, bool selected);
+void draw_address_line(Session& session, const catalogue::AddressField& address);
+void draw_commands(console::Console& console);
+
 // Runs one pass: draw, read a key, dispatch it.
 void menu_pass(Session& session);
 
+// What the options of a run change.
+struct RunOptions {
+    // With --resume, the menu starts where the last run here left off, and
+    // Exit and a launch keep the place here for the next run.
+    const PlaceStore* places = nullptr;
+    // --player: the player's menu, with its recently-played list kept in
+    // `recent` (none when no state directory is known).
+    MenuKind menu = MenuKind::original;
+    const RecentStore* recent = nullptr;
+};
+
 // Start-up in `directory`, then the menu for ever. Leaves only by an Ending.
-// With `places` (--resume), the menu starts where the last run here left
-// off, and Exit and a launch keep the place for the next run.
 [[noreturn]] void run(console::Console& console, const std::filesystem::path& directory,
-                      const PlaceStore* places = nullptr);
+                      const RunOptions& options = {});
 
 }  // namespace quorvel::app

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
+#include "app/recent.hpp"
 #include "app/resume.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/category_view.hpp"
@@ -12,6 +14,9 @@
 
 namespace quorvel::app {
 
+// The links the menu's window shows at once, the selection in the middle.
+inline constexpr int kWindowHeight = 5;
+
 // Every counter, position and category number is a single-precision real,
 // rounded to nearest, ties to even, where it becomes a record number or a
 // list position.
@@ -19,10 +24,24 @@ struct ProgramState {
     console::Single current_category = 0;   // 0 is the main category
     console::Single previous_category = 0;  // the one shown before the last change, for Back
     console::Single selection = 1;          // 1-based position of the highlighted link
+    // The selection the previous category had when it was left, to which
+    // the player's Back returns (the original menu's Back starts at 1).
+    console::Single previous_selection = 1;
+    // The player's recently-played list is on show in place of the current
+    // category (whose selection is kept here meanwhile), listing
+    // recent_links in the view.
+    bool recent_on_show = false;
+    console::Single selection_under_recent = 1;
+    std::vector<RecentLink> recent_links;
     catalogue::CategoryView view;
     catalogue::CategoryRecord category_buffer;
     catalogue::LinkRecord link_buffer;
 };
+
+// Which menu runs: the original one, or the player's (--player), which adds
+// the find, more moving keys, Back to the place left, the recently-played
+// list and the selected link's address.
+enum class MenuKind { original, player };
 
 struct Session {
     console::Console& console;
@@ -32,6 +51,10 @@ struct Session {
     ProgramState state;
     // With --resume, where the place is kept between runs; otherwise none.
     const PlaceStore* places = nullptr;
+    MenuKind menu = MenuKind::original;
+    // With the player's menu, where the recently-played list is kept (none
+    // when no state directory is known: the list then stays empty).
+    const RecentStore* recent = nullptr;
 
     void rebuild_view() {
         state.view = catalogue::load_category_view(catalogue, state.current_category);
@@ -42,8 +65,15 @@ struct Session {
     // launch of a world, the two endings the next run comes back from.
     void keep_place() const {
         if (places != nullptr) {
-            places->save({state.current_category, state.previous_category, state.selection});
+            places->save(place());
         }
+    }
+
+    // Where the menu is: the category on show (the one under the
+    // recently-played list while that is on show) with its selection.
+    Place place() const {
+        return {state.current_category, state.previous_category,
+                state.recent_on_show ? state.selection_under_recent : state.selection};
     }
 };
 

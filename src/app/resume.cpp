@@ -44,10 +44,10 @@ constexpr char kLineEnd = '\n';
 
 constexpr std::string_view kStateFolder = "quorvel";
 constexpr std::string_view kStateHomeUnderHome = ".local/state";
-constexpr std::string_view kStateFileExtension = ".state";
 
-// Far more than the header, three numbers and the longest path take; a
-// larger file is not one this program wrote.
+// Far more than the header, three numbers and the longest path take, or
+// the recently-played list's 20 links; a larger file is not one this
+// program wrote.
 constexpr std::size_t kLargestStateFile = 16384;
 
 // The shortest text that reads back as exactly `value`.
@@ -193,18 +193,19 @@ std::optional<fs::path> state_directory(const char* xdg_state_home, const char* 
     return std::nullopt;
 }
 
-std::string state_file_name(std::string_view directory) {
+std::string state_file_name(std::string_view directory, std::string_view extension) {
     const std::uint64_t hash = console::fnv1a(directory);
     std::array<char, 16> digits{};
     const std::to_chars_result result =
         std::to_chars(digits.data(), digits.data() + digits.size(), hash, 16);
     std::string name(digits.size() - static_cast<std::size_t>(result.ptr - digits.data()), '0');
     name.append(digits.data(), result.ptr);
-    return name.append(kStateFileExtension);
+    return name.append(extension);
 }
 
-std::optional<PlaceStore> PlaceStore::for_directory(const fs::path& catalogue_directory,
-                                                    const char* xdg_state_home, const char* home) {
+std::optional<StateFile> state_file_for(const fs::path& catalogue_directory,
+                                        const char* xdg_state_home, const char* home,
+                                        std::string_view extension) {
     const std::optional<fs::path> folder = state_directory(xdg_state_home, home);
     if (!folder) {
         return std::nullopt;
@@ -214,14 +215,14 @@ std::optional<PlaceStore> PlaceStore::for_directory(const fs::path& catalogue_di
     if (error) {
         return std::nullopt;
     }
-    return PlaceStore(*folder / state_file_name(real.string()), real.string());
+    return StateFile{*folder / state_file_name(real.string(), extension), real.string()};
 }
 
-std::optional<Place> PlaceStore::load() const {
+std::optional<std::string> read_state_text(const fs::path& file) {
     // Only a regular file is read, so that nothing else at the name (a
     // FIFO, a directory) can hold up the start or be taken for a state:
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    const int fd = console::open_file(file_.c_str(), O_RDONLY | O_NONBLOCK);
+    const int fd = console::open_file(file.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -233,14 +234,36 @@ std::optional<Place> PlaceStore::load() const {
     if (!read || text.size() > kLargestStateFile) {
         return std::nullopt;
     }
-    return parse_place(text, directory_);
+    return text;
+}
+
+void write_state_text(const fs::path& file, const std::string& text) {
+    if (!make_folders(file.parent_path())) {
+        return;
+    }
+    replace_file(file, text);
+}
+
+std::optional<PlaceStore> PlaceStore::for_directory(const fs::path& catalogue_directory,
+                                                    const char* xdg_state_home, const char* home) {
+    std::optional<StateFile> file =
+        state_file_for(catalogue_directory, xdg_state_home, home, kPlaceExtension);
+    if (!file) {
+        return std::nullopt;
+    }
+    return PlaceStore(std::move(*file));
+}
+
+std::optional<Place> PlaceStore::load() const {
+    const std::optional<std::string> text = read_state_text(file_);
+    if (!text) {
+        return std::nullopt;
+    }
+    return parse_place(*text, directory_);
 }
 
 void PlaceStore::save(const Place& place) const {
-    if (!make_folders(file_.parent_path())) {
-        return;
-    }
-    replace_file(file_, format_place(place, directory_));
+    write_state_text(file_, format_place(place, directory_));
 }
 
 }  // namespace quorvel::app

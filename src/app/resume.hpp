@@ -55,8 +55,34 @@ std::optional<std::filesystem::path> state_directory(const char* xdg_state_home,
 
 // The state file's name for the catalogue directory whose real path is
 // `directory`: a hash of the path, so that each directory has a file of its
-// own (the path inside the file tells a rare collision apart).
-std::string state_file_name(std::string_view directory);
+// own (the path inside the file tells a rare collision apart), and the
+// extension of the kind of state (the place's, or the recently-played
+// list's).
+inline constexpr std::string_view kPlaceExtension = ".state";
+std::string state_file_name(std::string_view directory,
+                            std::string_view extension = kPlaceExtension);
+
+// A state file of the catalogue in `catalogue_directory`: where it lives,
+// and the directory's real path, which the file's text holds.
+struct StateFile {
+    std::filesystem::path file;
+    std::string directory;
+};
+
+// The state file with `extension` for the catalogue in `catalogue_directory`,
+// or nullopt when its real path or the state directory cannot be known.
+std::optional<StateFile> state_file_for(const std::filesystem::path& catalogue_directory,
+                                        const char* xdg_state_home, const char* home,
+                                        std::string_view extension);
+
+// A state file's whole text; nullopt when it is missing, not a regular
+// file, unreadable or larger than any state this program writes.
+std::optional<std::string> read_state_text(const std::filesystem::path& file);
+
+// Writes a state file whole, through a temporary file renamed into place
+// (creating the state directory, mode 0700, when missing). When that fails,
+// the old file (if any) stays as it was and nothing is said.
+void write_state_text(const std::filesystem::path& file, const std::string& text);
 
 class PlaceStore {
   public:
@@ -77,8 +103,8 @@ class PlaceStore {
     const std::filesystem::path& file() const { return file_; }
 
   private:
-    PlaceStore(std::filesystem::path file, std::string directory)
-        : file_(std::move(file)), directory_(std::move(directory)) {}
+    explicit PlaceStore(StateFile file)
+        : file_(std::move(file.file)), directory_(std::move(file.directory)) {}
 
     std::filesystem::path file_;
     std::string directory_;  // the catalogue directory's real path

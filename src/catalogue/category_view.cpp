@@ -69,6 +69,8 @@ CategoryView load_category_view(Catalogue& catalogue, float current_category) {
             if (matches < static_cast<std::int64_t>(kViewCapacity)) {
                 ViewEntry& entry = view.entries[static_cast<std::size_t>(matches)];
                 std::copy_n(record.begin(), kNameWidth, entry.name.begin());
+                std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
+                            entry.address.begin());
                 entry.record = static_cast<std::int16_t>(number);
             }
             ++matches;

@@ -1,6 +1,6 @@
 // The links of the current category, in record order: what the menu lists.
-// It holds names and record numbers only; commands read a listed link afresh
-// by its record number.
+// It holds names, addresses and record numbers as the rebuild read them;
+// commands read a listed link afresh by its record number.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@ inline constexpr std::int64_t kLastListableRecord = 32767;
 struct ViewEntry {
     NameField name{};
     std::int16_t record = 0;
+    AddressField address{};  // shown under the window by the player's menu
 };
 
 struct CategoryView {

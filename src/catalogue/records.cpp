@@ -9,7 +9,6 @@ namespace quorvel::catalogue {
 
 namespace {
 
-constexpr std::size_t kLinkAddressOffset = kLinkCategoryOffset + 2;
 constexpr unsigned kByteBits = 8;
 constexpr unsigned kByteMask = 0xFF;
 

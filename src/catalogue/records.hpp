@@ -40,6 +40,8 @@ LinkRecord decode_link(std::span<const char, kLinkRecordSize> bytes);
 
 // Where the link's category field lies in its record.
 inline constexpr std::size_t kLinkCategoryOffset = kNameWidth;
+// ... and its address.
+inline constexpr std::size_t kLinkAddressOffset = kLinkCategoryOffset + 2;
 
 // A signed 16-bit integer stored low byte first, as the link file (and a
 // world file's header) hold them, whatever the host's byte order.

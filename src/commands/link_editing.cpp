@@ -21,6 +21,8 @@ constexpr std::string_view kLinkNamePrompt = "Link Name :";
 constexpr std::string_view kAddressPrompt = "Address (use %c then number for a category) :";
 constexpr std::string_view kNewAddressPrompt =
     "New Link Address (use %c then number for a category) :";
+constexpr std::string_view kChangedElsewhere =
+    "This link was changed by another program; nothing was written";
 
 // What a command does to the selected link: the prompt it asks (none for
 // Delete) and how the answer changes the record.
@@ -36,8 +38,10 @@ struct SelectedLinkChange {
 // link nothing is read or written, so a record of another category or a
 // deleted slot is never touched. When the record no longer holds the link
 // the view listed (another program renamed, deleted or reused it), before
-// the prompt or while it was open, nothing is written and the view is
-// rebuilt, so the catalogue shows as it now is.
+// the prompt or while it was open, nothing is written: the prompt is still
+// asked and answered as usual, so that what the user types for it never
+// runs as menu commands, and a line says why nothing happened and waits for
+// a key before the view is rebuilt to show the catalogue as it now is.
 void change_selected_link(app::Session& session, const SelectedLinkChange& change) {
     const catalogue::ViewEntry* listed = session.state.view.entry_at(session.state.selection);
     if (listed == nullptr) {
@@ -48,14 +52,11 @@ void change_selected_link(app::Session& session, const SelectedLinkChange& chang
     const float category = session.state.current_category;
     catalogue::LinkRecord& link = session.state.link_buffer;
     link = session.catalogue.read_link(entry.record);
-    if (!catalogue::still_listed(entry, category, link)) {
-        session.rebuild_view();
-        return;
-    }
     std::string answer;
     if (!change.prompt.empty()) {
         answer = session.console.input_field(change.prompt, change.width);
     }
+    bool written = false;
     {
         const catalogue::CatalogueLock lock(session.catalogue);
         link = session.catalogue.read_link(entry.record);
@@ -63,7 +64,12 @@ void change_selected_link(app::Session& session, const SelectedLinkChange& chang
             change.apply(link, answer);
             session.catalogue.write_link(entry.record, link);
             session.catalogue.flush();
+            written = true;
         }
+    }
+    if (!written) {
+        session.console.print_line(kChangedElsewhere);
+        session.console.read_key();
     }
     session.rebuild_view();
 }

@@ -107,6 +107,18 @@ Key Console::read_key() {
     }
 }
 
+Key Console::read_field_key(int row, int column, bool insert_mode) {
+    screen_.move_cursor(row, column);
+    show(insert_mode ? CursorShape::block : CursorShape::underline);
+    return wait_for_key();
+}
+
+void Console::beep(int count) {
+    for (int i = 0; i < count && devices_.display != nullptr; ++i) {
+        devices_.display->beep();
+    }
+}
+
 void Console::write_unwrapped(std::string_view text) {
     for (const char c : text) {
         screen_.put_glyph(static_cast<std::uint8_t>(c));
@@ -135,9 +147,7 @@ std::string Console::edit_line() {
         draw_field(screen_, area, editor);
         show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
         result = editor.handle(wait_for_key());
-        for (int beeps = editor.take_beeps(); beeps > 0 && devices_.display != nullptr; --beeps) {
-            devices_.display->beep();
-        }
+        beep(editor.take_beeps());
     }
     draw_field(screen_, area, editor);
     screen_.add_to_transcript(editor.text());

@@ -52,6 +52,14 @@ class Console {
     // Waits for a key and returns it.
     Key read_key();
 
+    // For a field its caller draws itself, such as the menu's find: shows
+    // the screen with a field's cursor at (row, column), a block in insert
+    // mode and an underline otherwise, and waits for a key. A redirected
+    // input gives its bytes one key each here too.
+    Key read_field_key(int row, int column, bool insert_mode);
+    // Sounds `count` beeps on the terminal (a field's refused keys).
+    void beep(int count);
+
     // The last steps of an ending after a failure or a break: the report
     // line (failures only) and, on a terminal, "Hit any key to return to
     // system" with its wait. Any ending flushes what was printed.

@@ -40,7 +40,7 @@ std::string_view status_word(const Survey& found, std::size_t at) {
 void list_tsv(const Survey& found, ToolOutput& output) {
     std::ostream& out = output.out;
     const auto text = [&](std::string_view field) {
-        return shown(without_fill(field), output.charset);
+        return shown(catalogue::without_fill(field), output.charset);
     };
     out << "categ.dat\t0\tcategory\t0\t" << kMainCategoryName << "\t\treached\n";
     for (std::size_t at = 0; at < found.categories.size(); ++at) {
@@ -69,7 +69,7 @@ void list_people(const Survey& found, ToolOutput& output) {
     std::ostream& out = output.out;
     // A name in its 30 columns: every byte shows as one character.
     const auto name_column = [&](const catalogue::NameField& name) {
-        const std::string_view text = without_fill(catalogue::field_text(name));
+        const std::string_view text = catalogue::without_fill(catalogue::field_text(name));
         return shown(text, output.charset) + std::string(catalogue::kNameWidth - text.size(), ' ');
     };
     const auto link_line = [&](std::size_t at, bool with_mark) {
@@ -77,7 +77,7 @@ void list_people(const Survey& found, ToolOutput& output) {
         std::string line = "  " + std::to_string(at + 1);
         line.resize(std::max<std::size_t>(line.size(), 8), ' ');
         line += "  " + name_column(link.name) + "  " +
-                shown(without_fill(catalogue::field_text(link.address)), output.charset);
+                shown(catalogue::without_fill(catalogue::field_text(link.address)), output.charset);
         if (with_mark && found.listing[at] != Listing::listed) {
             line += "  [" + listing_reason(found.listing[at], link.category, found) + "]";
         }
@@ -99,10 +99,10 @@ void list_people(const Survey& found, ToolOutput& output) {
     }
     for (std::size_t number = 0; number < members.size(); ++number) {
         out << "Category " << number << "  "
-            << (number == 0
-                    ? std::string(kMainCategoryName)
-                    : shown(without_fill(catalogue::field_text(found.categories[number - 1].name)),
-                            output.charset));
+            << (number == 0 ? std::string(kMainCategoryName)
+                            : shown(catalogue::without_fill(
+                                        catalogue::field_text(found.categories[number - 1].name)),
+                                    output.charset));
         if (!found.reached[number]) {
             out << "  [no link from the main category reaches it]";
         }

@@ -1,7 +1,8 @@
 // Regression tests for drawing the menu's window of links from selections at
 // the far ends of the single-precision range, found by fuzzing the menu
 // screen: there, adding 1 to a position no longer changes it, and the window
-// must still end after its five positions.
+// must still end after its five positions. Also the player's menu's row
+// under the window, the selected link's address.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +80,46 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"huge_negative", -1e30f, {}, -1}, WindowCase{"infinity", kInfinity, {}, -1},
         WindowCase{"negative_infinity", -kInfinity, {}, -1}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.label; });
+
+// The player's menu shows the selected link's address on the row under the
+// window; a category link says where it leads. The catalogue has two
+// categories, "Dungeons" (1) and "Nowhere Else" (2).
+TEST(DrawPlayersMenu, TheRowUnderTheWindowShowsTheSelectedLinksAddress) {
+    struct AddressCase {
+        std::string address;
+        std::string row;
+    };
+    const std::vector<AddressCase> cases = {
+        {"worlds/TOWN", "Address: worlds/TOWN"},
+        {"%c1", "Address: %c1  (category 1, Dungeons)"},
+        {"%c2", "Address: %c2  (category 2, Nowhere Else)"},
+        {"%c0", "Address: %c0  (category 0, Main Category)"},
+        {"%c3", "Address: %c3  (leads nowhere)"},
+        {"%c-1", "Address: %c-1  (leads nowhere)"},
+        // A fraction shows a list, but none of a category's own.
+        {"%c1.5", "Address: %c1.5"},
+        // Using it would end the program with "Overflow": nothing said.
+        {"%c1e99", "Address: %c1e99"},
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        testing::TempDir dir;
+        dir.write(catalogue::kCategoryFileName,
+                  testing::category_record("Dungeons") + testing::category_record("Nowhere Else"));
+        dir.write(catalogue::kLinkFileName, testing::link_record("Link", 0, c.address));
+        testing::ScriptedKeys keys;
+        console::Console console(console::ConsoleDevices{keys});
+        catalogue::Catalogue catalogue(dir.path());
+        Session session{console, catalogue, dir.path(), ProgramState{}};
+        session.menu = MenuKind::player;
+        session.rebuild_view();
+        draw_menu(session);
+        // Rows 0 to 3 the title and the category, row 4 the link.
+        EXPECT_EQ(console.screen().row_text(5), testing::blank_filled(c.row, console::kColumns));
+        EXPECT_EQ(console.screen().row_text(6),
+                  testing::blank_filled("1. Rename Category", console::kColumns));
+    }
+}
 
 }  // namespace
 }  // namespace quorvel::app

@@ -191,8 +191,10 @@ TEST(LinkEditingCommands, SelectionOnNoListedLinkReadsAndWritesNothing) {
 
 TEST(LinkEditingCommands, ALinkChangedSinceTheViewWasBuiltIsLeftAsItNowIs) {
     // The view lists Alpha@1 and Bravo@3 with Bravo selected; then another
-    // program changes record 3. The command asks nothing, writes nothing and
-    // rebuilds the view.
+    // program changes record 3. A command with a prompt still asks it and
+    // reads the answer, so the typed answer never reaches the menu; none
+    // writes anything. Each says so on one line, waits for a key (here
+    // "6", which must not delete) and rebuilds the view.
     struct Change {
         std::string label;
         std::string record_three;
@@ -203,24 +205,37 @@ TEST(LinkEditingCommands, ALinkChangedSinceTheViewWasBuiltIsLeftAsItNowIs) {
         {"MovedToAnotherCategory", link_record("Bravo", 2, "BRAVO.ZZT"), "1: Alpha@1"},
         {"Deleted", link_record("Bravo", -1, "BRAVO.ZZT"), "1: Alpha@1"},
     };
-    const std::vector<std::pair<std::string, Command>> commands = {
-        {"rename_link", rename_link},
-        {"delete_link", delete_link},
-        {"change_address", change_address},
+    struct Asked {
+        std::string name;
+        Command command;
+        std::vector<std::string> screen_after;
     };
-    for (const auto& [name, command] : commands) {
+    const std::string refused = "This link was changed by another program; nothing was written";
+    const std::vector<Asked> commands = {
+        {"rename_link", rename_link, {"New Link Name :Level 6", refused, ""}},
+        {"delete_link", delete_link, {refused, ""}},
+        {"change_address",
+         change_address,
+         {"New Link Address (use %c then number for a category) :Level 6", refused, ""}},
+    };
+    for (const Asked& asked : commands) {
         for (const Change& change : changes) {
-            SCOPED_TRACE(name + " " + change.label);
+            SCOPED_TRACE(asked.name + " " + change.label);
             testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
             bench.show(0, 2);
             const std::string changed = kAlpha + kGone + change.record_three + kInTwo;
             bench.dir.write("grec.dat", changed);
+            if (asked.screen_after.size() == 3) {
+                bench.type({"Level 6"});
+            }
+            bench.keys.add(console::ordinary_key('6'));
             bench.keys.add(kMarkerKey);
-            command(bench.session());
+            asked.command(bench.session());
             EXPECT_EQ(bench.dir.read("grec.dat"), changed);
             EXPECT_EQ(listing(bench.state().view), change.listing_after);
             EXPECT_EQ(bench.state().selection, 2);
-            EXPECT_EQ(bench.screen_rows(1), std::vector<std::string>{""});
+            EXPECT_EQ(bench.screen_rows(static_cast<int>(asked.screen_after.size())),
+                      asked.screen_after);
             EXPECT_EQ(bench.console.read_key(), kMarkerKey);
         }
     }

@@ -1430,6 +1430,9 @@ std::string run_output(const std::string& output, int run) {
 const std::string kWorldsHeading = category_title("Worlds", " 1 ");
 const std::string kShelfHeading = category_title("Shelf", " 2 ");
 
+// The transcripts of the place's tests are those of the original menu.
+const std::string kOriginalMenu = "QUORVEL_PLAYER=0";
+
 // Run 1: into Shelf, into Worlds, "+" to its second link, Space. Run 2
 // comes back there: "+" and Space go on from it. Run 3 comes back on the
 // third link; Back goes where it went before the games, to Shelf; Exit.
@@ -1438,6 +1441,7 @@ TEST(Cycle, AfterAGameTheCatalogueIsBackWhereItWas) {
     resume_catalogue(cycle);
     cycle.use_game();
     cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+    cycle.environment.push_back(kOriginalMenu);
     const ProcessResult result = cycle.run("x  + x+ x34");
     ASSERT_TRUE(result.exited) << result.errors;
     EXPECT_EQ(result.exit_code, 0);
@@ -1472,6 +1476,7 @@ TEST(Cycle, QuorvelResumeZeroStartsEachRunInTheMainCategory) {
         resume_catalogue(cycle);
         cycle.use_game();
         cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+        cycle.environment.push_back(kOriginalMenu);
         if (c.setting) {
             cycle.environment.push_back("QUORVEL_RESUME=" + *c.setting);
         }
@@ -1486,6 +1491,36 @@ TEST(Cycle, QuorvelResumeZeroStartsEachRunInTheMainCategory) {
     }
 }
 
+// The script passes --player unless QUORVEL_PLAYER=0: the player's menu
+// shows the selected link's address under the window.
+TEST(Cycle, QuorvelPlayerZeroRunsTheOriginalMenu) {
+    struct Case {
+        std::optional<std::string> setting;
+        bool player;
+    };
+    const std::vector<Case> cases = {
+        {.setting = std::nullopt, .player = true},
+        {.setting = "1", .player = true},
+        {.setting = "0", .player = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? "QUORVEL_PLAYER=" + *c.setting : "unset");
+        Cycle cycle;
+        resume_catalogue(cycle);
+        cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+        if (c.setting) {
+            cycle.environment.push_back("QUORVEL_PLAYER=" + *c.setting);
+        }
+        const ProcessResult result = cycle.run("x4");
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(run_output(result.output, 1),
+                  c.player ? player_pass(kMainTitle, listed({"Shelf"}),
+                                         "Address: %c2  (category 2, Shelf)")
+                           : menu_pass(kMainTitle, listed({"Shelf"})));
+    }
+}
+
 // A state directory that cannot be made: the game still runs and the cycle
 // goes on as without the option.
 TEST(Cycle, AStateThatCannotBeWrittenStopsNoLaunch) {
@@ -1494,6 +1529,7 @@ TEST(Cycle, AStateThatCannotBeWrittenStopsNoLaunch) {
     cycle.use_game();
     cycle.dir.write("blocked", "");
     cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "blocked/state").string());
+    cycle.environment.push_back(kOriginalMenu);
     const ProcessResult result = cycle.run("x  + x4");
     ASSERT_TRUE(result.exited) << result.errors;
     EXPECT_EQ(result.exit_code, 0);

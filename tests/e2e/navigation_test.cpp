@@ -29,11 +29,6 @@ std::string last_pass(const std::string& output) {
     return at == std::string::npos ? std::string("(no pass)") : output.substr(at);
 }
 
-// The launch batch for one address as stored in its 40-character field.
-std::string armed(std::string_view address) {
-    return "zzt.exe " + blank_filled(address, kAddressWidth) + "\r\nquorvel.bat\r\n";
-}
-
 // A category file of `count` records named "Cat 1", "Cat 2" ...
 std::string categories(int count) {
     std::string bytes;

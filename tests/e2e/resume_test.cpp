@@ -218,9 +218,14 @@ TEST(ResumeHelp, TheUsageTellsOfTheOptionAndTheScriptsSetting) {
     const ProcessResult result = run_process({program_path(), "--help"}, options);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(result.output.starts_with("Usage: quorvel [--resume]\n")) << result.output;
+    EXPECT_TRUE(result.output.starts_with("Usage: quorvel [--resume] [--player]\n"))
+        << result.output;
     EXPECT_NE(result.output.find("QUORVEL_RESUME=0"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("~/.local/state/quorvel/"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("QUORVEL_PLAYER=0"), std::string::npos) << result.output;
+    for (const std::string key : {"Down, Up", "PgDn, PgUp", "Home, End", "M ", "/ ", "r "}) {
+        EXPECT_NE(result.output.find("\n              " + key), std::string::npos) << key;
+    }
     EXPECT_FALSE(dir.exists("rzp.bat"));
 }
 

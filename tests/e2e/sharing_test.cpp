@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLinkBytes = 72;
 const std::string kMenuEnd = "+ and - to move";
 const std::string kReportModule = " in module QUORVEL  at address ";
+const std::string kChangedElsewhere = "This link was changed by another program";
 
 std::string program_on_terminal() {
     return "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'";
@@ -192,13 +193,17 @@ TEST_F(Sharing, TwoInstancesInterleavedAtEachWritingCommandLoseNothing) {
          .a_lists = {},
          .links_after = link_record("Town", -1, "TOWN") + link_record("Caves", -1, "CAVES"),
          .categories_after = kDungeons},
-        // The stale selection, found before the prompt: nothing is asked,
-        // and the answer's keys do nothing at the menu.
+        // The stale selection, changed before the prompt: the prompt is
+        // still asked and its answer read, so the answer's keys never run
+        // as menu commands (the "6" of the answer would delete, its Space
+        // launch); the refusal is said and waits for a key.
         {.label = "RenameLinkOfAReusedSlot",
          .links = kTown + kCaves,
          .categories = kDungeons,
          .b_input = b_reuses_town,
-         .a_rest = "2Village\r",
+         .a_rest = "2Level 6\r",
+         .a_shows_after = kChangedElsewhere,
+         .a_then = "k",
          .a_lists = {"Theirs", "Caves"},
          .links_after = reused,
          .categories_after = kDungeons},
@@ -210,6 +215,8 @@ TEST_F(Sharing, TwoInstancesInterleavedAtEachWritingCommandLoseNothing) {
          .a_shows = "New Link Name :",
          .b_input = b_reuses_town,
          .a_rest = "Village\r",
+         .a_shows_after = kChangedElsewhere,
+         .a_then = "k",
          .a_lists = {"Theirs", "Caves"},
          .links_after = reused,
          .categories_after = kDungeons},
@@ -220,6 +227,8 @@ TEST_F(Sharing, TwoInstancesInterleavedAtEachWritingCommandLoseNothing) {
          .a_shows = "New Link Address",
          .b_input = b_reuses_town,
          .a_rest = "HAMLET\r",
+         .a_shows_after = kChangedElsewhere,
+         .a_then = "k",
          .a_lists = {"Theirs", "Caves"},
          .links_after = reused,
          .categories_after = kDungeons},
@@ -228,8 +237,21 @@ TEST_F(Sharing, TwoInstancesInterleavedAtEachWritingCommandLoseNothing) {
          .categories = kDungeons,
          .b_input = b_reuses_town,
          .a_rest = "6",
+         .a_shows_after = kChangedElsewhere,
+         .a_then = "6",
          .a_lists = {"Theirs", "Caves"},
          .links_after = reused,
+         .categories_after = kDungeons},
+        // Deleted only, before the prompt: the slot stays deleted.
+        {.label = "ChangeAddressOfADeletedLink",
+         .links = kTown + kCaves,
+         .categories = kDungeons,
+         .b_input = "x64",
+         .a_rest = "8Level 6 \r",
+         .a_shows_after = kChangedElsewhere,
+         .a_then = " ",
+         .a_lists = {"Caves"},
+         .links_after = link_record("Town", -1, "TOWN") + kCaves,
          .categories_after = kDungeons},
         // Space on it neither launches B's link nor A's.
         {.label = "UseOfAReusedSlot",

@@ -6,12 +6,10 @@
 // TERM=dumb and TERM=vt100.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/both_outputs.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -35,17 +33,6 @@ const std::vector<std::string> kKeypadSix = {"1b", "4f", "76"};
 const std::vector<std::string> kKeypadFour = {"1b", "4f", "74"};
 const std::vector<std::string> kKeypadEnter = {"1b", "4f", "4d"};
 
-enum class Output { terminal, file };
-
-struct OutputCase {
-    const char* label;
-    Output output;
-};
-
-void PrintTo(const OutputCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
   protected:
     void SetUp() override {
@@ -56,26 +43,11 @@ class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
 
     std::string command() const {
         std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'";
-        if (GetParam().output == Output::file) {
-            run += " > out.txt";
-        }
-        return run;
+        return with_output(run, GetParam().output);
     }
 
-    // Waits until the program shows `text`: on the terminal, or in the file
-    // its output goes to.
     bool wait_for(TmuxSession& tmux, const std::string& text) {
-        if (GetParam().output == Output::terminal) {
-            return tmux.wait_for_text(text);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (dir.exists("out.txt") && dir.read("out.txt").find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return wait_for_output(tmux, GetParam().output, dir, text);
     }
 
     void start(TmuxSession& tmux) {
@@ -160,9 +132,7 @@ TEST_P(TerminalKeys, KeypadEnterEndsTheField) {
     EXPECT_EQ(dir.read("grec.dat"), link_record("Kp", 0, "K.ZZT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys,
-                         ::testing::Values(OutputCase{"ScreenOnTheTerminal", Output::terminal},
-                                           OutputCase{"RedirectedToAFile", Output::file}),
+INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys, both_outputs(),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // On the curses screen the terminal is in keypad transmit mode, so tmux

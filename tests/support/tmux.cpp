@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -125,6 +126,23 @@ bool TmuxSession::wait_for_text(const std::string& text, std::chrono::millisecon
             return false;
         },
         timeout);
+}
+
+bool TmuxSession::wait_for_file_text(const std::filesystem::path& file, const std::string& text,
+                                     std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string held((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (held.find(text) != std::string::npos) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {

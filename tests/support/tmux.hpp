@@ -42,6 +42,11 @@ class TmuxSession {
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     bool wait_for_text(const std::string& text,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Polls `file`, where the program's standard output is redirected,
+    // until it holds `text` (true) or the time runs out (false).
+    static bool wait_for_file_text(
+        const std::filesystem::path& file, const std::string& text,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Waits until the command has ended; its exit status (128 + the signal
     // when a signal ended it), or -1 on timeout.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));

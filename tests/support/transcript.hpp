@@ -50,6 +50,13 @@ inline std::string menu_pass(const std::string& title, const std::string& window
     return kPassStart + title + "\r\n" + window + "\r\n" + kCommands;
 }
 
+// One pass of the player's menu with a link selected: the selected link's
+// address line takes the empty line under the window.
+inline std::string player_pass(const std::string& title, const std::string& window,
+                               const std::string& address_line) {
+    return kPassStart + title + "\r\n" + window + address_line + "\r\n" + kCommands;
+}
+
 // One menu pass with the main category on show.
 inline std::string main_pass(const std::string& window) {
     return menu_pass(kMainTitle, window);
@@ -59,6 +66,11 @@ inline std::string main_pass(const std::string& window) {
 inline std::string category_pass(std::string_view name, std::string_view number,
                                  const std::string& window) {
     return menu_pass(category_title(name, number), window);
+}
+
+// The launch batch for one address as stored in its 40-character field.
+inline std::string armed(std::string_view address) {
+    return "zzt.exe " + blank_filled(address, kAddressWidth) + "\r\nquorvel.bat\r\n";
 }
 
 // Runs the program in `dir` with `input` as its standard input.

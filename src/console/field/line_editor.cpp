@@ -1,6 +1,6 @@
 // The key handling of the field input's line editor. Each key string is first
 // mapped onto one editing action, then the action is applied to the line,
-// the cursor and the insert mode. The line never grows past kMaxLength and
+// the cursor and the insert mode. The line never grows past its maximum length and
 // the cursor never passes the end of the line, whatever keys arrive.
 //
 // Choices made where the key rules leave room:
@@ -189,12 +189,13 @@ struct Line {
     std::size_t& cursor;
     bool& insert;
     int& beeps;
+    std::size_t max_length;
 };
 
 // Writes one character at the cursor; false when the line is full.
 bool write(Line line, char c) {
     if (line.insert || line.cursor == line.text.size()) {
-        if (line.text.size() >= LineEditor::kMaxLength) {
+        if (line.text.size() >= line.max_length) {
             return false;
         }
         line.text.insert(line.cursor, 1, c);
@@ -296,7 +297,7 @@ void move_cursor(Line line, Action action) {
 }  // namespace
 
 LineEditor::Result LineEditor::handle(std::string_view key) {
-    const Line line{text_, cursor_, insert_, beeps_};
+    const Line line{text_, cursor_, insert_, beeps_, max_length_};
     const Action action = decode(key);
     switch (action) {
         case Action::accept:

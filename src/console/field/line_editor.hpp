@@ -19,6 +19,10 @@ class LineEditor {
         broke,     // Ctrl-C or Ctrl-Break: the program is to end with "*Break*"
     };
 
+    // A line of at most `max_length` characters (field input's lines take
+    // kMaxLength; the menu's find takes fewer, as it fits on one row).
+    explicit LineEditor(std::size_t max_length = kMaxLength) : max_length_(max_length) {}
+
     // Handles one key string (as poll_key returns them, with Ctrl-Break as
     // code 0 followed by scan code 0).
     Result handle(std::string_view key);
@@ -31,6 +35,7 @@ class LineEditor {
     int take_beeps();
 
   private:
+    std::size_t max_length_;
     std::string text_;
     std::size_t cursor_ = 0;
     bool insert_ = false;

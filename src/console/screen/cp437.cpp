@@ -127,4 +127,37 @@ char ascii_stand_in(std::uint8_t byte) {
     return static_cast<char>(byte);
 }
 
+namespace {
+
+// The lower-case letter of an upper-case code point among those the code
+// page shows, or the code point itself.
+char32_t lower_case(char32_t c) {
+    constexpr char32_t kCaseOffset = 0x20;
+    constexpr char32_t kGreekCaseOffset = 0x20;
+    const bool ascii_capital = c >= U'A' && c <= U'Z';
+    const bool latin_capital = c >= 0x00C0 && c <= 0x00DE && c != 0x00D7;  // not the times sign
+    if (ascii_capital || latin_capital) {
+        return c + kCaseOffset;
+    }
+    const bool greek_capital = c >= 0x0391 && c <= 0x03A9;
+    return greek_capital ? c + kGreekCaseOffset : c;
+}
+
+std::array<std::uint8_t, 256> make_fold_table() {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(i);
+        const std::optional<std::uint8_t> lower = byte_for(lower_case(glyph(byte)));
+        table[i] = lower.value_or(byte);
+    }
+    return table;
+}
+
+}  // namespace
+
+std::uint8_t fold_case(std::uint8_t byte) {
+    static const std::array<std::uint8_t, 256> kFolded = make_fold_table();
+    return kFolded[byte];
+}
+
 }  // namespace quorvel::console::cp437

@@ -85,5 +85,34 @@ TEST(Cp437AsciiStandIn, AlwaysPrintableAscii) {
     }
 }
 
+// Upper-case letters fold to the lower-case letter the code page shows,
+// where it has one; everything else stays.
+TEST(Cp437FoldCase, LettersFoldAsTheScreenShowsThem) {
+    struct FoldCase {
+        std::uint8_t byte;
+        std::uint8_t folded;
+    };
+    const std::vector<FoldCase> cases = {
+        {'A', 'a'},   {'Z', 'z'},   {'a', 'a'},   {'@', '@'},
+        {'[', '['},   {'5', '5'},   {0x80, 0x87},  // Ç to ç
+        {0x90, 0x82},                              // É to é
+        {0x8E, 0x84},                              // Ä to ä
+        {0x8F, 0x86},                              // Å to å
+        {0x92, 0x91},                              // Æ to æ
+        {0x99, 0x94},                              // Ö to ö
+        {0x9A, 0x81},                              // Ü to ü
+        {0xA5, 0xA4},                              // Ñ to ñ
+        {0xE4, 0xE5},                              // Σ to σ
+        {0xE8, 0xED},                              // Φ to φ
+        {0xE2, 0xE2},                              // Γ: the code page has no γ
+        {0xE1, 0xE1},                              // ß has no capital here
+        {0x9E, 0x9E},                              // ₧ is no letter
+        {0x01, 0x01}, {0xFF, 0xFF},
+    };
+    for (const FoldCase& c : cases) {
+        EXPECT_EQ(fold_case(c.byte), c.folded) << "byte " << static_cast<int>(c.byte);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::console::cp437

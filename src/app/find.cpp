@@ -1,0 +1,143 @@
+// The find's loop: the index is built once when the find opens; every key
+// either moves among the matches, ends the find, or edits the text, after
+// which the matches are found again and the first one selected.
+#include "app/find.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/main_menu.hpp"
+#include "commands/navigation.hpp"
+#include "console/field/line_editor.hpp"
+#include "console/keys/keys.hpp"
+
+namespace quorvel::app {
+
+namespace {
+
+constexpr std::string_view kFindPrompt = "Find :";
+
+// The selection after a moving key, or nullopt for a key that does not
+// move among the matches.
+std::optional<std::size_t> moved(const console::Key& key, std::size_t selected, std::size_t count) {
+    if (!console::is_extended(key) || count == 0) {
+        return std::nullopt;
+    }
+    const auto height = static_cast<std::size_t>(kWindowHeight);
+    const std::size_t last = count - 1;
+    switch (console::scan_of(key)) {
+        case console::Scan::down:
+            return std::min(selected + 1, last);
+        case console::Scan::up:
+            return selected == 0 ? 0 : selected - 1;
+        case console::Scan::page_down:
+            return std::min(selected + height, last);
+        case console::Scan::page_up:
+            return selected < height ? 0 : selected - height;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool leaves_find(const console::Key& key) {
+    return key == console::ordinary_key(console::code::kEsc) ||
+           key == console::ordinary_key(console::code::kCtrlC) ||
+           key == console::extended_key(console::Scan::ctrl_break);
+}
+
+// Enter on a match: its category on show with it selected, as if the player
+// had gone there from where the find began, then the link used as Space
+// uses it. A category link's category is then shown with Back leading to
+// where the find began.
+void use_match(Session& session, const commands::IndexedLink& match) {
+    const Place from = session.place();
+    commands::show_at(session, from, match.category, 1);
+    // The match's position as the view now lists it: another program may
+    // have changed the link file since the find began.
+    const catalogue::CategoryView& view = session.state.view;
+    const auto listed =
+        std::find_if(view.entries.begin(), view.entries.begin() + view.stored,
+                     [&](const catalogue::ViewEntry& entry) {
+                         return entry.record == match.record && entry.name == match.name;
+                     });
+    if (listed == view.entries.begin() + view.stored) {
+        return;
+    }
+    session.state.selection = static_cast<float>(listed - view.entries.begin() + 1);
+    const bool category_link = commands::is_category_link(catalogue::field_text(listed->address));
+    commands::use_link(session);
+    if (category_link) {
+        session.state.previous_category = from.current_category;
+        session.state.previous_selection = from.selection;
+    }
+}
+
+}  // namespace
+
+std::string find_row(std::string_view text, std::size_t match_count) {
+    std::string row(kFindPrompt);
+    row += text;
+    row.resize(static_cast<std::size_t>(kFindFieldColumn) + kFindLength + 2, ' ');
+    row += std::to_string(match_count);
+    row += match_count == 1 ? " match" : " matches";
+    return row;
+}
+
+void draw_find(Session& session, const commands::FindIndex& index,
+               const std::vector<std::size_t>& matches, std::size_t selected,
+               std::string_view text) {
+    console::Console& console = session.console;
+    draw_heading(session);
+    constexpr std::size_t kReach = kWindowHeight / 2;
+    const std::size_t first = selected < kReach ? 0 : selected - kReach;
+    const std::size_t end = std::min(matches.size(), selected + kReach + 1);
+    for (std::size_t i = first; i < end; ++i) {
+        draw_window_line(console, catalogue::field_text(index.links()[matches[i]].name),
+                         i == selected);
+    }
+    if (matches.empty()) {
+        console.print_line();
+    } else {
+        draw_address_line(session, index.links()[matches[selected]].address);
+    }
+    draw_commands(console);
+    console.print_text(find_row(text, matches.size()));
+}
+
+void find(Session& session) {
+    const commands::FindIndex index = commands::FindIndex::build(session.catalogue);
+    console::LineEditor editor(kFindLength);
+    std::vector<std::size_t> matches;
+    index.find(editor.text(), matches);
+    std::size_t selected = 0;
+    for (;;) {
+        draw_find(session, index, matches, selected, editor.text());
+        const int row = session.console.screen().cursor_row();
+        const console::Key key = session.console.read_field_key(
+            row, kFindFieldColumn + static_cast<int>(editor.cursor()), editor.insert_mode());
+        if (leaves_find(key)) {
+            return;
+        }
+        if (const std::optional<std::size_t> to = moved(key, selected, matches.size())) {
+            selected = *to;
+            continue;
+        }
+        const std::string before = editor.text();
+        const console::LineEditor::Result result = editor.handle(key);
+        session.console.beep(editor.take_beeps());
+        if (result == console::LineEditor::Result::accepted) {
+            if (!matches.empty()) {
+                use_match(session, index.links()[matches[selected]]);
+                return;
+            }
+            continue;
+        }
+        if (editor.text() != before) {
+            index.find(editor.text(), matches);
+            selected = 0;
+        }
+    }
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,203 @@
+// Building the find's index in one pass over the link file, with the walk
+// over category links that tells which categories the menu can reach, and
+// the ranked search of a typed text.
+#include "commands/find_index.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+
+#include "catalogue/catalogue_lock.hpp"
+#include "catalogue/category_view.hpp"
+#include "commands/navigation.hpp"
+#include "console/screen/cp437.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+// Every category number a link's 16-bit field can hold from 0 up.
+constexpr std::size_t kCategorySlots = 32768;
+
+// The category a link leads to, when it is a category link whose target the
+// menu shows as a list: a whole number from 0 up to the category count.
+// Otherwise (a world, a target that ends the program or lists nothing) -1.
+std::int32_t listed_target(std::string_view address, long double category_count) {
+    if (!is_category_link(address)) {
+        return -1;
+    }
+    const CategoryTarget target = category_target(address, category_count);
+    if (target.failure || !target.shown || std::trunc(target.target) != target.target ||
+        target.target >= static_cast<float>(kCategorySlots)) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(target.target);
+}
+
+// The bit of a pair of adjacent bytes in a pair mask.
+std::uint64_t pair_bit(char first, char second) {
+    constexpr unsigned kMaskBits = 64;
+    constexpr unsigned kMultiplier = 31;
+    const unsigned hash =
+        static_cast<unsigned char>(first) * kMultiplier + static_cast<unsigned char>(second);
+    return std::uint64_t{1} << (hash % kMaskBits);
+}
+
+std::uint64_t pair_mask(std::string_view text) {
+    std::uint64_t mask = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        mask |= pair_bit(text[i - 1], text[i]);
+    }
+    return mask;
+}
+
+// Up to the first eight bytes of `text` as one number, in memory order,
+// zero past its end.
+std::uint64_t head_of(std::string_view text) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min(text.size(), sizeof head));
+    return head;
+}
+
+// The mask that keeps the first `length` bytes of a head.
+std::uint64_t head_mask(std::size_t length) {
+    if (length >= sizeof(std::uint64_t)) {
+        return ~std::uint64_t{0};
+    }
+    std::uint64_t mask = 0;
+    std::memset(&mask, 0xFF, length);
+    return mask;
+}
+
+}  // namespace
+
+std::string fold_text(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = static_cast<char>(console::cp437::fold_case(static_cast<std::uint8_t>(c)));
+    }
+    return folded;
+}
+
+FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
+    std::vector<IndexedLink> listed;
+    std::vector<std::size_t> listed_per_category(kCategorySlots, 0);
+    long double category_count = 0;
+    {
+        const catalogue::CatalogueLock lock(catalogue);
+        category_count = catalogue.category_count();
+        std::int64_t number = 1;
+        for (;;) {
+            const std::span<const char> block =
+                catalogue.read_link_block(number, catalogue::kLastListableRecord);
+            if (block.empty()) {
+                break;
+            }
+            for (std::size_t at = 0; at < block.size();
+                 at += catalogue::kLinkRecordSize, ++number) {
+                const auto record = block.subspan(at).first<catalogue::kLinkRecordSize>();
+                const std::int16_t category = catalogue::link_category(record);
+                if (category < 0) {
+                    continue;
+                }
+                std::size_t& count = listed_per_category[static_cast<std::size_t>(category)];
+                if (count == catalogue::kViewCapacity) {
+                    continue;
+                }
+                ++count;
+                const catalogue::LinkRecord link = catalogue::decode_link(record);
+                listed.push_back({.record = static_cast<std::int16_t>(number),
+                                  .category = category,
+                                  .position = static_cast<float>(count),
+                                  .name = link.name,
+                                  .address = link.address});
+            }
+        }
+    }
+
+    // The categories reached from the main one by the category links of
+    // categories already reached.
+    std::vector<std::vector<std::int32_t>> leads_to(kCategorySlots);
+    for (const IndexedLink& link : listed) {
+        const std::int32_t target =
+            listed_target(catalogue::field_text(link.address), category_count);
+        if (target >= 0) {
+            leads_to[static_cast<std::size_t>(link.category)].push_back(target);
+        }
+    }
+    std::vector<bool> reached(kCategorySlots, false);
+    std::vector<std::int32_t> to_visit = {0};
+    reached[0] = true;
+    while (!to_visit.empty()) {
+        const std::int32_t category = to_visit.back();
+        to_visit.pop_back();
+        for (const std::int32_t target : leads_to[static_cast<std::size_t>(category)]) {
+            if (!reached[static_cast<std::size_t>(target)]) {
+                reached[static_cast<std::size_t>(target)] = true;
+                to_visit.push_back(target);
+            }
+        }
+    }
+
+    FindIndex index;
+    for (const IndexedLink& link : listed) {
+        if (!reached[static_cast<std::size_t>(link.category)]) {
+            continue;
+        }
+        const std::string name =
+            fold_text(catalogue::without_fill(catalogue::field_text(link.name)));
+        const std::string address =
+            fold_text(catalogue::without_fill(catalogue::field_text(link.address)));
+        index.folded_.push_back({.head = head_of(name),
+                                 .name_pairs = pair_mask(name),
+                                 .address_pairs = pair_mask(address),
+                                 .at = static_cast<std::uint32_t>(index.folded_text_.size()),
+                                 .name_length = static_cast<std::uint8_t>(name.size()),
+                                 .address_length = static_cast<std::uint8_t>(address.size())});
+        index.folded_text_ += name;
+        index.folded_text_ += address;
+        index.links_.push_back(link);
+    }
+    return index;
+}
+
+void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) const {
+    const std::string wanted = fold_text(text);
+    matches.clear();
+    contains_.clear();
+    in_address_.clear();
+    if (wanted.empty()) {
+        for (std::size_t i = 0; i < folded_.size(); ++i) {
+            matches.push_back(i);
+        }
+        return;
+    }
+    // Every link is looked at on every key, so most are settled by numbers
+    // alone: the head for a name that starts with the text, the pair masks
+    // for a name or address that cannot hold it.
+    const std::string_view all = folded_text_;
+    const std::uint64_t mask = head_mask(wanted.size());
+    const std::uint64_t head = head_of(wanted) & mask;
+    const std::uint64_t pairs = pair_mask(wanted);
+    const bool head_decides = wanted.size() <= sizeof head;
+    for (std::size_t i = 0; i < folded_.size(); ++i) {
+        const Folded& folded = folded_[i];
+        if ((folded.head & mask) == head && folded.name_length >= wanted.size() &&
+            (head_decides || all.substr(folded.at, folded.name_length).starts_with(wanted))) {
+            matches.push_back(i);
+        } else if ((folded.name_pairs & pairs) == pairs &&
+                   all.substr(folded.at, folded.name_length).find(wanted) !=
+                       std::string_view::npos) {
+            contains_.push_back(i);
+        } else if ((folded.address_pairs & pairs) == pairs &&
+                   all.substr(folded.at + folded.name_length, folded.address_length).find(wanted) !=
+                       std::string_view::npos) {
+            in_address_.push_back(i);
+        }
+    }
+    matches.insert(matches.end(), contains_.begin(), contains_.end());
+    matches.insert(matches.end(), in_address_.begin(), in_address_.end());
+}
+
+}  // namespace quorvel::commands
