@@ -25,14 +25,25 @@ class ScriptedKeys final : public console::KeySource {
             keys_.push_back(console::Key(1, c));
     }
     void add_line(const std::string& line) { lines_.push_back(line); }
+    // A bracketed paste of `text`, as the terminal's key reader gives it.
+    void add_paste(const std::string& text) {
+        keys_.push_back(console::extended_key(console::Scan::paste));
+        pastes_.push_back(text);
+    }
 
-    console::Key next_key(int) override {
+    console::Key next_key(int /*wait_ms*/, const console::KeyWaits& waits) override {
         if (keys_.empty())
             console::end_program();
+        last_waits = waits;
         console::Key key = keys_.front();
         keys_.pop_front();
+        if (key == console::extended_key(console::Scan::paste)) {
+            pasted_ = pastes_.front();
+            pastes_.pop_front();
+        }
         return key;
     }
+    std::string pasted_text() const override { return pasted_; }
     bool is_stream() const override { return stream_; }
     std::optional<std::string> read_line() override {
         if (lines_.empty())
@@ -44,9 +55,12 @@ class ScriptedKeys final : public console::KeySource {
     void discard_typed() override { ++discards; }
 
     int discards = 0;
+    console::KeyWaits last_waits;  // those of the last key read
 
   private:
     std::deque<console::Key> keys_;
+    std::deque<std::string> pastes_;
+    std::string pasted_;
     std::deque<std::string> lines_;
     bool stream_;
 };

@@ -185,21 +185,43 @@ std::size_t next_word_start(const std::string& text, std::size_t cursor) {
 
 }  // namespace
 
-LineEditor::Result LineEditor::handle(std::string_view key) {
-    // Writes one character at the cursor; false when the line is full.
-    const auto write = [this](char c) {
-        if (insert_ || cursor_ == text_.size()) {
-            if (text_.size() >= kMaxLength) {
-                return false;
-            }
-            text_.insert(cursor_, 1, c);
-        } else {
-            text_[cursor_] = c;
+bool LineEditor::write(char c) {
+    if (insert_ || cursor_ == text_.size()) {
+        if (text_.size() >= kMaxLength) {
+            return false;
         }
-        ++cursor_;
-        return true;
-    };
+        text_.insert(cursor_, 1, c);
+    } else {
+        text_[cursor_] = c;
+    }
+    ++cursor_;
+    return true;
+}
 
+bool LineEditor::tab() {
+    do {
+        if (!write(kBlank)) {
+            return false;
+        }
+    } while (cursor_ % kTabWidth != 0);
+    return true;
+}
+
+void LineEditor::paste(std::string_view text) {
+    bool all_fit = true;
+    for (const char c : text) {
+        if (c == code::kTab) {
+            all_fit = tab() && all_fit;
+        } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
+            all_fit = write(c) && all_fit;
+        }
+    }
+    if (!all_fit) {
+        ++beeps_;
+    }
+}
+
+LineEditor::Result LineEditor::handle(std::string_view key) {
     switch (decode(key)) {
         case Action::write:
             if (!write(key[0])) {
@@ -262,12 +284,9 @@ LineEditor::Result LineEditor::handle(std::string_view key) {
             insert_ = false;
             break;
         case Action::tab:
-            do {
-                if (!write(kBlank)) {
-                    ++beeps_;
-                    break;
-                }
-            } while (cursor_ % kTabWidth != 0);
+            if (!tab()) {
+                ++beeps_;
+            }
             break;
         case Action::toggle_insert:
             insert_ = !insert_;

@@ -23,6 +23,11 @@ class LineEditor {
     // code 0 followed by scan code 0).
     Result handle(std::string_view key);
 
+    // Types a pasted text at the cursor as its characters would be typed,
+    // Tab as Tab; its line ends and other control bytes are dropped, and so
+    // is what does not fit (with one beep). A paste never ends the line.
+    void paste(std::string_view text);
+
     const std::string& text() const { return text_; }
     std::size_t cursor() const { return cursor_; }
     bool insert_mode() const { return insert_; }
@@ -31,6 +36,11 @@ class LineEditor {
     int take_beeps();
 
   private:
+    // Writes one character at the cursor; false when the line is full.
+    bool write(char c);
+    // Writes blanks up to the next tab stop; false when the line filled first.
+    bool tab();
+
     std::string text_;
     std::size_t cursor_ = 0;
     bool insert_ = false;
