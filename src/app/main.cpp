@@ -3,6 +3,7 @@
 // current directory, and performs the one ending every path leads to.
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "app/main_menu.hpp"
 #include "app/resume.hpp"
@@ -34,7 +36,10 @@ constexpr std::string_view kUsage =
     "            launching a world (the category, the one before it for Back,\n"
     "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
     "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
-    "            QUORVEL_RESUME=0\n";
+    "            QUORVEL_RESUME=0\n"
+    "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
+    "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
+    "            that a key cut apart by a slow link is still one key\n";
 
 // Whether the run is to come back where the last one left off. Like every
 // argument the catalogue run does not know, anything else is ignored.
@@ -45,6 +50,25 @@ bool wants_resume(int argc, char** argv) {
         }
     }
     return false;
+}
+
+// The milliseconds of --key-wait MS; nothing without it, or for a value
+// that is not a whole number from 25 to 60000 (ignored like an argument the
+// run does not know).
+std::optional<int> key_wait(int argc, char** argv) {
+    constexpr int kLeast = 25;
+    constexpr int kMost = 60000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--key-wait") {
+            const std::string_view text = argv[i + 1];
+            int value = 0;
+            const auto [end, error] = std::from_chars(text.begin(), text.end(), value);
+            if (error == std::errc() && end == text.end() && value >= kLeast && value <= kMost) {
+                return value;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -110,6 +134,9 @@ int main(int argc, char** argv) {
     }
 
     console::Console con({*keys, terminal ? &*terminal : nullptr, output ? &*output : nullptr});
+    if (const std::optional<int> wait = key_wait(argc, argv)) {
+        con.set_key_wait(*wait);
+    }
     console::Ending ending;
     try {
         app::run(con, ".", places ? &*places : nullptr);
