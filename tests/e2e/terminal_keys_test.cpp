@@ -297,9 +297,9 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
     ASSERT_NO_FATAL_FAILURE(start(tmux));
     tmux.send_keys({"5"});
     ASSERT_TRUE(wait_for(tmux, "Link Name :"));
-    // Its line ends are dropped, so it neither ends the field nor reaches
-    // the menu; Enter, typed, does.
-    send_hex(tmux, hex_of(bracketed("Pasted\nPASTED\n6")));
+    // Its line ends (CR, as terminals paste them, or CR LF) are dropped, so
+    // it neither ends the field nor reaches the menu; Enter, typed, does.
+    send_hex(tmux, hex_of(bracketed("Pasted\rPASTED\r\n6")));
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
     send_hex(tmux, hex_of(bracketed("P.ZZT\r\n")));
