@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include <chrono>
@@ -82,8 +83,8 @@ class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
         }
     }
 
-    std::string command() const {
-        std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'";
+    std::string command(const std::string& arguments = "") const {
+        std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'" + arguments;
         if (GetParam().output == Output::file) {
             run += " > out.txt";
         }
@@ -256,6 +257,34 @@ TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
     EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("abc", 0, "X"));
     EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
     EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+// --key-wait sets the wait: with 25 ms, a PgDn cut after its Esc by 150 ms
+// is Esc and typed keys, whose 6 deletes Town; a value out of range is
+// ignored, and the key stays one.
+TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
+    struct WaitCase {
+        const char* arguments;
+        std::string links;
+    };
+    const WaitCase cases[] = {
+        {" --key-wait 25", link_record("Town", -1, "TOWN") + link_record("Caves", 0, "CAVES")},
+        {" --key-wait 20", kTwoLinks},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        dir.write("grec.dat", kTwoLinks);
+        std::filesystem::remove(dir / "out.txt");
+        TmuxSession tmux(dir.path(), command(c.arguments));
+        ASSERT_NO_FATAL_FAILURE(start(tmux));
+        send_hex(tmux, {"1b"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        send_hex(tmux, {"5b", "36", "7e"});
+        tmux.send_keys({"4"});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        EXPECT_EQ(dir.read("grec.dat"), c.links);
+        EXPECT_EQ(dir.read("rzp.bat"), "");
+    }
 }
 
 TEST_P(TerminalKeys, AltSpaceAndAltPlusDoNothing) {
