@@ -564,8 +564,7 @@ DecodedKey decode_escape(std::string_view bytes, Encoding encoding, bool more_ma
                 return waiting_for(DecodedKey::Pending::sequence);
             }
             if (inner.state == Sequence::State::complete) {
-                const DecodedKey key =
-                    decode_sequence(rest, kEscapeIntroducer(rest[1]), more_may_come);
+                DecodedKey key = decode_sequence(rest, kEscapeIntroducer(rest[1]), more_may_come);
                 if (key.length == 0) {
                     return key;
                 }
