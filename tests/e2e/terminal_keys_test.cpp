@@ -369,6 +369,32 @@ TEST(TerminalKeypad, TmuxKeypadKeysOnTheScreen) {
     EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("New", 0, "N.ZZT"));
 }
 
+// On the curses screen bracketed paste is on, so what tmux pastes comes
+// marked: at the menu it runs no command, and in a field it is typed.
+TEST(TerminalPaste, TmuxPastesOnTheScreenAsOneKey) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TempDir dir;
+    dir.write("grec.dat", kTwoLinks);
+    TmuxSession tmux(dir.path(), "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'");
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("+ and - to move"));
+    tmux.paste("hi 6");
+    tmux.send_keys({"5"});
+    ASSERT_TRUE(tmux.wait_for_text("Link Name :"));
+    tmux.paste("Pasted\nPASTED\n6");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Address (use %c then number for a category) :"));
+    tmux.send_keys({"P.ZZT", "Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("PastedPASTED6"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
 class LimitedTerminal : public ::testing::Test {
   protected:
     void SetUp() override {

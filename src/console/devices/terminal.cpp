@@ -352,6 +352,9 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
             s.paste_off = paste_off;
         }
     }
+    // What putp sends waits in standard output's buffer, not curses' own:
+    // send it now, not at the end.
+    std::fflush(stdout);
     if (has_colors()) {
         start_color();
         s.colours = true;

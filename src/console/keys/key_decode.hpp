@@ -55,7 +55,8 @@ struct DecodedKey {
     // With length 0, what the bytes there may still become, which says how
     // long the rest may take.
     enum class Pending {
-        escape,     // Esc alone, or with the byte of an Alt key: the Esc delay
+        escape,     // Esc alone, or Esc and a string introducer alone (an Alt
+                    // key): the Esc delay
         sequence,   // a control sequence that has begun: the long gap, then a
                     // second one for its late bytes
         string,     // a control string that has begun: the long gap
