@@ -248,6 +248,9 @@ TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
     send_hex(tmux, {"1b", "5b"});
     pause();
     send_hex(tmux, {"36", "7e"});
+    // Replies that come while a field is typed change nothing in it either.
+    send_hex(tmux, hex_of("\x1b]11;rgb:6666/0000/3333\x1b\\"));
+    send_hex(tmux, hex_of("\x1bP>|XTerm(365)\x1b\\"));
     tmux.send_keys({"c", "Enter"});
     ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
     tmux.send_keys({"X", "Enter"});
