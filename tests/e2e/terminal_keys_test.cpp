@@ -262,7 +262,7 @@ TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
     EXPECT_EQ(dir.read("rzp.bat"), "");
 }
 
-// --key-wait sets the wait: with 25 ms, a PgDn cut after its Esc by 150 ms
+// --key-wait sets the wait: with 25 ms, a PgDn cut after its Esc by 400 ms
 // is Esc and typed keys, whose 6 deletes Town; a value out of range is
 // ignored, and the key stays one.
 TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
@@ -281,7 +281,7 @@ TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
         TmuxSession tmux(dir.path(), command(c.arguments));
         ASSERT_NO_FATAL_FAILURE(start(tmux));
         send_hex(tmux, {"1b"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         send_hex(tmux, {"5b", "36", "7e"});
         tmux.send_keys({"4"});
         EXPECT_EQ(tmux.wait_for_exit(), 0);
