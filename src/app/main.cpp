@@ -62,8 +62,9 @@ std::optional<int> key_wait(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--key-wait") {
             const std::string_view text = argv[i + 1];
             int value = 0;
-            const auto [end, error] = std::from_chars(text.begin(), text.end(), value);
-            if (error == std::errc() && end == text.end() && value >= kLeast && value <= kMost) {
+            const char* const last = text.data() + text.size();
+            const auto [end, error] = std::from_chars(text.data(), last, value);
+            if (error == std::errc() && end == last && value >= kLeast && value <= kMost) {
                 return value;
             }
         }
