@@ -36,7 +36,9 @@ namespace {
 // program, as the end of a redirected input would.
 class NoKeys final : public console::KeySource {
   public:
-    console::Key next_key(int /*wait_ms*/) override { console::end_program(); }
+    console::Key next_key(int /*wait_ms*/, const console::KeyWaits& /*waits*/) override {
+        console::end_program();
+    }
     bool is_stream() const override { return true; }
     std::optional<std::string> read_line() override { return std::nullopt; }
     void discard_typed() override {}

@@ -16,7 +16,8 @@
 //   item's first characters, then blanks;
 // - the edited line never exceeds 255 characters and the cursor never
 //   passes its end; Enter leaves insert mode off and a break leaves the
-//   cursor at the end of the text;
+//   cursor at the end of the text; the same bytes pasted keep the line and
+//   cursor in bounds too and type no control byte;
 // - field input on a console over fake devices returns a field of exactly
 //   its width or ends by a break or by running out of keys, and at every
 //   look at the screen the cursor is inside the text area and the last row
@@ -105,7 +106,16 @@ void check_answer(std::string_view line, std::size_t width) {
 
 void check_editor(const std::vector<std::string_view>& keys) {
     console::LineEditor editor;
+    // The same bytes pasted, one key string after another.
+    console::LineEditor pasted;
     for (const std::string_view key : keys) {
+        pasted.paste(key);
+        require(pasted.text().size() <= console::LineEditor::kMaxLength,
+                "a paste made the line grow past 255 characters");
+        require(pasted.cursor() <= pasted.text().size(), "a paste put the cursor past the end");
+        for (const char c : pasted.text()) {
+            require(static_cast<unsigned char>(c) >= 0x20, "a paste typed a control byte");
+        }
         const console::LineEditor::Result result = editor.handle(key);
         require(editor.text().size() <= console::LineEditor::kMaxLength,
                 "the line grew past 255 characters");

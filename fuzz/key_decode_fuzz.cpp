@@ -10,9 +10,13 @@
 //   at most all of its bytes;
 // - with more to come, a key never takes more than there is, and one that
 //   is given then is the same key as when nothing more comes;
-// - a key read from a control sequence is never a typed character other
-//   than the keypad's (Enter, = * + , - . / and the digits);
-// - reading the bytes as they arrive uses every byte and stops.
+// - a key read from a control sequence, from a control string's introducer
+//   (Esc P, X, ], ^ or _) or from a C1 byte in lead position (raw, or in
+//   UTF-8 c2 and the byte; never one inside a UTF-8 character) is never a
+//   typed character other than the keypad's (Enter, = * + , - . / and the
+//   digits);
+// - reading the bytes as they arrive uses every byte and stops, and a paste
+//   key's text holds no control byte but Tab and at most 255 characters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,7 +35,24 @@ using console::KeyReader;
 constexpr unsigned char kDelayMarker = 0xFE;
 constexpr std::string_view kKeypadCharacters = "\r=*+,-./0123456789";
 
-void check_decoding(const KeyDecoder& decoder, std::string_view bytes) {
+constexpr std::string_view kStringIntroducers = "PX]^_";
+
+bool is_c1(unsigned char b) {
+    return b >= 0x80 && b <= 0x9F;
+}
+
+// Whether a C1 control starts `bytes`: its raw byte, or in UTF-8 its
+// character.
+bool starts_with_c1(std::string_view bytes, console::Encoding encoding) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (is_c1(lead)) {
+        return true;
+    }
+    return encoding == console::Encoding::utf8 && lead == 0xC2 && bytes.size() >= 2 &&
+           is_c1(static_cast<unsigned char>(bytes[1]));
+}
+
+void check_decoding(const KeyDecoder& decoder, console::Encoding encoding, std::string_view bytes) {
     while (!bytes.empty()) {
         const DecodedKey last = decoder.decode(bytes, false);
         require(last.length >= 1 && last.length <= bytes.size(),
@@ -43,11 +64,12 @@ void check_decoding(const KeyDecoder& decoder, std::string_view bytes) {
                         waiting.refused == last.refused,
                     "a key given while more may come differs from the complete one");
         }
-        const bool sequence = bytes.size() >= 2 && bytes[0] == console::code::kEsc &&
-                              (bytes[1] == '[' || bytes[1] == 'O');
-        if (sequence && last.length > 2 && last.key.size() == 1) {
+        const bool escape = bytes.size() >= 2 && bytes[0] == console::code::kEsc;
+        const bool sequence = escape && (bytes[1] == '[' || bytes[1] == 'O') && last.length > 2;
+        const bool string = escape && kStringIntroducers.find(bytes[1]) != std::string_view::npos;
+        if ((sequence || string || starts_with_c1(bytes, encoding)) && last.key.size() == 1) {
             require(kKeypadCharacters.find(last.key[0]) != std::string_view::npos,
-                    "a control sequence gave a typed character");
+                    "a control sequence, string or C1 byte gave a typed character");
         }
         bytes.remove_prefix(last.length);
     }
@@ -71,7 +93,15 @@ void check_reading(const KeyDecoder& decoder, std::string_view script) {
     std::size_t bytes_taken = 0;
     // Each call takes at least one arrival or ends the script's keys.
     for (std::size_t calls = 0; calls <= 2 * script.size() + 2; ++calls) {
-        bytes_taken += reader.next(0, read).length;
+        const DecodedKey key = reader.next(0, console::KeyWaits{}, read);
+        bytes_taken += key.length;
+        if (key.key == console::extended_key(console::Scan::paste)) {
+            require(key.text.size() <= console::kPastedTextLimit, "a paste's text grew too long");
+            for (const char c : key.text) {
+                require(static_cast<unsigned char>(c) >= 0x20 || c == console::code::kTab,
+                        "a paste's text holds a control byte");
+            }
+        }
     }
     require(at == script.size(), "reading stopped before the bytes ran out");
     require(bytes_taken == bytes_sent, "reading lost or invented bytes");
@@ -85,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const console::KeyDecoder decoder((data[0] & 1) != 0 ? console::Encoding::single_byte
-                                                         : console::Encoding::utf8);
+    const console::Encoding encoding =
+        (data[0] & 1) != 0 ? console::Encoding::single_byte : console::Encoding::utf8;
+    const console::KeyDecoder decoder(encoding);
     const std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string bytes;
     for (const char c : script) {
@@ -94,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes.push_back(c);
         }
     }
-    fuzz::check_decoding(decoder, bytes);
+    fuzz::check_decoding(decoder, encoding, bytes);
     fuzz::check_reading(decoder, script);
     return 0;
 }

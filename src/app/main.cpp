@@ -3,6 +3,7 @@
 // current directory, and performs the one ending every path leads to.
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "app/main_menu.hpp"
 #include "app/resume.hpp"
@@ -47,7 +49,10 @@ constexpr std::string_view kUsage =
     "                              leaves with nothing changed\n"
     "              r               the last 20 worlds launched here, newest first\n"
     "            Back (3) returns to the link it left, and the row under the list\n"
-    "            shows the selected link's address\n";
+    "            shows the selected link's address\n"
+    "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
+    "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
+    "            that a key cut apart by a slow link is still one key\n";
 
 // Whether the run was given `option` (--resume, --player). Like every
 // argument the catalogue run does not know, anything else is ignored.
@@ -58,6 +63,26 @@ bool has_option(int argc, char** argv, std::string_view option) {
         }
     }
     return false;
+}
+
+// The milliseconds of --key-wait MS; nothing without it, or for a value
+// that is not a whole number from 25 to 60000 (ignored like an argument the
+// run does not know).
+std::optional<int> key_wait(int argc, char** argv) {
+    constexpr int kLeast = 25;
+    constexpr int kMost = 60000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--key-wait") {
+            const std::string_view text = argv[i + 1];
+            int value = 0;
+            const char* const last = text.data() + text.size();
+            const auto [end, error] = std::from_chars(text.data(), last, value);
+            if (error == std::errc() && end == last && value >= kLeast && value <= kMost) {
+                return value;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -130,6 +155,9 @@ int main(int argc, char** argv) {
     }
 
     console::Console con({*keys, terminal ? &*terminal : nullptr, output ? &*output : nullptr});
+    if (const std::optional<int> wait = key_wait(argc, argv)) {
+        con.set_key_wait(*wait);
+    }
     console::Ending ending;
     try {
         options.places = places ? &*places : nullptr;

@@ -3,6 +3,7 @@
 // the signal checks that let a signal end the program between keys.
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int kKeyWaitMs = 100;
 
 const Key kCtrlBreak = extended_key(Scan::ctrl_break);
+const Key kPaste = extended_key(Scan::paste);
 
 constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreakText = "*Break*";
@@ -79,12 +81,34 @@ void Console::show(CursorShape cursor) {
     }
 }
 
-Key Console::wait_for_key() {
+Key Console::wait_for_key(const KeyWaits& waits) {
     for (;;) {
         check_signals();
-        Key key = devices_.keys.next_key(kKeyWaitMs);
+        Key key = devices_.keys.next_key(kKeyWaitMs, waits);
         if (!key.empty()) {
             return key;
+        }
+    }
+}
+
+KeyWaits Console::single_key_waits() const {
+    // Here a lone Esc is worth nothing, and a sequence cut apart is worse.
+    return {.escape_ms = key_wait_ms_, .sequence_ms = key_wait_ms_};
+}
+
+KeyWaits Console::field_waits() const {
+    // In a field Esc erases the line, so a lone one must act soon.
+    return {.escape_ms = std::min(kEscapeDelayMs, key_wait_ms_), .sequence_ms = key_wait_ms_};
+}
+
+void Console::keep_pasted_text(const Key& key) {
+    if (key != kPaste) {
+        return;
+    }
+    pasted_text_.clear();
+    for (const char c : devices_.keys.pasted_text()) {
+        if (static_cast<unsigned char>(c) >= static_cast<unsigned char>(code::kSpace)) {
+            pasted_text_.push_back(c);
         }
     }
 }
@@ -92,7 +116,8 @@ Key Console::wait_for_key() {
 Key Console::poll_key() {
     check_signals();
     show(CursorShape::hidden);
-    Key key = devices_.keys.next_key(0);
+    Key key = devices_.keys.next_key(0, single_key_waits());
+    keep_pasted_text(key);
     // Ctrl-Break means something only while a field is typed.
     return key == kCtrlBreak ? Key() : key;
 }
@@ -100,8 +125,9 @@ Key Console::poll_key() {
 Key Console::read_key() {
     show(CursorShape::hidden);
     for (;;) {
-        Key key = wait_for_key();
+        Key key = wait_for_key(single_key_waits());
         if (key != kCtrlBreak) {
+            keep_pasted_text(key);
             return key;
         }
     }
@@ -110,7 +136,9 @@ Key Console::read_key() {
 Key Console::read_field_key(int row, int column, bool insert_mode) {
     screen_.move_cursor(row, column);
     show(insert_mode ? CursorShape::block : CursorShape::underline);
-    return wait_for_key();
+    Key key = wait_for_key(field_waits());
+    keep_pasted_text(key);
+    return key;
 }
 
 void Console::beep(int count) {
@@ -146,7 +174,12 @@ std::string Console::edit_line() {
     while (result == LineEditor::Result::editing) {
         draw_field(screen_, area, editor);
         show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
-        result = editor.handle(wait_for_key());
+        const Key key = wait_for_key(field_waits());
+        if (key == kPaste) {
+            editor.paste(devices_.keys.pasted_text());
+        } else {
+            result = editor.handle(key);
+        }
         beep(editor.take_beeps());
     }
     draw_field(screen_, area, editor);
@@ -193,7 +226,7 @@ void Console::finish(const Ending& ending) {
             show(CursorShape::hidden);
             std::this_thread::sleep_for(kReportPause);
             devices_.keys.discard_typed();
-            wait_for_key();
+            wait_for_key(single_key_waits());
             screen_.line_end();
         }
         show(CursorShape::hidden);

@@ -49,8 +49,17 @@ class Console {
 
     // A key string without waiting; empty when no key is waiting.
     Key poll_key();
-    // Waits for a key and returns it.
+    // Waits for a key and returns it. A whole bracketed paste is one key,
+    // the extended key Scan::paste, whose text pasted_text() then holds.
     Key read_key();
+    // The text of the last paste key poll_key or read_key gave: the pasted
+    // characters as their keys would type them (bytes of the screen's
+    // character set), control bytes dropped, at most 255.
+    const std::string& pasted_text() const { return pasted_text_; }
+
+    // How long a wait for a single key waits after an Esc, and any wait
+    // between the bytes of a key's sequence (kSequenceGapMs unless set).
+    void set_key_wait(int milliseconds) { key_wait_ms_ = milliseconds; }
 
     // For a field its caller draws itself, such as the menu's find: shows
     // the screen with a field's cursor at (row, column), a block in insert
@@ -71,13 +80,19 @@ class Console {
     void flush();
     void show(CursorShape cursor);
     void sound_bells();
-    Key wait_for_key();
+    Key wait_for_key(const KeyWaits& waits);
+    // The waits of a key with no use for a lone Esc, and of field input.
+    KeyWaits single_key_waits() const;
+    KeyWaits field_waits() const;
+    void keep_pasted_text(const Key& key);
     std::string edit_line();
     std::string read_stream_line();
     void write_unwrapped(std::string_view text);
 
     ConsoleDevices devices_;
     Screen screen_;
+    int key_wait_ms_ = kSequenceGapMs;
+    std::string pasted_text_;
 };
 
 }  // namespace quorvel::console

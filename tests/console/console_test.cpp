@@ -121,6 +121,43 @@ TEST(ConsoleKeys, CtrlBreakIsNoKeyOutsideAField) {
     EXPECT_EQ(f.console.read_key(), kCtrlCKey);
 }
 
+TEST(ConsoleKeys, APasteIsOneKeyWithItsTextWithoutControlBytes) {
+    Fixture f;
+    f.keys.add_paste("a\tb6");
+    EXPECT_EQ(f.console.read_key(), extended_key(Scan::paste));
+    EXPECT_EQ(f.console.pasted_text(), "ab6");
+    f.keys.add_paste("x");
+    EXPECT_EQ(f.console.poll_key(), extended_key(Scan::paste));
+    EXPECT_EQ(f.console.pasted_text(), "x");
+}
+
+TEST(ConsoleFieldInput, APasteIsTypedAndDoesNotEndTheField) {
+    Fixture f;
+    f.keys.add_text("ab");
+    f.keys.add(extended_key(Scan::home));
+    f.keys.add_paste("Pa\tX");
+    f.keys.add(kEnterKey);
+    // Overwrite mode: "Pa" over "ab", Tab on to the eighth character, then X.
+    EXPECT_EQ(f.console.input_field("Name :", 12), "Pa      X   ");
+}
+
+TEST(ConsoleKeys, OnlyAFieldWaitsBrieflyAfterEsc) {
+    Fixture f;
+    f.keys.add(kCtrlCKey);
+    f.console.read_key();
+    EXPECT_EQ(f.keys.last_waits.escape_ms, kSequenceGapMs);
+    EXPECT_EQ(f.keys.last_waits.sequence_ms, kSequenceGapMs);
+    f.keys.add(kEnterKey);
+    f.console.input_field("Name :", 3);
+    EXPECT_EQ(f.keys.last_waits.escape_ms, kEscapeDelayMs);
+    EXPECT_EQ(f.keys.last_waits.sequence_ms, kSequenceGapMs);
+    f.console.set_key_wait(2500);
+    f.keys.add(kCtrlCKey);
+    f.console.read_key();
+    EXPECT_EQ(f.keys.last_waits.escape_ms, 2500);
+    EXPECT_EQ(f.keys.last_waits.sequence_ms, 2500);
+}
+
 TEST(ConsoleFinish, FailureOnTheTerminalReportsAndWaitsForAKey) {
     Fixture f;
     f.keys.add(Key(1, 'q'));

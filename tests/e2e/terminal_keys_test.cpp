@@ -2,10 +2,24 @@
 // (curses) and with standard output redirected to a file (the keyboard read
 // directly): every key's sequence is one key, so unknown and modified keys
 // leave the catalogue alone byte for byte, and the keypad and the editing
-// keys do what their caps say. Also the terminals curses cannot fully drive,
-// TERM=dumb and TERM=vt100.
+// keys do what their caps say; terminal replies, 8-bit introducers, keys
+// split by a slow link, Alt keys and bracketed pastes never run a command.
+// Also the terminals curses cannot fully drive, TERM=dumb and TERM=vt100,
+// and a suspend and resume of the keyboard read without curses, on a pty.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +33,23 @@ namespace quorvel::testing {
 namespace {
 
 const std::string kTwoLinks = link_record("Town", 0, "TOWN") + link_record("Caves", 0, "CAVES");
+const std::string kOneCategory = category_record("Classics");
+
+// The hex bytes of `text`, for tmux send-keys -H.
+std::vector<std::string> hex_of(std::string_view text) {
+    std::vector<std::string> bytes;
+    constexpr const char* kDigits = "0123456789abcdef";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        bytes.push_back({kDigits[b >> 4], kDigits[b & 0x0F]});
+    }
+    return bytes;
+}
+
+// A paste as a terminal in bracketed-paste mode sends it.
+std::string bracketed(std::string_view text) {
+    return "\x1b[200~" + std::string(text) + "\x1b[201~";
+}
 
 // What a terminal sends, as the hex bytes of tmux send-keys -H.
 const std::vector<std::string> kPageDown = {"1b", "5b", "36", "7e"};
@@ -41,8 +72,8 @@ class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
         }
     }
 
-    std::string command() const {
-        std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'";
+    std::string command(const std::string& arguments = "") const {
+        std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'" + arguments;
         return with_output(run, GetParam().output);
     }
 
@@ -132,6 +163,161 @@ TEST_P(TerminalKeys, KeypadEnterEndsTheField) {
     EXPECT_EQ(dir.read("grec.dat"), link_record("Kp", 0, "K.ZZT"));
 }
 
+// Each of these holds digits of commands (6 deletes, 5, 2 and 8 prompt, 3
+// goes back) or a Space (launches): none may reach the menu, whether at the
+// banner or at the menu.
+const std::vector<std::string> kRepliesAndEightBitKeys = {
+    "\x9b"
+    "6~",  // C1 PgDn
+    "\xc2\x9b"
+    "6~",  // the same in UTF-8
+    "\x9b"
+    "25~",                               // C1 F13
+    "\x1b]11;rgb:6666/0000/3333\x1b\\",  // an OSC colour reply
+    "\x1b]11;rgb:6666/0000/3333\x07",    // the same ended by BEL
+    "\x1bP>|XTerm(365) 6 5\x1b\\",       // a DCS version reply
+    "\x1bP1$r0;36m\x1b\\",               // a DCS setting reply
+    "\x9d"
+    "11;rgb:6/6/6\x9c",                        // an 8-bit OSC reply
+    "\x1b_G 6\x1b\\\x1b^ 6\x1b\\\x1bX 6\x07",  // APC, PM and SOS
+    "\x1b[v\x1b[u",                            // keypad forms without their parameter
+};
+
+TEST_P(TerminalKeys, RepliesAndEightBitKeysChangeNothing) {
+    dir.write("grec.dat", kTwoLinks);
+    dir.write("categ.dat", kOneCategory);
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
+    // At the banner any key goes on: a reply is one key there too.
+    send_hex(tmux, hex_of("\x1b]11;rgb:0000/0000/0000\x1b\\"));
+    ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
+    for (const std::string& bytes : kRepliesAndEightBitKeys) {
+        send_hex(tmux, hex_of(bytes));
+    }
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks);
+    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
+    dir.write("grec.dat", kTwoLinks);
+    dir.write("categ.dat", kOneCategory);
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_NO_FATAL_FAILURE(start(tmux));
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    // PgDn at the menu, cut after its Esc and after its parameter.
+    send_hex(tmux, {"1b"});
+    pause();
+    send_hex(tmux, {"5b", "36", "7e"});
+    send_hex(tmux, {"1b", "5b", "36"});
+    pause();
+    send_hex(tmux, {"7e"});
+    // And in a field, cut once the sequence has begun: it beeps, and the
+    // line is as typed.
+    tmux.send_keys({"5"});
+    ASSERT_TRUE(wait_for(tmux, "Link Name :"));
+    tmux.send_keys({"ab"});
+    send_hex(tmux, {"1b", "5b"});
+    pause();
+    send_hex(tmux, {"36", "7e"});
+    // Replies that come while a field is typed change nothing in it either.
+    send_hex(tmux, hex_of("\x1b]11;rgb:6666/0000/3333\x1b\\"));
+    send_hex(tmux, hex_of("\x1bP>|XTerm(365)\x1b\\"));
+    tmux.send_keys({"c", "Enter"});
+    ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
+    tmux.send_keys({"X", "Enter"});
+    ASSERT_TRUE(wait_for(tmux, "abc"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("abc", 0, "X"));
+    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+// --key-wait sets the wait: with 25 ms, a PgDn cut after its Esc by 400 ms
+// is Esc and typed keys, whose 6 deletes Town; a value out of range is
+// ignored, and the key stays one.
+TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
+    struct WaitCase {
+        const char* arguments;
+        std::string links;
+    };
+    const WaitCase cases[] = {
+        {" --key-wait 25", link_record("Town", -1, "TOWN") + link_record("Caves", 0, "CAVES")},
+        {" --key-wait 20", kTwoLinks},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        dir.write("grec.dat", kTwoLinks);
+        std::filesystem::remove(dir / "out.txt");
+        TmuxSession tmux(dir.path(), command(c.arguments));
+        ASSERT_NO_FATAL_FAILURE(start(tmux));
+        send_hex(tmux, {"1b"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        send_hex(tmux, {"5b", "36", "7e"});
+        tmux.send_keys({"4"});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        EXPECT_EQ(dir.read("grec.dat"), c.links);
+        EXPECT_EQ(dir.read("rzp.bat"), "");
+    }
+}
+
+TEST_P(TerminalKeys, AltSpaceAndAltPlusDoNothing) {
+    dir.write("grec.dat", kTwoLinks);
+    dir.write("categ.dat", kOneCategory);
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_NO_FATAL_FAILURE(start(tmux));
+    // Space would launch Town and + select Caves; 6 then deletes Town.
+    send_hex(tmux, {"1b", "20"});
+    send_hex(tmux, {"1b", "2b"});
+    tmux.send_keys({"6"});
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"),
+              link_record("Town", -1, "TOWN") + link_record("Caves", 0, "CAVES"));
+    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+TEST_P(TerminalKeys, APasteAtTheMenuRunsNoCommand) {
+    dir.write("grec.dat", kTwoLinks);
+    dir.write("categ.dat", kOneCategory);
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_NO_FATAL_FAILURE(start(tmux));
+    send_hex(tmux, hex_of(bracketed("hi 6")));
+    send_hex(tmux, hex_of(bracketed("abc6def")));
+    send_hex(tmux, hex_of(bracketed("+6\r3 ")));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks);
+    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
+    dir.write("grec.dat", kTwoLinks);
+    dir.write("categ.dat", kOneCategory);
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_NO_FATAL_FAILURE(start(tmux));
+    tmux.send_keys({"5"});
+    ASSERT_TRUE(wait_for(tmux, "Link Name :"));
+    // Its line ends (CR, as terminals paste them, or CR LF) are dropped, so
+    // it neither ends the field nor reaches the menu; Enter, typed, does.
+    send_hex(tmux, hex_of(bracketed("Pasted\rPASTED\r\n6")));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
+    send_hex(tmux, hex_of(bracketed("P.ZZT\r\n")));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for(tmux, "PastedPASTED6"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
+    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys, both_outputs(),
                          [](const auto& info) { return std::string(info.param.label); });
 
@@ -156,6 +342,32 @@ TEST(TerminalKeypad, TmuxKeypadKeysOnTheScreen) {
     tmux.send_keys({"KP4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("New", 0, "N.ZZT"));
+}
+
+// On the curses screen bracketed paste is on, so what tmux pastes comes
+// marked: at the menu it runs no command, and in a field it is typed.
+TEST(TerminalPaste, TmuxPastesOnTheScreenAsOneKey) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TempDir dir;
+    dir.write("grec.dat", kTwoLinks);
+    TmuxSession tmux(dir.path(), "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'");
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("+ and - to move"));
+    tmux.paste("hi 6");
+    tmux.send_keys({"5"});
+    ASSERT_TRUE(tmux.wait_for_text("Link Name :"));
+    tmux.paste("Pasted\nPASTED\n6");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Address (use %c then number for a category) :"));
+    tmux.send_keys({"P.ZZT", "Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("PastedPASTED6"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
+    EXPECT_EQ(dir.read("rzp.bat"), "");
 }
 
 class LimitedTerminal : public ::testing::Test {
@@ -197,6 +409,121 @@ TEST_F(LimitedTerminal, Vt100LastScreenCarriesNoPadding) {
         EXPECT_EQ(row.find("$<"), std::string::npos) << row;
     }
     EXPECT_TRUE(tmux.wait_for_text("Town"));
+}
+
+// The program with its keyboard on a pty of the test's own and its output in
+// a file: the keys are read without curses, in raw mode, and the test can
+// look at the pty's mode and stop and continue the program.
+class RawKeysOnAPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir.write("grec.dat", kTwoLinks);
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        const std::string slave_name = ptsname(master_);
+        slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        const std::string program = program_path();
+        const std::string out = (dir.path() / "out.txt").string();
+        const std::string directory = dir.path().string();
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            // A process group of its own, as a shell gives a job, so that
+            // SIGTSTP stops it.
+            setpgid(0, 0);
+            const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (output < 0 || dup2(slave_, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
+                chdir(directory.c_str()) != 0) {
+                _exit(127);
+            }
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    void TearDown() override {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {master_, slave_}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+
+    static bool eventually(const std::function<bool()>& ready) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ready()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    bool shows(const std::string& text) {
+        return eventually([&] {
+            return dir.exists("out.txt") && dir.read("out.txt").find(text) != std::string::npos;
+        });
+    }
+
+    // Whether the pty is in its own mode: lines edited and echoed.
+    bool cooked() const {
+        termios mode{};
+        tcgetattr(slave_, &mode);
+        return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0;
+    }
+
+    void type(std::string_view bytes) const {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The status waitpid reports next (WUNTRACED), or nothing in time.
+    std::optional<int> next_status() {
+        int status = 0;
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_; })) {
+            return std::nullopt;
+        }
+        ended_ = WIFEXITED(status) || WIFSIGNALED(status);
+        return status;
+    }
+
+    TempDir dir;
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+TEST_F(RawKeysOnAPty, SuspendGivesTheTerminalItsModeAndContinueTakesItBack) {
+    ASSERT_TRUE(shows("A catalogue and launcher for ZZT worlds"));
+    ASSERT_TRUE(eventually([&] { return !cooked(); }));
+    kill(pid_, SIGTSTP);
+    const std::optional<int> stopped = next_status();
+    ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+    EXPECT_TRUE(cooked());
+    kill(pid_, SIGCONT);
+    ASSERT_TRUE(eventually([&] { return !cooked(); }));
+    // Keys are keys again at once, without Enter: PgDn is one key that does
+    // nothing, and 4 ends.
+    type("x");
+    ASSERT_TRUE(shows("+ and - to move"));
+    type("\x1b[6~");
+    type("4");
+    const std::optional<int> ended = next_status();
+    ASSERT_TRUE(ended && WIFEXITED(*ended));
+    EXPECT_EQ(WEXITSTATUS(*ended), 0);
+    EXPECT_TRUE(cooked());
+    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
 }
 
 }  // namespace

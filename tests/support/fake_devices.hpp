@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/devices/device.hpp"
@@ -17,22 +18,34 @@ namespace quorvel::testing {
 class ScriptedKeys final : public console::KeySource {
   public:
     explicit ScriptedKeys(std::vector<console::Key> keys = {}, bool stream = false)
-        : keys_(keys.begin(), keys.end()), stream_(stream) {}
+        : stream_(stream) {
+        for (const console::Key& key : keys)
+            add(key);
+    }
 
-    void add(const console::Key& key) { keys_.push_back(key); }
+    void add(const console::Key& key) { keys_.push_back({key, ""}); }
     void add_text(const std::string& text) {
         for (const char c : text)
-            keys_.push_back(console::Key(1, c));
+            keys_.push_back({console::Key(1, c), ""});
     }
     void add_line(const std::string& line) { lines_.push_back(line); }
+    // A bracketed paste of `text`, as the terminal's key reader gives it.
+    void add_paste(const std::string& text) {
+        keys_.push_back({console::extended_key(console::Scan::paste), text});
+    }
 
-    console::Key next_key(int) override {
+    console::Key next_key(int /*wait_ms*/, const console::KeyWaits& waits) override {
         if (keys_.empty())
             console::end_program();
-        console::Key key = keys_.front();
+        last_waits = waits;
+        auto [key, text] = keys_.front();
         keys_.pop_front();
+        if (key == console::extended_key(console::Scan::paste)) {
+            pasted_ = text;
+        }
         return key;
     }
+    std::string pasted_text() const override { return pasted_; }
     bool is_stream() const override { return stream_; }
     std::optional<std::string> read_line() override {
         if (lines_.empty())
@@ -44,9 +57,11 @@ class ScriptedKeys final : public console::KeySource {
     void discard_typed() override { ++discards; }
 
     int discards = 0;
+    console::KeyWaits last_waits;  // those of the last key read
 
   private:
-    std::deque<console::Key> keys_;
+    std::deque<std::pair<console::Key, std::string>> keys_;  // a paste key with its text
+    std::string pasted_;
     std::deque<std::string> lines_;
     bool stream_;
 };

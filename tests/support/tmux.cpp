@@ -85,6 +85,11 @@ void TmuxSession::send_text(const std::string& text) {
     tmux({"send-keys", "-t", target_, "-l", text});
 }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux({"set-buffer", "--", text});
+    tmux({"paste-buffer", "-p", "-t", target_});
+}
+
 std::vector<std::string> TmuxSession::screen() {
     return split_lines(tmux({"capture-pane", "-p", "-t", target_}));
 }

@@ -30,6 +30,9 @@ class TmuxSession {
     // send_text().
     void send_keys(const std::vector<std::string>& keys);
     void send_text(const std::string& text);
+    // Pastes `text` as tmux does, within the markers of a bracketed paste
+    // when the program has turned that mode on (its LFs sent as CRs).
+    void paste(const std::string& text);
 
     // The screen's rows; with escapes, the colour sequences of capture-pane -e.
     std::vector<std::string> screen();

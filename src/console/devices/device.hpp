@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys/key_decode.hpp"
 #include "console/keys/keys.hpp"
 #include "console/screen/screen.hpp"
 
@@ -23,9 +24,13 @@ class KeySource {
     virtual ~KeySource() = default;
 
     // The next key, waiting at most `wait_ms` milliseconds for it (0: look
-    // once). The empty key when none came. At the end of a redirected input
-    // it ends the program normally.
-    virtual Key next_key(int wait_ms) = 0;
+    // once) and as `waits` says for the rest of its bytes. The empty key
+    // when none came. At the end of a redirected input it ends the program
+    // normally.
+    virtual Key next_key(int wait_ms, const KeyWaits& waits) = 0;
+
+    // The text of the last paste key (Scan::paste) this source gave.
+    virtual std::string pasted_text() const { return {}; }
 
     // True when keys come from a redirected stream: field input then reads a
     // whole line with read_line() instead of editing keys.

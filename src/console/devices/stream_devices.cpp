@@ -24,6 +24,16 @@ constexpr std::size_t kMaxLineLength = LineEditor::kMaxLength;
 Encoding environment_encoding() {
     return utf8::environment_is_utf8() ? Encoding::utf8 : Encoding::single_byte;
 }
+
+// The raw mode of a terminal whose own mode is `saved`: keys byte by byte,
+// no signals from keys, no echo.
+termios raw_mode(const termios& saved) {
+    termios raw = saved;
+    cfmakeraw(&raw);
+    // Keep output processing: the terminal is not the screen here.
+    raw.c_oflag = saved.c_oflag;
+    return raw;
+}
 }  // namespace
 
 StreamKeys::Read StreamKeys::read_byte(char& byte) {
@@ -45,7 +55,7 @@ StreamKeys::Read StreamKeys::read_byte(char& byte) {
     }
 }
 
-Key StreamKeys::next_key(int /*wait_ms*/) {
+Key StreamKeys::next_key(int /*wait_ms*/, const KeyWaits& /*waits*/) {
     char byte = 0;
     switch (read_byte(byte)) {
         case Read::byte:
@@ -96,12 +106,38 @@ std::optional<std::string> StreamKeys::read_line() {
 
 RawTerminalKeys::RawTerminalKeys(int fd)
     : fd_(fd), keys_(terminal_key_decoder(fd, environment_encoding())) {
+    // Keys typed before the program started are not the program's.
+    start(TCSAFLUSH);
+    if (started_) {
+        install_suspend_handlers();
+    }
+}
+
+void RawTerminalKeys::start(int when) {
     if (tcgetattr(fd_, &saved_) == 0) {
-        termios raw = saved_;
-        cfmakeraw(&raw);
-        // Keep output processing: the terminal is not the screen here.
-        raw.c_oflag = saved_.c_oflag;
-        started_ = tcsetattr(fd_, TCSAFLUSH, &raw) == 0;
+        const termios raw = raw_mode(saved_);
+        started_ = tcsetattr(fd_, when, &raw) == 0;
+    }
+}
+
+void RawTerminalKeys::follow_suspend() {
+    if (take_suspend_request()) {
+        // The shell gets the terminal back in the mode it gave it, and the
+        // mode it has when the program continues is the one kept next.
+        const bool was_started = started_;
+        stop();
+        suspend_now();
+        take_continued();
+        if (was_started) {
+            start(TCSANOW);
+        }
+        return;
+    }
+    if (take_continued() && started_) {
+        // Stopped from outside (SIGSTOP): whoever had the terminal since
+        // may have changed its mode.
+        const termios raw = raw_mode(saved_);
+        tcsetattr(fd_, TCSANOW, &raw);
     }
 }
 
@@ -116,7 +152,8 @@ void RawTerminalKeys::stop() {
     }
 }
 
-Key RawTerminalKeys::next_key(int wait_ms) {
+Key RawTerminalKeys::next_key(int wait_ms, const KeyWaits& waits) {
+    follow_suspend();
     const auto read_byte = [&](int wait) -> KeyReader::Got {
         const Input input = wait_for_input(fd_, wait);
         if (input == Input::interrupted) {
@@ -136,7 +173,12 @@ Key RawTerminalKeys::next_key(int wait_ms) {
         // The terminal went away.
         end_program();
     };
-    return keys_.next(wait_ms, read_byte).key;
+    DecodedKey decoded = keys_.next(wait_ms, waits, read_byte);
+    follow_suspend();
+    if (decoded.key == extended_key(Scan::paste)) {
+        pasted_ = std::move(decoded.text);
+    }
+    return decoded.key;
 }
 
 void RawTerminalKeys::discard_typed() {

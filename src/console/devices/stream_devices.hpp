@@ -19,7 +19,7 @@ namespace quorvel::console {
 class StreamKeys final : public KeySource {
   public:
     explicit StreamKeys(int fd) : fd_(fd) {}
-    Key next_key(int wait_ms) override;
+    Key next_key(int wait_ms, const KeyWaits& waits) override;
     bool is_stream() const override { return true; }
     std::optional<std::string> read_line() override;
     void discard_typed() override {}
@@ -37,7 +37,11 @@ class StreamKeys final : public KeySource {
 // Keys from a terminal when the screen is not shown on it (standard output
 // redirected, or a terminal curses cannot draw on): the terminal is put in
 // raw mode and its bytes go through the same key decoder as on the curses
-// screen, so a key's sequence is one key here too.
+// screen, so a key's sequence is one key here too. A suspend (SIGTSTP)
+// gives the terminal its own mode back before the program stops, and raw
+// mode returns when it continues. Bracketed paste is read when the terminal
+// sends it, but not turned on: that would mean writing to the keyboard's
+// terminal, which is not where the program's output goes.
 class RawTerminalKeys final : public KeySource {
   public:
     explicit RawTerminalKeys(int fd);
@@ -45,18 +49,25 @@ class RawTerminalKeys final : public KeySource {
     RawTerminalKeys(const RawTerminalKeys&) = delete;
     RawTerminalKeys& operator=(const RawTerminalKeys&) = delete;
 
-    Key next_key(int wait_ms) override;
+    Key next_key(int wait_ms, const KeyWaits& waits) override;
     bool is_stream() const override { return false; }
     std::optional<std::string> read_line() override { return std::nullopt; }
     void discard_typed() override;
+    std::string pasted_text() const override { return pasted_; }
     // Restores the terminal's modes; safe to call more than once.
     void stop();
 
   private:
+    // Keeps the terminal's mode and puts it in raw mode; `when` is
+    // tcsetattr's.
+    void start(int when);
+    void follow_suspend();
+
     int fd_;
     termios saved_{};
     bool started_ = false;
     KeyReader keys_;
+    std::string pasted_;
 };
 
 // A redirected standard output. A write that fails (a closed pipe, a full

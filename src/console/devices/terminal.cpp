@@ -3,7 +3,9 @@
 // changed, and hands the bytes curses reads to the key decoder (curses' own
 // key decoding is off: it would split every sequence its terminfo entry does
 // not list). Every terminfo string it sends itself goes through tputs, so
-// that padding is honoured instead of printed.
+// that padding is honoured instead of printed. Where the terminal's entry
+// has the strings for it (BE and BD), bracketed paste is on while the
+// program reads keys here, so that a paste arrives marked and is one key.
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
 // program's text colour (cyan on black), so plain text needs no colour
@@ -123,6 +125,8 @@ struct Terminal::State {
     int sent_style = -1;                         // the cursor style last sent, -1 for none
     std::map<std::pair<int, int>, short> pairs;  // foreground and background -> colour pair
     std::optional<KeyReader> keys;
+    std::string pasted;               // the text of the last paste key
+    const char* paste_off = nullptr;  // BD, once BE has been sent
     Screen shown;
     bool drawn = false;  // `shown` is what curses holds
     CursorShape cursor = CursorShape::hidden;
@@ -349,6 +353,17 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     if (usable(keypad_xmit)) {
         putp(keypad_xmit);
     }
+    if (use == KeyboardUse::read_keys) {
+        const char* paste_on = tigetstr(const_cast<char*>("BE"));
+        const char* paste_off = tigetstr(const_cast<char*>("BD"));
+        if (usable(paste_on) && usable(paste_off)) {
+            putp(paste_on);
+            s.paste_off = paste_off;
+        }
+    }
+    // What putp sends waits in standard output's buffer, not curses' own:
+    // send it now, not at the end.
+    std::fflush(stdout);
     if (has_colors()) {
         start_color();
         s.colours = true;
@@ -391,6 +406,9 @@ void Terminal::stop() {
         putp(s.cursor_style_reset);
         std::fflush(stdout);
     }
+    if (s.paste_off != nullptr) {
+        putp(s.paste_off);
+    }
     if (usable(keypad_local)) {
         putp(keypad_local);
     }
@@ -428,7 +446,11 @@ void Terminal::discard_typed() {
     }
 }
 
-Key Terminal::next_key(int wait_ms) {
+std::string Terminal::pasted_text() const {
+    return state_->pasted;
+}
+
+Key Terminal::next_key(int wait_ms, const KeyWaits& waits) {
     State& s = *state_;
     if (!s.started) {
         end_program();
@@ -452,12 +474,15 @@ Key Terminal::next_key(int wait_ms) {
         }
         return {.kind = KeyReader::Got::Kind::byte, .byte = static_cast<char>(c)};
     };
-    const DecodedKey decoded = s.keys->next(wait_ms, read_byte);
+    DecodedKey decoded = s.keys->next(wait_ms, waits, read_byte);
     if (decoded.refused) {
         ::beep();
     }
     if (s.too_small) {
         return Key();
+    }
+    if (decoded.key == extended_key(Scan::paste)) {
+        s.pasted = std::move(decoded.text);
     }
     return decoded.key;
 }

@@ -31,7 +31,8 @@ class Terminal final : public KeySource, public Display {
     void show(const Screen& screen, CursorShape cursor) override;
     void beep() override;
 
-    Key next_key(int wait_ms) override;
+    Key next_key(int wait_ms, const KeyWaits& waits) override;
+    std::string pasted_text() const override;
     bool is_stream() const override { return false; }
     std::optional<std::string> read_line() override { return std::nullopt; }
     void discard_typed() override;

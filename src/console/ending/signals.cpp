@@ -11,21 +11,36 @@ namespace quorvel::console {
 namespace {
 
 volatile std::sig_atomic_t g_pending_signal = 0;
+volatile std::sig_atomic_t g_suspend_requested = 0;
+volatile std::sig_atomic_t g_continued = 0;
 
 extern "C" void record_signal(int signal_number) {
     g_pending_signal = signal_number;
 }
 
+extern "C" void record_suspend(int /*signal_number*/) {
+    g_suspend_requested = 1;
+}
+
+extern "C" void record_continue(int /*signal_number*/) {
+    g_continued = 1;
+}
+
+// Installs `handler` without SA_RESTART, so that a blocking read returns
+// EINTR and its loop sees the flag.
+void record_with(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
 
 void install_signal_handlers() {
-    struct sigaction action {};
-    action.sa_handler = record_signal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a blocking read returns EINTR, so a loop sees the flag.
-    action.sa_flags = 0;
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-        sigaction(signal_number, &action, nullptr);
+        record_with(signal_number, record_signal);
     }
     // A closed pipe on standard output shows up as a failed write instead,
     // and a file-size limit as a write that fails with EFBIG ("Disk full").
@@ -41,6 +56,42 @@ void check_signals() {
     if (const int signal_number = g_pending_signal; signal_number != 0) {
         end_by_signal(signal_number);
     }
+}
+
+void install_suspend_handlers() {
+    struct sigaction current {};
+    if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+        return;
+    }
+    record_with(SIGTSTP, record_suspend);
+    record_with(SIGCONT, record_continue);
+}
+
+bool take_suspend_request() {
+    const bool requested = g_suspend_requested != 0;
+    g_suspend_requested = 0;
+    return requested;
+}
+
+bool take_continued() {
+    const bool continued = g_continued != 0;
+    g_continued = 0;
+    return continued;
+}
+
+void suspend_now() {
+    struct sigaction own {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &own);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    // The default action stops the process here; it goes on at SIGCONT.
+    std::raise(SIGTSTP);
+    sigaction(SIGTSTP, &own, nullptr);
 }
 
 void reraise(int signal_number) {

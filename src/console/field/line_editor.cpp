@@ -206,6 +206,16 @@ bool write(Line line, char c) {
     return true;
 }
 
+// Writes blanks up to the next tab stop; false when the line filled first.
+bool write_tab(Line line) {
+    do {
+        if (!write(line, kBlank)) {
+            return false;
+        }
+    } while (line.cursor % kTabWidth != 0);
+    return true;
+}
+
 // The keys that change the text: writing, deleting and the tab.
 void edit_text(Line line, Action action, char typed) {
     switch (action) {
@@ -237,12 +247,9 @@ void edit_text(Line line, Action action, char typed) {
             line.insert = false;
             break;
         case Action::tab:
-            do {
-                if (!write(line, kBlank)) {
-                    ++line.beeps;
-                    break;
-                }
-            } while (line.cursor % kTabWidth != 0);
+            if (!write_tab(line)) {
+                ++line.beeps;
+            }
             break;
         default:
             break;
@@ -295,6 +302,21 @@ void move_cursor(Line line, Action action) {
 }
 
 }  // namespace
+
+void LineEditor::paste(std::string_view text) {
+    const Line line{text_, cursor_, insert_, beeps_, max_length_};
+    bool all_fit = true;
+    for (const char c : text) {
+        if (c == code::kTab) {
+            all_fit = write_tab(line) && all_fit;
+        } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
+            all_fit = write(line, c) && all_fit;
+        }
+    }
+    if (!all_fit) {
+        ++beeps_;
+    }
+}
 
 LineEditor::Result LineEditor::handle(std::string_view key) {
     const Line line{text_, cursor_, insert_, beeps_, max_length_};

@@ -27,6 +27,11 @@ class LineEditor {
     // code 0 followed by scan code 0).
     Result handle(std::string_view key);
 
+    // Types a pasted text at the cursor as its characters would be typed,
+    // Tab as Tab; its line ends and other control bytes are dropped, and so
+    // is what does not fit (with one beep). A paste never ends the line.
+    void paste(std::string_view text);
+
     const std::string& text() const { return text_; }
     std::size_t cursor() const { return cursor_; }
     bool insert_mode() const { return insert_; }

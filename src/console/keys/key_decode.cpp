@@ -18,11 +18,30 @@
 //   no more bytes come, is one unknown extended key; so is Esc with '[' and
 //   nothing after it, which is either a sequence cut short or Alt with '['
 //   (a key without a key string on the PC as well).
-// - Focus reports, mouse reports and the markers of a bracketed paste are
-//   swallowed whole; the pasted text between the markers is typed.
+// - A bare CSI u or CSI v is unknown: the keypad's CSI forms always carry
+//   the 1 and a modifier (CSI 1;5u); without them it is another protocol.
+// - Focus reports and mouse reports are swallowed whole. The markers of a
+//   bracketed paste are swallowed too, but marked, so that the reader can
+//   make one key of the paste.
+// - Control strings (DCS Esc P, SOS Esc X, OSC Esc ], PM Esc ^, APC Esc _),
+//   the replies of terminals to queries, are one unknown key from their
+//   introducer to their BEL or ST (Esc \); CAN and SUB end one as well, as
+//   on terminals. An Esc inside one that is not the start of an ST ends it
+//   there and begins the next key. Esc P, Esc X, Esc ], Esc ^ and Esc _
+//   with nothing after them are Alt-P, Alt-X and Alt with ], ^ and _ (the
+//   last three without a key string, swallowed).
+// - The 8-bit introducers (C1 CSI 9b, SS3 8f, DCS 90, SOS 98, ST 9c, OSC 9d,
+//   PM 9e, APC 9f), as a raw byte or in UTF-8 (c2 9b), are read as their
+//   7-bit forms, except that an 8-bit SS3 or CSI alone is unknown rather
+//   than an Alt key. No byte from 0x80 to 0x9F is ever a typed character in
+//   either encoding read here (UTF-8, and ISO 8859-1, where they are the C1
+//   controls); in UTF-8 one inside a character is that character's, and in
+//   a string a raw 9c is its ST unless it continues a character.
 // - Esc followed at once by a letter, a digit, '-' or '=' is Alt with it; by
-//   a whole control sequence, Alt with that key (swallowed). Esc with any
-//   other byte is Esc, and the byte is the next key.
+//   any other printable byte that opens no sequence (Space, '+', ',', ...),
+//   Alt with it, which has no key string (swallowed); by a whole control
+//   sequence, Alt with that key (swallowed). Esc with a control byte or one
+//   past ASCII is Esc, and the byte is the next key.
 #include "console/keys/key_decode.hpp"
 
 #include <algorithm>
@@ -37,6 +56,17 @@ namespace {
 
 constexpr char kCsiIntroducer = '[';
 constexpr char kSs3Introducer = 'O';
+constexpr char kStringTerminator = '\\';
+// The second bytes of Esc that open a control string: DCS, SOS, OSC, PM, APC.
+constexpr std::string_view kStringIntroducers = "PX]^_";
+
+// A C1 control is Esc and the byte 0x40 below it (9b is Esc [).
+constexpr unsigned char kC1Offset = 0x40;
+constexpr unsigned char kUtf8C1Lead = 0xC2;  // U+0080 to U+009F are c2 80 to c2 9f
+constexpr unsigned char kC1StringTerminator = 0x9C;
+constexpr char32_t kStringTerminatorCode = 0x9C;
+constexpr char kCancel = 0x18;      // CAN, which ends a control string
+constexpr char kSubstitute = 0x1A;  // SUB, likewise
 
 // xterm's modifier parameter is 1 plus these bits.
 constexpr int kShiftBit = 1;
@@ -50,7 +80,7 @@ constexpr int kPasteStart = 200;
 constexpr int kPasteEnd = 201;
 
 // An X10 mouse report is CSI M and three bytes of button and position.
-constexpr std::size_t kX10MouseLength = 6;
+constexpr std::size_t kX10MouseBytes = 3;
 
 // The special keys. A key can take several rows when terminals number it
 // differently (Home is CSI 1 ~ on VT220 and CSI 7 ~ on rxvt).
@@ -115,6 +145,50 @@ bool is_ascii_digit(char c) {
 
 Key unknown_key() {
     return extended_key(Scan::unknown);
+}
+
+bool is_string_introducer(char c) {
+    return kStringIntroducers.find(c) != std::string_view::npos;
+}
+
+// The 8-bit introducers the decoder reads as their 7-bit forms.
+bool is_c1_introducer(unsigned char b) {
+    if (b < 0x80 || b > 0x9F) {
+        return false;
+    }
+    const auto seven_bit = static_cast<char>(b - kC1Offset);
+    return seven_bit == kCsiIntroducer || seven_bit == kSs3Introducer ||
+           seven_bit == kStringTerminator || is_string_introducer(seven_bit);
+}
+
+// What starts a sequence: Esc and its second byte, or the 8-bit form of
+// both. `kind` is that second byte ('[' for CSI whatever the form).
+struct Introducer {
+    char kind = 0;
+    std::size_t length = 0;
+    bool eight_bit = false;
+};
+
+// The 8-bit introducer at the start of `bytes`: the raw byte, or in UTF-8
+// its character (c2 and the byte).
+std::optional<Introducer> c1_introducer(std::string_view bytes, Encoding encoding) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (is_c1_introducer(lead)) {
+        return Introducer{
+            .kind = static_cast<char>(lead - kC1Offset), .length = 1, .eight_bit = true};
+    }
+    if (encoding == Encoding::utf8 && lead == kUtf8C1Lead && bytes.size() >= 2) {
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        if (is_c1_introducer(second)) {
+            return Introducer{
+                .kind = static_cast<char>(second - kC1Offset), .length = 2, .eight_bit = true};
+        }
+    }
+    return std::nullopt;
+}
+
+DecodedKey waiting_for(DecodedKey::Pending pending) {
+    return {.pending = pending};
 }
 
 // The character of a keypad key in application mode, from its final byte.
@@ -192,15 +266,17 @@ struct Sequence {
     char final = 0;
 };
 
-// Splits the sequence at the start of `bytes`: Esc, then '[' or 'O'.
-Sequence split_sequence(std::string_view bytes) {
+// Splits the sequence at the start of `bytes`, whose introducer (CSI or
+// SS3) is `introducer`.
+Sequence split_sequence(std::string_view bytes, const Introducer& introducer) {
     Sequence s;
-    s.introducer = bytes[1];
-    std::size_t i = 2;
+    s.introducer = introducer.kind;
+    const std::size_t start = introducer.length;
+    std::size_t i = start;
     while (i < bytes.size() && is_parameter_byte(static_cast<unsigned char>(bytes[i]))) {
         ++i;
     }
-    s.parameters = bytes.substr(2, i - 2);
+    s.parameters = bytes.substr(start, i - start);
     // rxvt ends Shift with a cursor or editing key in '$' (CSI 5 $), which
     // the grammar would take for an intermediate byte.
     if (s.introducer == kCsiIntroducer && i < bytes.size() && bytes[i] == '$' &&
@@ -251,6 +327,20 @@ std::optional<std::vector<int>> numbers_of(std::string_view parameters) {
     }
     numbers.push_back(value);
     return numbers;
+}
+
+// The marker of a bracketed paste that a complete sequence is, if it is one.
+DecodedKey::Marker paste_marker(const Sequence& s) {
+    if (s.introducer != kCsiIntroducer || s.final != '~' || !s.intermediates.empty()) {
+        return DecodedKey::Marker::none;
+    }
+    if (s.parameters == "200") {
+        return DecodedKey::Marker::paste_start;
+    }
+    if (s.parameters == "201") {
+        return DecodedKey::Marker::paste_end;
+    }
+    return DecodedKey::Marker::none;
 }
 
 // What a complete sequence means: a key string, the empty key for one that
@@ -314,8 +404,9 @@ std::optional<Key> meaning(const Sequence& s) {
     // xterm's letter forms: CSI 1 ; modifier final, or the modifier alone
     // (older xterm, and SS3).
     const bool xterm_form = numbers.size() <= 1 || (numbers.size() == 2 && first == 1);
-    // The keypad's CSI form always has the 1 (CSI 5 u is another protocol).
-    const bool keypad_form = csi ? numbers.empty() || numbers.size() == 2 : numbers.size() <= 1;
+    // The keypad's CSI form always has the 1 and a modifier (a bare CSI u
+    // or CSI 5 u is another protocol).
+    const bool keypad_form = csi ? numbers.size() == 2 : numbers.size() <= 1;
     if (const std::optional<char> c = keypad_character(s.final); c && xterm_form && keypad_form) {
         return ordinary_key(*c);
     }
@@ -328,23 +419,32 @@ std::optional<Key> meaning(const Sequence& s) {
     return std::nullopt;
 }
 
-// The key of a control sequence at the start of `bytes` (Esc, then '[' or
-// 'O'), as a DecodedKey whose length 0 asks for more bytes.
-DecodedKey decode_sequence(std::string_view bytes, bool more_may_come) {
-    const Sequence s = split_sequence(bytes);
+// Alt-O, for Esc O that no byte follows; an 8-bit SS3 alone is unknown.
+DecodedKey lone_ss3(const Introducer& introducer) {
+    if (introducer.eight_bit) {
+        return {.key = unknown_key(), .length = introducer.length};
+    }
+    return {.key = extended_key(alt_letter_scan('o')), .length = introducer.length};
+}
+
+// The key of a control sequence (CSI or SS3) at the start of `bytes`, as a
+// DecodedKey whose length 0 asks for more bytes.
+DecodedKey decode_sequence(std::string_view bytes, const Introducer& introducer,
+                           bool more_may_come) {
+    const Sequence s = split_sequence(bytes, introducer);
+    const bool introducer_only = s.length == introducer.length;
     if (s.state == Sequence::State::incomplete) {
         if (more_may_come) {
-            return {};
+            return waiting_for(DecodedKey::Pending::sequence);
         }
-        // Esc O with nothing after it is Alt with O.
-        if (s.introducer == kSs3Introducer && bytes.size() == 2) {
-            return {.key = extended_key(alt_letter_scan('o')), .length = 2};
+        if (s.introducer == kSs3Introducer && introducer_only) {
+            return lone_ss3(introducer);
         }
         return {.key = unknown_key(), .length = s.length};
     }
     if (s.state == Sequence::State::broken) {
-        if (s.introducer == kSs3Introducer && s.length == 2) {
-            return {.key = extended_key(alt_letter_scan('o')), .length = 2};
+        if (s.introducer == kSs3Introducer && introducer_only) {
+            return lone_ss3(introducer);
         }
         return {.key = unknown_key(), .length = s.length};
     }
@@ -352,15 +452,16 @@ DecodedKey decode_sequence(std::string_view bytes, bool more_may_come) {
         s.introducer == kCsiIntroducer && s.parameters.empty() && s.intermediates.empty();
     if (bare && s.final == 'M') {
         // An X10 mouse report: its three bytes are swallowed with it.
-        if (bytes.size() < kX10MouseLength && more_may_come) {
-            return {};
+        const std::size_t whole = s.length + kX10MouseBytes;
+        if (bytes.size() < whole && more_may_come) {
+            return waiting_for(DecodedKey::Pending::sequence);
         }
-        return {.key = Key(), .length = std::min(bytes.size(), kX10MouseLength)};
+        return {.key = Key(), .length = std::min(bytes.size(), whole)};
     }
     if (bare && s.final == '[') {
         // The Linux console's CSI [ and a letter.
         if (bytes.size() < s.length + 1) {
-            return more_may_come ? DecodedKey{}
+            return more_may_come ? waiting_for(DecodedKey::Pending::sequence)
                                  : DecodedKey{.key = unknown_key(), .length = s.length};
         }
         const char letter = bytes[s.length];
@@ -370,8 +471,50 @@ DecodedKey decode_sequence(std::string_view bytes, bool more_may_come) {
         const bool takes_it = is_final_byte(static_cast<unsigned char>(letter));
         return {.key = unknown_key(), .length = s.length + (takes_it ? 1 : 0)};
     }
+    if (const DecodedKey::Marker marker = paste_marker(s); marker != DecodedKey::Marker::none) {
+        return {.key = Key(), .length = s.length, .marker = marker};
+    }
     const std::optional<Key> key = meaning(s);
     return {.key = key ? *key : unknown_key(), .length = s.length};
+}
+
+// The key of a control string whose body starts at `start`: one unknown key
+// up to and with its terminator.
+DecodedKey decode_string(std::string_view bytes, std::size_t start, Encoding encoding,
+                         bool more_may_come) {
+    const DecodedKey whole{.key = unknown_key(), .length = bytes.size()};
+    std::size_t i = start;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        const auto b = static_cast<unsigned char>(c);
+        if (c == code::kBell || c == kCancel || c == kSubstitute || b == kC1StringTerminator) {
+            return {.key = unknown_key(), .length = i + 1};
+        }
+        if (c == code::kEsc) {
+            if (i + 1 == bytes.size()) {
+                return more_may_come ? waiting_for(DecodedKey::Pending::string) : whole;
+            }
+            if (bytes[i + 1] == kStringTerminator) {
+                return {.key = unknown_key(), .length = i + 2};
+            }
+            // Not an ST: the string ends here, and the Esc begins a key.
+            return {.key = unknown_key(), .length = i};
+        }
+        if (encoding == Encoding::utf8 && b >= 0xC0) {
+            const utf8::Decoded decoded = utf8::decode(bytes.substr(i));
+            if (decoded.status == utf8::Decoded::Status::truncated) {
+                return more_may_come ? waiting_for(DecodedKey::Pending::string) : whole;
+            }
+            if (decoded.status == utf8::Decoded::Status::character &&
+                decoded.code == kStringTerminatorCode) {
+                return {.key = unknown_key(), .length = i + decoded.length};
+            }
+            i += decoded.length;
+            continue;
+        }
+        ++i;
+    }
+    return more_may_come ? waiting_for(DecodedKey::Pending::string) : whole;
 }
 
 bool starts_sequence(std::string_view bytes) {
@@ -379,32 +522,51 @@ bool starts_sequence(std::string_view bytes) {
            (bytes[1] == kCsiIntroducer || bytes[1] == kSs3Introducer);
 }
 
+constexpr Introducer kEscapeIntroducer(char kind) {
+    return {.kind = kind, .length = 2};
+}
+
+// Esc and a string introducer with nothing after it: the Alt key.
+DecodedKey alt_with_introducer(char introducer) {
+    if (is_ascii_letter(introducer)) {
+        return {.key = extended_key(alt_letter_scan(introducer)), .length = 2};
+    }
+    return {.key = Key(), .length = 2};
+}
+
 // The key of input that starts with Esc.
-DecodedKey decode_escape(std::string_view bytes, bool more_may_come) {
+DecodedKey decode_escape(std::string_view bytes, Encoding encoding, bool more_may_come) {
     DecodedKey esc{.key = ordinary_key(code::kEsc), .length = 1};
     if (bytes.size() == 1) {
-        return more_may_come ? DecodedKey{} : esc;
+        return more_may_come ? waiting_for(DecodedKey::Pending::escape) : esc;
     }
     if (starts_sequence(bytes)) {
-        return decode_sequence(bytes, more_may_come);
+        return decode_sequence(bytes, kEscapeIntroducer(bytes[1]), more_may_come);
     }
     const char next = bytes[1];
+    if (is_string_introducer(next)) {
+        if (bytes.size() == 2) {
+            return more_may_come ? waiting_for(DecodedKey::Pending::escape)
+                                 : alt_with_introducer(next);
+        }
+        return decode_string(bytes, 2, encoding, more_may_come);
+    }
     if (next == code::kEsc) {
         // Esc before a whole sequence is Alt with that key (rxvt, and
         // terminals set to send Alt as Esc), which has no key string.
         const std::string_view rest = bytes.substr(1);
         if (rest.size() == 1) {
-            return more_may_come ? DecodedKey{} : esc;
+            return more_may_come ? waiting_for(DecodedKey::Pending::escape) : esc;
         }
         if (starts_sequence(rest)) {
-            const Sequence inner = split_sequence(rest);
+            const Sequence inner = split_sequence(rest, kEscapeIntroducer(rest[1]));
             if (inner.state == Sequence::State::incomplete && more_may_come) {
-                return {};
+                return waiting_for(DecodedKey::Pending::sequence);
             }
             if (inner.state == Sequence::State::complete) {
-                const DecodedKey key = decode_sequence(rest, more_may_come);
+                DecodedKey key = decode_sequence(rest, kEscapeIntroducer(rest[1]), more_may_come);
                 if (key.length == 0) {
-                    return {};
+                    return key;
                 }
                 return {.key = key.key == unknown_key() ? unknown_key() : Key(),
                         .length = 1 + key.length};
@@ -424,6 +586,10 @@ DecodedKey decode_escape(std::string_view bytes, bool more_may_come) {
     if (next == '=') {
         return {.key = extended_key(Scan::alt_equals), .length = 2};
     }
+    if (next >= code::kSpace && next < code::kDelete) {
+        // Alt with Space or a punctuation key: no key string of its own.
+        return {.key = Key(), .length = 2};
+    }
     return esc;
 }
 
@@ -437,9 +603,11 @@ KeyDecoder::KeyDecoder(Encoding encoding, const TerminfoLookup& terminfo) : enco
         if (capability == nullptr) {
             return;
         }
-        // Only sequences: a key of one byte is that byte anyway.
+        // Only sequences, in their 7-bit or 8-bit form: a key of one byte
+        // is that byte anyway.
         std::string sequence = terminfo(capability);
-        if (sequence.size() >= 2 && sequence[0] == code::kEsc) {
+        if (sequence.size() >= 2 && (sequence[0] == code::kEsc ||
+                                     is_c1_introducer(static_cast<unsigned char>(sequence[0])))) {
             terminfo_keys_.emplace_back(std::move(sequence), key);
         }
     };
@@ -467,14 +635,31 @@ DecodedKey KeyDecoder::decode(std::string_view bytes, bool more_may_come) const 
     if (more_may_come) {
         for (const auto& entry : terminfo_keys_) {
             if (entry.first.starts_with(bytes)) {
-                return {};
+                return waiting_for(bytes == std::string_view(&code::kEsc, 1)
+                                       ? DecodedKey::Pending::escape
+                                       : DecodedKey::Pending::sequence);
             }
         }
     }
     if (bytes[0] == code::kEsc) {
-        return decode_escape(bytes, more_may_come);
+        return decode_escape(bytes, encoding_, more_may_come);
+    }
+    if (c1_introducer(bytes, encoding_)) {
+        return decode_introduced(bytes, more_may_come);
     }
     return decode_character(bytes, more_may_come);
+}
+
+DecodedKey KeyDecoder::decode_introduced(std::string_view bytes, bool more_may_come) const {
+    const Introducer introducer = *c1_introducer(bytes, encoding_);
+    if (introducer.kind == kCsiIntroducer || introducer.kind == kSs3Introducer) {
+        return decode_sequence(bytes, introducer, more_may_come);
+    }
+    if (introducer.kind == kStringTerminator) {
+        // An ST with no string before it.
+        return {.key = Key(), .length = introducer.length};
+    }
+    return decode_string(bytes, introducer.length, encoding_, more_may_come);
 }
 
 DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_come) const {
@@ -492,7 +677,7 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
         const utf8::Decoded decoded = utf8::decode(bytes);
         switch (decoded.status) {
             case utf8::Decoded::Status::truncated:
-                return more_may_come ? DecodedKey{}
+                return more_may_come ? waiting_for(DecodedKey::Pending::character)
                                      : DecodedKey{.length = bytes.size(), .refused = true};
             case utf8::Decoded::Status::invalid:
                 return {.length = decoded.length, .refused = true};
@@ -521,39 +706,129 @@ constexpr std::size_t kLongestHeld = 64;
 
 }  // namespace
 
-DecodedKey KeyReader::next(int wait_ms, const ReadByte& read) {
-    for (;;) {
-        if (!held_.empty()) {
-            DecodedKey decoded = decoder_.decode(held_, true);
-            if (decoded.length == 0) {
-                // The start of a key: its rest follows within the Esc delay,
-                // or it is complete as it is.
-                const Got got = read(kEscapeDelayMs);
-                if (got.kind == Got::Kind::byte) {
-                    if (held_.size() == kLongestHeld) {
-                        held_.erase(kLongestHeld / 2, 1);
-                        ++dropped_;
-                    }
-                    held_.push_back(got.byte);
-                    continue;
-                }
-                if (got.kind == Got::Kind::interrupted) {
-                    return {};
-                }
-                decoded = decoder_.decode(held_, false);
-            }
-            held_.erase(0, decoded.length);
-            // The bytes dropped from the middle were part of this key.
-            decoded.length += dropped_;
-            dropped_ = 0;
-            return decoded;
+void KeyReader::hold(char byte) {
+    if (held_.size() == kLongestHeld) {
+        // Drop a byte from the middle, with the rest of the character it
+        // begins, so that no piece of a character is left to be read as
+        // anything else (a lone 9c would end a string).
+        constexpr std::size_t kMiddle = kLongestHeld / 2;
+        std::size_t end = kMiddle + 1;
+        while (end < held_.size() && (static_cast<unsigned char>(held_[end]) & 0xC0) == 0x80) {
+            ++end;
         }
-        const Got got = read(wait_ms);
-        if (got.kind != Got::Kind::byte) {
+        held_.erase(kMiddle, end - kMiddle);
+        dropped_ += end - kMiddle;
+    }
+    held_.push_back(byte);
+}
+
+KeyReader::Step KeyReader::step(int wait_ms, const KeyWaits& waits, const ReadByte& read) {
+    for (;;) {
+        if (held_.empty()) {
+            const Got got = read(wait_ms);
+            if (got.kind != Got::Kind::byte) {
+                return {.kind = got.kind == Got::Kind::interrupted ? Step::Kind::interrupted
+                                                                   : Step::Kind::timeout};
+            }
+            hold(got.byte);
+            continue;
+        }
+        DecodedKey decoded = decoder_.decode(held_, true);
+        std::optional<char> next_key_byte;
+        if (decoded.length == 0) {
+            // The start of a key: its rest follows within its gap, or it is
+            // complete as it is.
+            const DecodedKey::Pending pending = decoded.pending;
+            Got got =
+                read(pending == DecodedKey::Pending::escape ? waits.escape_ms : waits.sequence_ms);
+            if (got.kind == Got::Kind::timeout && pending == DecodedKey::Pending::sequence &&
+                !late_) {
+                // The sequence stopped part-way; bytes of it that still come
+                // within one more gap are its own, never keys.
+                got = read(waits.sequence_ms);
+                if (got.kind == Got::Kind::byte) {
+                    const std::string with = held_ + got.byte;
+                    const std::size_t taken = decoder_.decode(with, true).length;
+                    if (taken == 0 || taken == with.size()) {
+                        late_ = true;
+                        hold(got.byte);
+                        continue;
+                    }
+                    next_key_byte = got.byte;
+                    got = {.kind = Got::Kind::timeout};
+                }
+            }
+            if (got.kind == Got::Kind::byte) {
+                hold(got.byte);
+                continue;
+            }
+            if (got.kind == Got::Kind::interrupted) {
+                return {.kind = Step::Kind::interrupted};
+            }
+            decoded = decoder_.decode(held_, false);
+        }
+        held_.erase(0, decoded.length);
+        if (next_key_byte) {
+            held_.push_back(*next_key_byte);
+        }
+        // The bytes dropped from the middle were part of this key.
+        decoded.length += dropped_;
+        dropped_ = 0;
+        if (late_) {
+            late_ = false;
+            decoded = {.key = unknown_key(), .length = decoded.length};
+        }
+        return {.kind = Step::Kind::key, .key = std::move(decoded)};
+    }
+}
+
+void KeyReader::add_pasted(const DecodedKey& key) {
+    if (key.key.size() != 1 || paste_.text.size() >= kPastedTextLimit) {
+        return;
+    }
+    const char c = key.key[0];
+    if (static_cast<unsigned char>(c) >= static_cast<unsigned char>(code::kSpace) ||
+        c == code::kTab) {
+        paste_.text.push_back(c);
+    }
+}
+
+DecodedKey KeyReader::next(int wait_ms, const KeyWaits& waits, const ReadByte& read) {
+    for (;;) {
+        // A paste goes on for as long as its bytes keep coming.
+        Step step_taken = step(pasting_ ? waits.sequence_ms : wait_ms, waits, read);
+        if (step_taken.kind == Step::Kind::interrupted) {
             return {};
         }
-        held_.push_back(got.byte);
+        if (!pasting_) {
+            if (step_taken.kind == Step::Kind::timeout) {
+                return {};
+            }
+            if (step_taken.key.marker == DecodedKey::Marker::paste_start) {
+                pasting_ = true;
+                paste_ = {.key = extended_key(Scan::paste), .length = step_taken.key.length};
+                continue;
+            }
+            return std::move(step_taken.key);
+        }
+        if (step_taken.kind == Step::Kind::key) {
+            paste_.length += step_taken.key.length;
+            if (step_taken.key.marker != DecodedKey::Marker::paste_end) {
+                add_pasted(step_taken.key);
+                continue;
+            }
+        }
+        pasting_ = false;
+        return std::exchange(paste_, DecodedKey{});
     }
+}
+
+void KeyReader::discard() {
+    held_.clear();
+    dropped_ = 0;
+    late_ = false;
+    pasting_ = false;
+    paste_ = {};
 }
 
 }  // namespace quorvel::console

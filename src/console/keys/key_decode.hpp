@@ -7,7 +7,10 @@
 // terminfo entry lists, and typed characters (UTF-8 or one byte each). A
 // control sequence it does not know is read to its end by the ECMA-48
 // grammar and becomes one unknown extended key, so none of its bytes ever
-// acts as a typed character.
+// acts as a typed character; so is a control string (a terminal's reply),
+// and the 8-bit forms of the introducers are read as the 7-bit ones. The
+// reader on top of it waits for a sequence's bytes long enough for a slow
+// link, and makes a whole bracketed paste one key that carries its text.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +24,26 @@
 
 namespace quorvel::console {
 
-// How long the rest of a key's sequence may take to follow its first bytes;
-// an Esc with nothing after it for this long is the Esc key.
+// How long a field waits after an Esc for what may follow it: an Esc with
+// nothing after it for this long is the Esc key (or Alt with the byte
+// before the pause).
 inline constexpr int kEscapeDelayMs = 25;
+
+// How long the next byte of a sequence that has begun may take, and how
+// long a wait with no use for a lone Esc (the menu, "Hit any key") waits
+// after one. Curses waits a second after an Esc by default and tmux half a
+// second; a second also covers the delays of a loaded link, so a key split
+// by up to half a second is always one key.
+inline constexpr int kSequenceGapMs = 1000;
+
+// The longest pasted text kept, as long as a field's line.
+inline constexpr std::size_t kPastedTextLimit = 255;
+
+// How long a key reader waits for the bytes of a key after its first one.
+struct KeyWaits {
+    int escape_ms = kEscapeDelayMs;    // after an Esc that may be the Esc key (or an Alt key)
+    int sequence_ms = kSequenceGapMs;  // between the bytes of a sequence that has begun
+};
 
 // How the terminal sends characters beyond ASCII.
 enum class Encoding {
@@ -32,11 +52,27 @@ enum class Encoding {
 };
 
 struct DecodedKey {
+    // With length 0, what the bytes there may still become, which says how
+    // long the rest may take.
+    enum class Pending {
+        escape,     // Esc alone, or Esc and a string introducer alone (an Alt
+                    // key): the Esc delay
+        sequence,   // a control sequence that has begun: the long gap, then a
+                    // second one for its late bytes
+        string,     // a control string that has begun: the long gap
+        character,  // a character's bytes, sent at once: the long gap
+    };
+    // A marker of a bracketed paste (the key itself is swallowed).
+    enum class Marker { none, paste_start, paste_end };
+
     Key key{};  // empty: a key or report that has no key string (swallowed)
     // Bytes this key took from the start of the input; 0 when what is there
     // is the start of a key whose rest may still come.
     std::size_t length = 0;
     bool refused = false;  // a typed character with no byte on the screen
+    Pending pending = Pending::character;
+    Marker marker = Marker::none;
+    std::string text{};  // a paste key's text (KeyReader only)
 };
 
 // The terminfo string of a key capability ("kcuu1"), empty when the
@@ -50,13 +86,15 @@ class KeyDecoder {
     explicit KeyDecoder(Encoding encoding, const TerminfoLookup& terminfo = {});
 
     // Decodes the key at the start of `bytes`. `more_may_come` says that
-    // further bytes may still arrive within the Esc delay: a sequence that is
-    // not complete yet then gives length 0, so the caller reads on; without
-    // it every input gives a key (or a swallowed one) of at least one byte.
+    // further bytes may still arrive: a sequence that is not complete yet
+    // then gives length 0 (and what it may become), so the caller reads on;
+    // without it every input gives a key (or a swallowed one) of at least
+    // one byte.
     DecodedKey decode(std::string_view bytes, bool more_may_come) const;
 
   private:
     DecodedKey decode_character(std::string_view bytes, bool more_may_come) const;
+    DecodedKey decode_introduced(std::string_view bytes, bool more_may_come) const;
 
     Encoding encoding_;
     std::vector<std::pair<std::string, Key>> terminfo_keys_;  // longest first
@@ -64,6 +102,13 @@ class KeyDecoder {
 
 // Reads keys from a terminal's bytes, holding those of a key whose rest has
 // not arrived yet. The bytes come from `read`, which the device supplies.
+//
+// A sequence whose next byte does not come within the long gap is one
+// unknown key, and so are those of its bytes that still come within a
+// second gap: a link slower than the gap never turns a key's last bytes into
+// typed keys. A bracketed paste is read whole, for as long as its bytes keep
+// coming, and is one key (Scan::paste) whose text holds the characters it
+// types (control bytes dropped but Tab, at most kPastedTextLimit).
 class KeyReader {
   public:
     struct Got {
@@ -76,21 +121,31 @@ class KeyReader {
 
     explicit KeyReader(KeyDecoder decoder) : decoder_(std::move(decoder)) {}
 
-    // The next key, waiting at most wait_ms for its first byte. Its key is
-    // empty when no key came, when a read was interrupted (the bytes read so
-    // far are kept for the next call) and for a swallowed key.
-    DecodedKey next(int wait_ms, const ReadByte& read);
+    // The next key, waiting at most wait_ms for its first byte and as
+    // `waits` says for the rest. Its key is empty when no key came, when a
+    // read was interrupted (the bytes read so far are kept for the next
+    // call) and for a swallowed key.
+    DecodedKey next(int wait_ms, const KeyWaits& waits, const ReadByte& read);
 
-    // Drops the bytes of a key not yet complete.
-    void discard() {
-        held_.clear();
-        dropped_ = 0;
-    }
+    // Drops the bytes of a key not yet complete, and a paste being read.
+    void discard();
 
   private:
+    struct Step {
+        enum class Kind { key, timeout, interrupted };
+        Kind kind = Kind::timeout;
+        DecodedKey key{};
+    };
+    Step step(int wait_ms, const KeyWaits& waits, const ReadByte& read);
+    void hold(char byte);
+    void add_pasted(const DecodedKey& key);
+
     KeyDecoder decoder_;
     std::string held_;
     std::size_t dropped_ = 0;  // bytes of the held key no longer held (a very long one)
+    bool late_ = false;        // the held sequence went on after its gap: an unknown key
+    bool pasting_ = false;
+    DecodedKey paste_{};  // the paste being read: its bytes so far and its text
 };
 
 }  // namespace quorvel::console

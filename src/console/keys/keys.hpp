@@ -110,6 +110,9 @@ enum class Scan : std::uint8_t {
     ctrl_down = 0x91,
     ctrl_insert = 0x92,
     ctrl_delete = 0x93,
+    // A whole bracketed paste, read as one key; its text goes with it (see
+    // Console::pasted_text). A code no PC key has, which no menu command uses.
+    paste = 0xFE,
     // A key the terminal sent that the program does not know: a code no PC
     // key has, so that it is an extended key that nothing uses.
     unknown = 0xFF,

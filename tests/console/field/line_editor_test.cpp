@@ -119,6 +119,39 @@ TEST(LineEditor, LineLimit) {
     });
 }
 
+// A paste typed into the line, after the keys.
+struct PasteCase {
+    std::string name;
+    Keys keys;
+    std::string pasted;
+    std::string text;
+    std::size_t cursor;
+    int beeps;
+};
+
+TEST(LineEditor, PastedTextIsTypedAsItsKeysWouldBe) {
+    const std::vector<PasteCase> cases = {
+        {"appended", typed("ab"), "cd", "abcd", 4, 0},
+        {"control bytes dropped, Tab kept", {}, "a\r\nb\x1b\x03\tc", "ab      c", 9, 0},
+        {"over the text in overwrite mode", seq({typed("abcd"), ext(Scan::home)}), "XY", "XYcd", 2,
+         0},
+        {"into the text in insert mode", seq({typed("abcd"), ext(Scan::home), ext(Scan::insert)}),
+         "XY", "XYabcd", 2, 0},
+        {"what does not fit is dropped with one beep", typed(std::string(253, 'a')), "bcde",
+         std::string(253, 'a') + "bc", 255, 1},
+    };
+    for (const auto& c : cases) {
+        LineEditor editor;
+        for (const Key& k : c.keys) {
+            editor.handle(k);
+        }
+        editor.paste(c.pasted);
+        EXPECT_EQ(editor.text(), c.text) << c.name;
+        EXPECT_EQ(editor.cursor(), c.cursor) << c.name;
+        EXPECT_EQ(editor.take_beeps(), c.beeps) << c.name;
+    }
+}
+
 TEST(LineEditor, Deleting) {
     run_cases({
         {"Backspace at the end", seq({typed("abc"), key(code::kBackspace)}), "ab", 2,

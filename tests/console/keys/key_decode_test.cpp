@@ -131,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"point_comma_equals", "\x1bOn\x1bOl\x1bOX", {ch('.'), ch(','), ch('=')}},
         DecodeCase{"digits", "\x1bOp\x1bOq\x1bOu\x1bOy", {ch('0'), ch('1'), ch('5'), ch('9')}},
         DecodeCase{"with_modifier", "\x1bO2k\x1bO5M", {ch('+'), ch(code::kEnter)}},
-        DecodeCase{"csi_forms", "\x1b[1;2M\x1b[1;5j", {ch(code::kEnter), ch('*')}}),
+        DecodeCase{"csi_forms", "\x1b[1;2M\x1b[1;5j", {ch(code::kEnter), ch('*')}},
+        DecodeCase{"csi_form_six_with_ctrl", "\x1b[1;5v", {ch('6')}},
+        // Without its 1 and modifier the CSI form is another protocol's.
+        DecodeCase{"bare_csi_v_is_not_six", "\x1b[v", {kUnknown}},
+        DecodeCase{"bare_csi_u_is_not_five", "\x1b[u", {kUnknown}},
+        DecodeCase{"csi_with_one_number_is_not_the_keypad", "\x1b[2v", {kUnknown}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,6 +161,103 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"csi_introducer_alone", "\x1b[", {kUnknown}},
                       DecodeCase{"control_byte_ends_it", "\x1b[6\r", {kUnknown, ch(code::kEnter)}},
                       DecodeCase{"esc_before_unknown", "\x1b\x1b[25~", {kUnknown}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The 8-bit introducers, as raw bytes and in UTF-8 (c2 and the byte).
+INSTANTIATE_TEST_SUITE_P(
+    EightBit, DecodeTable,
+    ::testing::Values(
+        DecodeCase{"c1_page_down",
+                   "\x9b"
+                   "6~",
+                   {ext(Scan::page_down)}},
+        DecodeCase{"utf8_c1_page_down",
+                   "\xc2\x9b"
+                   "6~",
+                   {ext(Scan::page_down)}},
+        DecodeCase{"c1_f13",
+                   "\x9b"
+                   "25~",
+                   {kUnknown}},
+        DecodeCase{"c1_ctrl_up",
+                   "\x9b"
+                   "1;5A",
+                   {ext(Scan::ctrl_up)}},
+        DecodeCase{"c1_ss3_left",
+                   "\x8f"
+                   "D",
+                   {ext(Scan::left)}},
+        DecodeCase{"utf8_c1_ss3_f1",
+                   "\xc2\x8f"
+                   "P",
+                   {ext(Scan::f1)}},
+        DecodeCase{"c1_ss3_keypad_enter",
+                   "\x8f"
+                   "M",
+                   {ch(code::kEnter)}},
+        DecodeCase{"c1_csi_cut_short",
+                   "\x9b"
+                   "6",
+                   {kUnknown}},
+        DecodeCase{"c1_csi_alone", "\x9b", {kUnknown}},
+        DecodeCase{"c1_ss3_alone_is_not_alt_o", "\x8f", {kUnknown}},
+        DecodeCase{"c1_csi_then_control_byte",
+                   "\x9b"
+                   "6\r",
+                   {kUnknown, ch(code::kEnter)}},
+        DecodeCase{"c1_st_alone",
+                   "\x9c"
+                   "6",
+                   {kSwallowed, ch('6')}},
+        DecodeCase{"c1_inside_a_character_is_that_character", "\xc3\x9c", {ch('\x9a')}},
+        DecodeCase{"other_c1_bytes_are_refused", "\x85\xc2\x85", {kRefused, kRefused}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Control strings: terminals' replies, read whole to their BEL or ST.
+INSTANTIATE_TEST_SUITE_P(
+    Strings, DecodeTable,
+    ::testing::Values(
+        DecodeCase{"osc_colour_reply_st", "\x1b]11;rgb:0000/0000/0000\x1b\\", {kUnknown}},
+        DecodeCase{"osc_colour_reply_bel", "\x1b]11;rgb:6666/6666/6666\x07", {kUnknown}},
+        DecodeCase{"dcs_version_reply", "\x1bP>|XTerm(390)\x1b\\", {kUnknown}},
+        DecodeCase{"dcs_reply_then_a_key",
+                   "\x1bP1$r0m\x1b\\"
+                   "4",
+                   {kUnknown, ch('4')}},
+        DecodeCase{
+            "apc_pm_sos", "\x1b_G6\x1b\\\x1b^66\x1b\\\x1bX6\x07", {kUnknown, kUnknown, kUnknown}},
+        DecodeCase{"c1_osc_c1_st",
+                   "\x9d"
+                   "11;rgb:6/6/6\x9c",
+                   {kUnknown}},
+        DecodeCase{"utf8_c1_dcs_utf8_st",
+                   "\xc2\x90"
+                   "1$r6\xc2\x9c"
+                   "5",
+                   {kUnknown, ch('5')}},
+        DecodeCase{"c1_apc_pm_sos_bel",
+                   "\x9f"
+                   "6\x07\x9e"
+                   "6\x07\x98"
+                   "6\x07",
+                   {kUnknown, kUnknown, kUnknown}},
+        DecodeCase{"utf8_character_holding_9c_does_not_end_it",
+                   "\x1b]0;\xc5\x9c"
+                   "6\x07",
+                   {kUnknown}},
+        DecodeCase{"esc_not_st_ends_it_and_starts_a_key",
+                   "\x1b]0;6\x1b[6~",
+                   {kUnknown, ext(Scan::page_down)}},
+        DecodeCase{"cancelled",
+                   "\x1bP66\x18"
+                   "6",
+                   {kUnknown, ch('6')}},
+        DecodeCase{"cut_short_at_the_end", "\x1b]11;6", {kUnknown}},
+        DecodeCase{"alt_shift_p", "\x1bP", {ext(Scan::alt_p)}},
+        DecodeCase{"alt_shift_x", "\x1bX", {ext(Scan::alt_x)}},
+        DecodeCase{"alt_bracket", "\x1b]", {kSwallowed}},
+        DecodeCase{"alt_caret", "\x1b^", {kSwallowed}},
+        DecodeCase{"alt_underscore", "\x1b_", {kSwallowed}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {ext(Scan::alt_1), ext(Scan::alt_0)}},
         DecodeCase{"alt_minus_equals", "\x1b-\x1b=", {ext(Scan::alt_minus), ext(Scan::alt_equals)}},
         DecodeCase{"esc_o_alone_is_alt_o", "\x1bO", {ext(Scan::alt_o)}},
-        DecodeCase{"esc_then_comma", "\x1b,", {kEsc, ch(',')}},
+        // Alt with a key that has no key string of its own.
+        DecodeCase{"alt_space", "\x1b ", {kSwallowed}},
+        DecodeCase{
+            "alt_plus_comma_backslash", "\x1b+\x1b,\x1b\\", {kSwallowed, kSwallowed, kSwallowed}},
+        DecodeCase{"esc_then_byte_past_ascii", "\x1b\xc3\xa9", {kEsc, ch('\x82')}},
         DecodeCase{"esc_then_enter", "\x1b\r", {kEsc, ch(code::kEnter)}},
         DecodeCase{"letter_digit", "a6", {ch('a'), ch('6')}},
         DecodeCase{"ctrl_c_is_code_3", "\x03", {ch(code::kCtrlC)}},
@@ -208,8 +314,47 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyDecoder, SingleByteEncodingTakesEachByteAsLatin1) {
     const KeyDecoder decoder(Encoding::single_byte);
     EXPECT_EQ(decode_all(decoder, "\xe9\xc7"), (std::vector<Out>{ch('\x82'), ch('\x80')}));
-    // U+009B is a control character, not a glyph of the screen.
-    EXPECT_EQ(decode_all(decoder, "\x9b"), (std::vector<Out>{kRefused}));
+    // The C1 controls are introducers here too, never characters.
+    EXPECT_EQ(decode_all(decoder,
+                         "\x9b"
+                         "6~\x8f"
+                         "D"),
+              (std::vector<Out>{ext(Scan::page_down), ext(Scan::left)}));
+    // c2 is a character of its own (A with a circumflex, not on the screen).
+    EXPECT_EQ(decode_all(decoder,
+                         "\xc2\x9b"
+                         "6~"),
+              (std::vector<Out>{kRefused, ext(Scan::page_down)}));
+}
+
+TEST(KeyDecoder, MarksTheMarkersOfAPaste) {
+    const KeyDecoder decoder(Encoding::utf8);
+    EXPECT_EQ(decoder.decode("\x1b[200~", false).marker, DecodedKey::Marker::paste_start);
+    EXPECT_EQ(decoder
+                  .decode("\x9b"
+                          "201~",
+                          false)
+                  .marker,
+              DecodedKey::Marker::paste_end);
+    EXPECT_EQ(decoder.decode("\x1b[202~", false).marker, DecodedKey::Marker::none);
+}
+
+TEST(KeyDecoder, EightBitTerminfoStringsAreLoaded) {
+    // An entry for a terminal that sends 8-bit controls, with an Up no
+    // built-in form knows.
+    const KeyDecoder decoder(Encoding::utf8, [](const char* capability) -> std::string {
+        return std::string(capability) == "kcuu1" ? "\x9b"
+                                                    "x"
+                                                  : "";
+    });
+    EXPECT_EQ(decode_all(decoder,
+                         "\x9b"
+                         "x"),
+              (std::vector<Out>{ext(Scan::up)}));
+    EXPECT_EQ(decode_all(KeyDecoder(Encoding::utf8),
+                         "\x9b"
+                         "x"),
+              (std::vector<Out>{kUnknown}));
 }
 
 TEST(KeyDecoder, TerminfoStringsComeFirst) {
@@ -239,11 +384,40 @@ TEST(KeyDecoder, TerminfoStringsComeFirst) {
 
 TEST(KeyDecoder, WaitsForTheRestOnlyWhileItMayCome) {
     const KeyDecoder decoder(Encoding::utf8);
-    for (const std::string_view start :
-         {"\x1b", "\x1b[", "\x1bO", "\x1b[6", "\x1b[6;", "\x1b[1 ", "\x1b\x1b", "\x1b\x1b[",
-          "\x1b[M ", "\x1b[[", "\xe2\x96"}) {
+    using Pending = DecodedKey::Pending;
+    const std::pair<std::string_view, Pending> starts[] = {
+        {"\x1b", Pending::escape},
+        {"\x1b\x1b", Pending::escape},
+        {"\x1bP", Pending::escape},
+        {"\x1b]", Pending::escape},
+        {"\x1b[", Pending::sequence},
+        {"\x1bO", Pending::sequence},
+        {"\x1b[6", Pending::sequence},
+        {"\x1b[6;", Pending::sequence},
+        {"\x1b[1 ", Pending::sequence},
+        {"\x1b\x1b[", Pending::sequence},
+        {"\x1b[M ", Pending::sequence},
+        {"\x1b[[", Pending::sequence},
+        {"\x9b", Pending::sequence},
+        {"\xc2\x9b"
+         "6",
+         Pending::sequence},
+        {"\x8f", Pending::sequence},
+        {"\x1b]11;", Pending::string},
+        {"\x1bP1", Pending::string},
+        {"\x1b]0;a\x1b", Pending::string},
+        {"\x9d"
+         "0",
+         Pending::string},
+        {"\x1b]0;\xc5", Pending::string},
+        {"\xe2\x96", Pending::character},
+        {"\xc2", Pending::character},
+    };
+    for (const auto& [start, pending] : starts) {
         SCOPED_TRACE(::testing::PrintToString(std::string(start)));
-        EXPECT_EQ(decoder.decode(start, true).length, 0u);
+        const DecodedKey waiting = decoder.decode(start, true);
+        EXPECT_EQ(waiting.length, 0u);
+        EXPECT_EQ(waiting.pending, pending);
         EXPECT_GT(decoder.decode(start, false).length, 0u);
     }
     // Complete keys need no more.
@@ -252,57 +426,92 @@ TEST(KeyDecoder, WaitsForTheRestOnlyWhileItMayCome) {
     EXPECT_EQ(decoder.decode("a", true).length, 1u);
 }
 
-// A terminal's bytes arriving one by one: a byte, the Esc delay passing
-// without one, or a read cut short by a signal.
+// A terminal's bytes arriving one by one, each some milliseconds after the
+// one before it, or a read cut short by a signal.
 struct Arrival {
-    enum class Kind { byte, delay, signal } kind;
+    enum class Kind { byte, signal } kind;
     char byte = 0;
+    int after_ms = 0;
 };
 Arrival byte(char b) {
-    return {Arrival::Kind::byte, b};
+    return {.kind = Arrival::Kind::byte, .byte = b};
 }
-const Arrival kDelay{Arrival::Kind::delay};
+Arrival after(int ms, char b) {
+    return {.kind = Arrival::Kind::byte, .byte = b, .after_ms = ms};
+}
 const Arrival kSignal{Arrival::Kind::signal};
 
+std::vector<Arrival> bytes_of(std::string_view text) {
+    std::vector<Arrival> arrivals;
+    for (const char c : text) {
+        arrivals.push_back(byte(c));
+    }
+    return arrivals;
+}
+
+// `text` with a pause of `gap_ms` before its byte at `split`.
+std::vector<Arrival> split_at(std::string_view text, std::size_t split, int gap_ms) {
+    std::vector<Arrival> arrivals = bytes_of(text);
+    arrivals[split].after_ms = gap_ms;
+    return arrivals;
+}
+
+// A terminal's bytes with time passing: a read that waits as long as the
+// next byte's pause gets it; a shorter one times out, and the time it
+// waited is gone from the pause.
 class ScriptedTerminal {
   public:
     explicit ScriptedTerminal(std::vector<Arrival> arrivals)
         : arrivals_(arrivals.begin(), arrivals.end()) {}
 
-    KeyReader::Got operator()(int /*wait_ms*/) {
+    KeyReader::Got operator()(int wait_ms) {
         if (arrivals_.empty()) {
             return {.kind = KeyReader::Got::Kind::timeout};
         }
-        const Arrival next = arrivals_.front();
-        arrivals_.pop_front();
-        switch (next.kind) {
-            case Arrival::Kind::byte:
-                return {.kind = KeyReader::Got::Kind::byte, .byte = next.byte};
-            case Arrival::Kind::delay:
-                return {.kind = KeyReader::Got::Kind::timeout};
-            case Arrival::Kind::signal:
-                break;
+        Arrival& next = arrivals_.front();
+        if (next.kind == Arrival::Kind::signal) {
+            arrivals_.pop_front();
+            return {.kind = KeyReader::Got::Kind::interrupted};
         }
-        return {.kind = KeyReader::Got::Kind::interrupted};
+        if (next.after_ms > wait_ms) {
+            next.after_ms -= wait_ms;
+            return {.kind = KeyReader::Got::Kind::timeout};
+        }
+        const char b = next.byte;
+        arrivals_.pop_front();
+        return {.kind = KeyReader::Got::Kind::byte, .byte = b};
     }
 
   private:
     std::deque<Arrival> arrivals_;
 };
 
-// The keys read until the script is used up, empty keys left out.
-std::vector<Out> read_all(std::vector<Arrival> arrivals) {
+// The waits of the menu (no use for a lone Esc) and of a field, with the
+// program's own figures.
+const KeyWaits kMenuWaits{.escape_ms = kSequenceGapMs, .sequence_ms = kSequenceGapMs};
+const KeyWaits kFieldWaits{.escape_ms = kEscapeDelayMs, .sequence_ms = kSequenceGapMs};
+
+// Longer than any pause of a script: the wait for a key's first byte.
+constexpr int kFirstByteWaitMs = 60000;
+
+// The keys read until the script is used up, empty keys left out; a paste
+// key is shown with its text.
+std::vector<Out> read_all(std::vector<Arrival> arrivals, const KeyWaits& waits = kMenuWaits) {
     KeyReader reader{KeyDecoder(Encoding::utf8)};
     ScriptedTerminal terminal(std::move(arrivals));
     const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
     std::vector<Out> keys;
     for (int reads = 0; reads < 20; ++reads) {
-        const DecodedKey decoded = reader.next(0, read);
+        const DecodedKey decoded = reader.next(kFirstByteWaitMs, waits, read);
         if (!decoded.key.empty() || decoded.refused) {
-            keys.push_back({.key = decoded.key, .refused = decoded.refused});
+            keys.push_back({.key = decoded.key + decoded.text, .refused = decoded.refused});
         }
     }
     return keys;
+}
+
+Out paste(std::string_view text) {
+    return {extended_key(Scan::paste) + std::string(text)};
 }
 
 TEST(KeyReader, ASequenceSplitOverReadsIsOneKey) {
@@ -312,15 +521,124 @@ TEST(KeyReader, ASequenceSplitOverReadsIsOneKey) {
               (std::vector<Out>{ch(code::kEnter), ch('x')}));
 }
 
-TEST(KeyReader, EscAloneIsEscOnceTheDelayPasses) {
-    EXPECT_EQ(read_all({byte('\x1b'), kDelay, byte('x')}), (std::vector<Out>{kEsc, ch('x')}));
-    EXPECT_EQ(read_all({byte('\x1b'), byte('x')}), (std::vector<Out>{ext(Scan::alt_x)}));
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    Scan key;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(KeyReader, APartLaterThanTheDelayEndsTheSequence) {
-    // The cut sequence is one unknown key; what comes later is read anew.
-    EXPECT_EQ(read_all({byte('\x1b'), byte('['), byte('6'), kDelay, byte('~')}),
-              (std::vector<Out>{kUnknown, ch('~')}));
+class SplitKey : public ::testing::TestWithParam<SplitCase> {};
+
+// A slow link: a pause of just under the gap anywhere in the key leaves it
+// one key at the menu, and in a field anywhere after the Esc.
+TEST_P(SplitKey, IsOneKeyWhenSplitByLessThanTheGap) {
+    const SplitCase& c = GetParam();
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+        SCOPED_TRACE(split);
+        const std::vector<Arrival> arrivals = split_at(c.bytes, split, kSequenceGapMs - 1);
+        EXPECT_EQ(read_all(arrivals, kMenuWaits), (std::vector<Out>{ext(c.key)}));
+        if (split >= 2) {
+            EXPECT_EQ(read_all(arrivals, kFieldWaits), (std::vector<Out>{ext(c.key)}));
+        }
+    }
+}
+
+// A pause longer than the gap cuts the key: it is one unknown key whose late
+// bytes, coming within a second gap, are its own.
+TEST_P(SplitKey, IsOneUnknownKeyWhenItsRestComesLate) {
+    const SplitCase& c = GetParam();
+    for (std::size_t split = 2; split < c.bytes.size(); ++split) {
+        SCOPED_TRACE(split);
+        EXPECT_EQ(read_all(split_at(c.bytes, split, kSequenceGapMs * 3 / 2)),
+                  (std::vector<Out>{kUnknown}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowLink, SplitKey,
+                         ::testing::Values(SplitCase{"page_down", "\x1b[6~", Scan::page_down},
+                                           SplitCase{"f12", "\x1b[24~", Scan::f12},
+                                           SplitCase{"ctrl_up", "\x1b[1;5A", Scan::ctrl_up},
+                                           SplitCase{"ctrl_page_down", "\x1b[6;5~",
+                                                     Scan::ctrl_page_down},
+                                           SplitCase{"c1_page_down",
+                                                     "\x9b"
+                                                     "6~",
+                                                     Scan::page_down}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyReader, BytesLaterThanBothGapsAreKeysOfTheirOwn) {
+    const int well_over = kSequenceGapMs * 2 + 500;
+    EXPECT_EQ(read_all(split_at("\x1b[6~", 3, well_over)), (std::vector<Out>{kUnknown, ch('~')}));
+    // A late byte that cannot continue the sequence is the next key.
+    EXPECT_EQ(read_all(split_at("\x1b[6\r", 3, kSequenceGapMs * 3 / 2)),
+              (std::vector<Out>{kUnknown, ch(code::kEnter)}));
+}
+
+TEST(KeyReader, EscAloneIsEscOnceItsDelayPasses) {
+    // In a field the delay is short: Esc has a meaning there.
+    EXPECT_EQ(read_all({byte('\x1b'), after(kEscapeDelayMs + 5, 'x')}, kFieldWaits),
+              (std::vector<Out>{kEsc, ch('x')}));
+    EXPECT_EQ(read_all({byte('\x1b'), after(kEscapeDelayMs - 5, 'x')}, kFieldWaits),
+              (std::vector<Out>{ext(Scan::alt_x)}));
+    // At the menu a lone Esc waits as long as a sequence's bytes.
+    EXPECT_EQ(read_all({byte('\x1b'), after(60, '['), byte('6'), byte('~')}),
+              (std::vector<Out>{ext(Scan::page_down)}));
+    EXPECT_EQ(read_all({byte('\x1b'), after(kSequenceGapMs + 5, 'x')}),
+              (std::vector<Out>{kEsc, ch('x')}));
+}
+
+TEST(KeyReader, AnIntroducerWithNothingAfterItIsItsAltKey) {
+    EXPECT_EQ(read_all(bytes_of("\x1bP")), (std::vector<Out>{ext(Scan::alt_p)}));
+    EXPECT_EQ(read_all({byte('\x1b'), byte(']'), after(kSequenceGapMs + 5, '6')}),
+              (std::vector<Out>{ch('6')}));
+}
+
+TEST(KeyReader, AStringIsReadWhileItsBytesKeepComing) {
+    EXPECT_EQ(read_all({byte('\x1b'), byte(']'), byte('1'), byte('1'), byte(';'),
+                        after(kSequenceGapMs - 1, '6'), byte('\x07'), byte('4')}),
+              (std::vector<Out>{kUnknown, ch('4')}));
+    // One that never ends is one key once its bytes stop.
+    EXPECT_EQ(read_all({byte('\x1b'), byte('P'), byte('1'), after(kSequenceGapMs + 5, '6')}),
+              (std::vector<Out>{kUnknown, ch('6')}));
+}
+
+TEST(KeyReader, APasteIsOneKeyWithItsText) {
+    EXPECT_EQ(read_all(bytes_of("\x1b[200~hi 6\x1b[201~5")),
+              (std::vector<Out>{paste("hi 6"), ch('5')}));
+    // Line ends and control bytes dropped, Tab kept; characters as typed.
+    EXPECT_EQ(read_all(bytes_of("\x1b[200~Pasted\nPASTED\r\n6\ta\x7f\x03\xc3\xa9\x1b[201~")),
+              (std::vector<Out>{paste("PastedPASTED6\ta\x82")}));
+    // Sequences inside it are not keys either.
+    EXPECT_EQ(read_all(bytes_of("\x1b[200~a\x1b[6~\x1bOPb\x1b[201~")),
+              (std::vector<Out>{paste("ab")}));
+    EXPECT_EQ(read_all(bytes_of("\x1b[200~\x1b[201~")), (std::vector<Out>{paste("")}));
+}
+
+TEST(KeyReader, APasteIsBoundedInTextAndTime) {
+    const std::string long_text(300, 'x');
+    EXPECT_EQ(read_all(bytes_of("\x1b[200~" + long_text + "\x1b[201~")),
+              (std::vector<Out>{paste(std::string(kPastedTextLimit, 'x'))}));
+    // Without its end marker it ends when its bytes stop coming.
+    EXPECT_EQ(read_all({byte('\x1b'), byte('['), byte('2'), byte('0'), byte('0'), byte('~'),
+                        byte('a'), after(kSequenceGapMs + 5, '6')}),
+              (std::vector<Out>{paste("a"), ch('6')}));
+    // A signal in the middle leaves it whole.
+    EXPECT_EQ(read_all({byte('\x1b'), byte('['), byte('2'), byte('0'), byte('0'), byte('~'),
+                        byte('a'), kSignal, byte('b'), byte('\x1b'), byte('['), byte('2'),
+                        byte('0'), byte('1'), byte('~')}),
+              (std::vector<Out>{paste("ab")}));
+}
+
+TEST(KeyReader, APasteKeyAccountsForAllItsBytes) {
+    KeyReader reader{KeyDecoder(Encoding::utf8)};
+    const std::string bytes = "\x1b[200~" + std::string(500, '6') + "\r\x1b[201~";
+    ScriptedTerminal terminal(bytes_of(bytes));
+    const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
+    EXPECT_EQ(reader.next(0, kMenuWaits, read).length, bytes.size());
 }
 
 // Thousands of parameter bytes are read to the sequence's end as one
@@ -337,7 +655,17 @@ TEST(KeyReader, AVeryLongSequenceIsOneUnknownKey) {
     KeyReader reader{KeyDecoder(Encoding::utf8)};
     ScriptedTerminal terminal(arrivals);
     const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
-    EXPECT_EQ(reader.next(0, read).length, 2u + 5000u + 1u);
+    EXPECT_EQ(reader.next(0, kMenuWaits, read).length, 2u + 5000u + 1u);
+}
+
+// A long string of UTF-8 text holding 9c bytes inside its characters: the
+// bytes dropped to keep it short never leave a lone 9c to end it early.
+TEST(KeyReader, AVeryLongStringKeepsItsCharactersWhole) {
+    std::string osc = "\x1b]0;";
+    for (int n = 0; n < 200; ++n) {
+        osc += "\xc5\x9c\xe2\x9c\x93";  // U+015C and U+2713
+    }
+    EXPECT_EQ(read_all(bytes_of(osc + "\x07" + "6")), (std::vector<Out>{kUnknown, ch('6')}));
 }
 
 TEST(KeyReader, ASignalKeepsTheBytesReadSoFar) {
@@ -349,11 +677,11 @@ TEST(KeyReader, DiscardDropsAHalfReadKey) {
     KeyReader reader{KeyDecoder(Encoding::utf8)};
     ScriptedTerminal first({byte('\x1b'), byte('['), kSignal});
     const KeyReader::ReadByte read_first = [&](int wait) { return first(wait); };
-    EXPECT_EQ(reader.next(0, read_first).key, Key());
+    EXPECT_EQ(reader.next(0, kMenuWaits, read_first).key, Key());
     reader.discard();
     ScriptedTerminal second({byte('6'), byte('~')});
     const KeyReader::ReadByte read_second = [&](int wait) { return second(wait); };
-    EXPECT_EQ(reader.next(0, read_second).key, ordinary_key('6'));
+    EXPECT_EQ(reader.next(0, kMenuWaits, read_second).key, ordinary_key('6'));
 }
 
 }  // namespace
