@@ -105,9 +105,14 @@ void draw_find(Session& session, const commands::FindIndex& index,
     console.print_text(find_row(text, matches.size()));
 }
 
-void find(Session& session) {
+namespace {
+
+// The find's loop, its field starting with `text` (typed as a paste is).
+void run_find(Session& session, std::string_view text) {
     const commands::FindIndex index = commands::FindIndex::build(session.catalogue);
     console::LineEditor editor(kFindLength);
+    editor.paste(text);
+    session.console.beep(editor.take_beeps());
     std::vector<std::size_t> matches;
     index.find(editor.text(), matches);
     std::size_t selected = 0;
@@ -124,7 +129,12 @@ void find(Session& session) {
             continue;
         }
         const std::string before = editor.text();
-        const console::LineEditor::Result result = editor.handle(key);
+        console::LineEditor::Result result = console::LineEditor::Result::editing;
+        if (key == console::extended_key(console::Scan::paste)) {
+            editor.paste(session.console.pasted_text());
+        } else {
+            result = editor.handle(key);
+        }
         session.console.beep(editor.take_beeps());
         if (result == console::LineEditor::Result::accepted) {
             if (!matches.empty()) {
@@ -138,6 +148,16 @@ void find(Session& session) {
             selected = 0;
         }
     }
+}
+
+}  // namespace
+
+void find(Session& session) {
+    run_find(session, {});
+}
+
+void find_pasted(Session& session) {
+    run_find(session, session.console.pasted_text());
 }
 
 }  // namespace quorvel::app

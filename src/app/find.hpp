@@ -27,6 +27,10 @@ inline constexpr int kFindFieldColumn = 6;
 
 // Runs the find until Enter or Esc.
 void find(Session& session);
+// The same, started with the text of the paste the menu just read, so that
+// a pasted name finds its link instead of running its characters as
+// commands.
+void find_pasted(Session& session);
 
 // Draws the menu with `matches` in its window, the selected one's address
 // under it, and the find's row with `text`, leaving the cursor after the

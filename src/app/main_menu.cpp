@@ -62,15 +62,16 @@ constexpr std::array<MenuEntry, 12> kMenu = {{
 }};
 
 // The player's keys, looked up before the original menu's: more moving
-// keys, M beside m, the find and the recently-played list.
+// keys, M beside m, the find (also started by a paste, with the pasted
+// text) and the recently-played list.
 struct PlayerKey {
     console::Key key;
     void (*run)(Session&);
 };
 
-const std::array<PlayerKey, 9>& player_keys() {
+const std::array<PlayerKey, 10>& player_keys() {
     using console::Scan;
-    static const std::array<PlayerKey, 9> keys = {{
+    static const std::array<PlayerKey, 10> keys = {{
         {console::extended_key(Scan::down), commands::move_down},
         {console::extended_key(Scan::up), commands::move_up},
         {console::extended_key(Scan::page_down), commands::page_down},
@@ -79,6 +80,7 @@ const std::array<PlayerKey, 9>& player_keys() {
         {console::extended_key(Scan::end), commands::move_last},
         {"M", commands::go_main},
         {"/", find},
+        {console::extended_key(Scan::paste), find_pasted},
         {"r", commands::show_recently_played},
     }};
     return keys;

@@ -52,7 +52,8 @@ std::string links_without(std::size_t record) {
     return bytes;
 }
 
-// A key as tmux names it ("Enter", "Down", "/"), or literal text after "=".
+// A key as tmux names it ("Enter", "Down", "/"), literal text after "=", or
+// a bracketed paste of the text after "paste:".
 using Keys = std::vector<std::string>;
 
 struct Walk {
@@ -85,8 +86,13 @@ class Player : public ::testing::TestWithParam<OutputCase> {
 
     static void send(TmuxSession& tmux, const Keys& keys) {
         for (const std::string& key : keys) {
+            constexpr std::string_view kPaste = "paste:";
             if (key.starts_with("=")) {
                 tmux.send_text(key.substr(1));
+            } else if (key.starts_with(kPaste)) {
+                std::vector<std::string> bytes = hex_of(bracketed(key.substr(kPaste.size())));
+                bytes.insert(bytes.begin(), "-H");
+                tmux.send_keys(bytes);
             } else {
                 tmux.send_keys({key});
             }
@@ -187,6 +193,17 @@ TEST_P(Player, TheFindUsesTheMatchAsSpaceUsesALink) {
         {.label = "EscInACategory",
          .keys = {"Space", "Down", "/", "=ice", "Escape", "Space"},
          .launched = "CAVES"},
+        // A paste at the menu starts a find with its text, its line end
+        // dropped: the 6 in it deletes nothing, and as "6 dung" matches no
+        // link Enter does nothing either.
+        {.label = "APasteStartsAFind",
+         .keys = {"paste:6 dung\r", "Enter", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "APasteFindsItsLink", .keys = {"paste:dung\r", "Enter"}, .launched = "DUNG"},
+        // Pasted into the find, it is typed there.
+        {.label = "APasteInTheFind",
+         .keys = {"/", "=sw", "paste:amp\n", "Enter"},
+         .launched = "SWAMP"},
     };
     walk_all(walks);
 }

@@ -35,22 +35,6 @@ namespace {
 const std::string kTwoLinks = link_record("Town", 0, "TOWN") + link_record("Caves", 0, "CAVES");
 const std::string kOneCategory = category_record("Classics");
 
-// The hex bytes of `text`, for tmux send-keys -H.
-std::vector<std::string> hex_of(std::string_view text) {
-    std::vector<std::string> bytes;
-    constexpr const char* kDigits = "0123456789abcdef";
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        bytes.push_back({kDigits[b >> 4], kDigits[b & 0x0F]});
-    }
-    return bytes;
-}
-
-// A paste as a terminal in bracketed-paste mode sends it.
-std::string bracketed(std::string_view text) {
-    return "\x1b[200~" + std::string(text) + "\x1b[201~";
-}
-
 // What a terminal sends, as the hex bytes of tmux send-keys -H.
 const std::vector<std::string> kPageDown = {"1b", "5b", "36", "7e"};
 const std::vector<std::string> kCtrlAltShiftPageDown = {"1b", "5b", "36", "3b", "38", "7e"};

@@ -178,4 +178,18 @@ std::string program_with_modes(const std::string& launcher) {
            "; status=$?; stty -a > modes-after; exit $status";
 }
 
+std::vector<std::string> hex_of(std::string_view text) {
+    std::vector<std::string> bytes;
+    constexpr const char* kDigits = "0123456789abcdef";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        bytes.push_back({kDigits[b >> 4], kDigits[b & 0x0F]});
+    }
+    return bytes;
+}
+
+std::string bracketed(std::string_view text) {
+    return "\x1b[200~" + std::string(text) + "\x1b[201~";
+}
+
 }  // namespace quorvel::testing

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.hpp"
@@ -70,5 +71,13 @@ class TmuxSession {
 // signal it. `launcher` goes in front of the inner shell (e.g. "setsid" to
 // run it in a session of its own).
 std::string program_with_modes(const std::string& launcher = "");
+
+// The hex bytes of `text`, for tmux send-keys -H: what a terminal sends,
+// byte for byte.
+std::vector<std::string> hex_of(std::string_view text);
+
+// A paste as a terminal in bracketed-paste mode sends it, whether or not the
+// program turned the mode on.
+std::string bracketed(std::string_view text);
 
 }  // namespace quorvel::testing
