@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kMainCategoryName = "Main Category";
 
-
 // The status word of a link for --tsv.
 std::string_view status_word(const Survey& found, std::size_t at) {
     switch (found.listing[at]) {
