@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/resume.hpp"
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "commands/category_editing.hpp"
 #include "commands/link_editing.hpp"
@@ -20,7 +21,6 @@ constexpr int kSelectedColour = 4;  // red
 
 constexpr std::string_view kTitle = "Vandrel Quorvel";
 constexpr std::string_view kBannerLine = "A catalogue and launcher for ZZT worlds";
-constexpr std::string_view kMainCategory = "Main Category";
 constexpr std::string_view kNumberLabel = "Number :";
 
 void exit_program(Session& session) {
@@ -82,7 +82,7 @@ void draw_menu(Session& session) {
     console.print_line(kTitle);
     console.print_line();
     if (state.current_category == 0) {
-        console.print_line(kMainCategory);
+        console.print_line(catalogue::kMainCategoryName);
     } else {
         state.category_buffer = session.catalogue.read_category(state.current_category);
         console.print_line(catalogue::field_text(state.category_buffer.name));

@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
-#include "commands/navigation.hpp"
+#include "catalogue/address.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
@@ -77,8 +77,8 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
             report(about() + listing_reason(found.listing[at], link.category, found) + "; " +
                    never_listed_advice(found.listing[at]));
         }
-        if (commands::is_category_link(address)) {
-            const commands::CategoryTarget target = commands::category_target(
+        if (catalogue::is_category_link(address)) {
+            const catalogue::CategoryTarget target = catalogue::category_target(
                 catalogue::field_text(link.address), found.category_count);
             const std::string shown_address = text(address);
             if (target.failure) {

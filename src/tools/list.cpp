@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "tools/survey.hpp"
@@ -13,8 +14,6 @@
 namespace quorvel::tools {
 
 namespace {
-
-constexpr std::string_view kMainCategoryName = "Main Category";
 
 std::string_view without_fill(std::string_view field) {
     const std::size_t end = field.find_last_not_of(' ');
@@ -45,7 +44,7 @@ void list_tsv(const Survey& found, ToolOutput& output) {
     const auto text = [&](std::string_view field) {
         return shown(without_fill(field), output.charset);
     };
-    out << "categ.dat\t0\tcategory\t0\t" << kMainCategoryName << "\t\treached\n";
+    out << "categ.dat\t0\tcategory\t0\t" << catalogue::kMainCategoryName << "\t\treached\n";
     for (std::size_t at = 0; at < found.categories.size(); ++at) {
         const std::size_t number = at + 1;
         out << "categ.dat\t" << number << "\tcategory\t" << number << "\t"
@@ -103,7 +102,7 @@ void list_people(const Survey& found, ToolOutput& output) {
     for (std::size_t number = 0; number < members.size(); ++number) {
         out << "Category " << number << "  "
             << (number == 0
-                    ? std::string(kMainCategoryName)
+                    ? std::string(catalogue::kMainCategoryName)
                     : shown(without_fill(catalogue::field_text(found.categories[number - 1].name)),
                             output.charset));
         if (!found.reached[number]) {

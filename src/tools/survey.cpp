@@ -8,7 +8,7 @@
 
 #include "catalogue/catalogue_lock.hpp"
 #include "catalogue/category_view.hpp"
-#include "commands/navigation.hpp"
+#include "catalogue/address.hpp"
 
 namespace quorvel::tools {
 
@@ -27,10 +27,10 @@ std::uint64_t Survey::partial_link_bytes() const {
 }
 
 std::int64_t whole_target(std::string_view address, long double category_count) {
-    if (!commands::is_category_link(address)) {
+    if (!catalogue::is_category_link(address)) {
         return -1;
     }
-    const commands::CategoryTarget target = commands::category_target(address, category_count);
+    const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
     if (target.failure || !target.shown || target.name_unreadable ||
         std::trunc(target.target) != target.target) {
         return -1;
