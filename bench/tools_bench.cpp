@@ -101,7 +101,7 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
     std::ofstream nowhere("/dev/null");
     tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
     const tools::ImportOptions options{.game_directory = fixture.directory(),
-                                       .folder = fixture.folder()};
+                                       .folders = {fixture.folder()}};
     time_against_floor(
         state, {"import", "headers"},
         [&] {

@@ -63,7 +63,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
     bench.world("Worlds/SHORT.ZZT", world_bytes({.name = "Short", .size = 100}));
     bench.world("Worlds/notes.txt", "not looked at");
 
-    EXPECT_EQ(bench.import({.folder = bench.game / "Worlds"}), kSuccess);
+    EXPECT_EQ(bench.import({.folders = {bench.game / "Worlds"}}), kSuccess);
 
     EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Worlds"));
     EXPECT_EQ(bench.dir.read("grec.dat"),
@@ -196,7 +196,7 @@ std::string world_links(int from, int to, std::int16_t category) {
 TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
     ImportBench bench;
     add_worlds(bench, 0, 150);
-    EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
+    EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
     EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") + category_record("Many (2)"));
     EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
                                               link_record("More ...", 1, "%c2") +
@@ -204,7 +204,7 @@ TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
 
     // Fifty more: 48 fill the second category to 99, the last two start a third.
     add_worlds(bench, 150, 200);
-    EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
+    EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
     EXPECT_EQ(bench.dir.read("categ.dat"),
               category_record("Many") + category_record("Many (2)") + category_record("Many (3)"));
     EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
@@ -232,9 +232,9 @@ TEST(Import, RefusesAFolderOutsideTheGameDirectoryOrMissing) {
     ImportBench bench;
     fs::create_directory(bench.dir / "elsewhere");
     bench.dir.write("elsewhere/TOWN.ZZT", world_bytes({.name = "Town"}));
-    EXPECT_EQ(bench.import({.folder = bench.dir / "elsewhere"}), kFailed);
+    EXPECT_EQ(bench.import({.folders = {bench.dir / "elsewhere"}}), kFailed);
     EXPECT_NE(bench.err.str().find("is outside the game directory"), std::string::npos);
-    EXPECT_EQ(bench.import({.folder = bench.game / "missing"}), kFailed);
+    EXPECT_EQ(bench.import({.folders = {bench.game / "missing"}}), kFailed);
     EXPECT_NE(bench.err.str().find("is not a folder that exists"), std::string::npos);
     EXPECT_EQ(bench.out.str(), "");
     EXPECT_FALSE(bench.dir.exists("grec.dat"));
