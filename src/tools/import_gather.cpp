@@ -169,7 +169,8 @@ class Walk {
         ++gathered_.files;
         if (output_.progress && gathered_.files >= kProgressFrom &&
             gathered_.files % kProgressEvery == 0) {
-            output_.err << "\rquorvel import: read " << gathered_.files << " files" << std::flush;
+            output_.err << "\rquorvel import: reading, " << gathered_.files << " files so far"
+                        << std::flush;
             shown_progress_ = true;
         }
     }
@@ -182,10 +183,6 @@ class Walk {
         progress();
         const std::string& file = entry.name;
         const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
-        if (!entry.is_file) {
-            skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
-            return;
-        }
         read_head(directory + "/" + file, head_);
         if (!head_.regular) {
             skip(path, "not a regular file (a FIFO, device or socket), so it is never read");

@@ -66,8 +66,9 @@ TEST(Tools, BadArgumentsAreRefusedWithStatusTwo) {
          "quorvel check: unexpected argument extra\nTry 'quorvel check --help'.\n"},
         {{"import", "--category"},
          "quorvel import: the option --category needs a value\nTry 'quorvel import --help'.\n"},
-        {{"import", "a", "b"},
-         "quorvel import: unexpected argument b\nTry 'quorvel import --help'.\n"},
+        {{"import", "a", "b"}, "quorvel import: b is not a folder that exists\n"},
+        {{"check", "--game-dir", "missing"},
+         "quorvel check: the game directory missing is not a folder that exists\n"},
         {{"import", "missing"}, "quorvel import: missing is not a folder that exists\n"},
     };
     for (const Case& c : cases) {
@@ -249,12 +250,12 @@ TEST(Tools, ProgressShowsOnATerminalsStandardErrorOnly) {
     EXPECT_NE(printed.find("600 added"), std::string::npos);
     EXPECT_EQ(printed.find("reading"), std::string::npos);
     std::string log;
-    for (int tries = 0; tries < 50 && log.find("500 of 600") == std::string::npos; ++tries) {
+    for (int tries = 0; tries < 50 && log.find("600 files so far") == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         log = dir.read("pane.log");
     }
-    EXPECT_NE(log.find("\rquorvel import: reading 0 of 600 files"), std::string::npos) << log;
-    EXPECT_NE(log.find("\rquorvel import: reading 500 of 600 files"), std::string::npos) << log;
+    EXPECT_NE(log.find("\rquorvel import: reading, 500 files so far"), std::string::npos) << log;
+    EXPECT_NE(log.find("\rquorvel import: reading, 600 files so far"), std::string::npos) << log;
 }
 
 TEST(Tools, ProgressStaysOffARedirectedStandardError) {
