@@ -1,0 +1,78 @@
+// Imports cut short and imports whose output goes nowhere: killed at each
+// write of the catalogue in turn (by strace's fault injection), the next
+// import completes the catalogue without a second copy of anything and check
+// then finds nothing; a full standard output is one line on standard error
+// and a status that is not 0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+#include "support/world_tree.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+ProcessResult run_in(const TempDir& dir, std::vector<std::string> argv) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    return run_process(argv, options);
+}
+
+void make_tree(const TempDir& dir) {
+    put_world(dir / "g" / "a" / "ONE.ZZT", {.name = "One"});
+    put_world(dir / "g" / "a" / "TWO.ZZT", {.name = "Two"});
+    put_world(dir / "g" / "b" / "THREE.ZZT", {.name = "Three"});
+    put_world(dir / "g" / "b" / "c" / "FOUR.ZZT", {.name = "Four"});
+    put_world(dir / "g" / "b" / "c" / "FIVE.ZZT", {.name = "Five"});
+}
+
+TEST(ImportInterrupted, KilledAtAnyWriteTheNextImportLeavesNothingTwice) {
+    if (::access("/usr/bin/strace", X_OK) != 0) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    for (int write = 1; write <= 8; ++write) {
+        SCOPED_TRACE(write);
+        TempDir dir;
+        make_tree(dir);
+        run_in(dir, {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
+                     "inject=pwrite64:signal=KILL:when=" + std::to_string(write), program_path(),
+                     "import", "g"});
+        const ProcessResult again = run_in(dir, {program_path(), "import", "g"});
+        EXPECT_EQ(again.exit_code, 0) << again.output << again.errors;
+        const ProcessResult checked = run_in(dir, {program_path(), "check"});
+        EXPECT_EQ(checked.output, "No problems found.\n");
+        const Walked walked = walk_catalogue(read_links(dir.read("grec.dat")));
+        EXPECT_EQ(walked.worlds.size(), 5U);
+        std::size_t links = 0;
+        for (const ReadLink& link : read_links(dir.read("grec.dat"))) {
+            links += link.category >= 0 ? 1 : 0;
+        }
+        // Five worlds and the links to "g", "b" and "c" ("a" has two worlds
+        // too): nothing more.
+        EXPECT_EQ(links, 9U);
+        EXPECT_EQ(dir.read("categ.dat").size(), 4U * 30U);
+    }
+}
+
+TEST(ImportInterrupted, AFullStandardOutputEndsEveryToolWithAStatus) {
+    TempDir dir;
+    make_tree(dir);
+    for (const std::string tool : {"import", "list", "check"}) {
+        SCOPED_TRACE(tool);
+        const ProcessResult result =
+            run_in(dir, {"/bin/sh", "-c", "'" + program_path() + "' " + tool + " > /dev/full"});
+        EXPECT_NE(result.exit_code, 0);
+        EXPECT_EQ(result.errors, "quorvel " + tool +
+                                     ": cannot write the output: No space left on device\n");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::testing
