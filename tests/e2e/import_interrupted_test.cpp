@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,41 @@ TEST(ImportInterrupted, AFullStandardOutputEndsEveryToolWithAStatus) {
         EXPECT_EQ(result.errors, "quorvel " + tool +
                                      ": cannot write the output: No space left on device\n");
     }
+}
+
+// An import whose reader does not read holds no lock while it waits to
+// print: another import of the same catalogue goes ahead at once.
+TEST(ImportInterrupted, AnImportWaitingOnItsReaderHoldsNoOneUp) {
+    TempDir dir;
+    for (int n = 0; n < 1500; ++n) {
+        put_world(dir / "big" / ("W" + std::to_string(n) + ".ZZT"), {.name = "World"});
+    }
+    put_world(dir / "small" / "ONE.ZZT", {.name = "One"});
+    // The reader reads nothing for five seconds; 1,500 lines fill the pipe.
+    const std::string started = (dir / "started").string();
+    const std::string script = "'" + program_path() + "' import big | { touch '" + started +
+                               "'; sleep 5; cat > /dev/null; }";
+    ProcessOptions background;
+    background.directory = dir.path();
+    background.timeout = std::chrono::milliseconds(20000);
+    const std::string link_file = (dir / "grec.dat").string();
+    std::thread writer([&] { run_process({"/bin/sh", "-c", script}, background); });
+    // Wait until the big import's records are all written.
+    for (int tries = 0; tries < 100 && (!fs::exists(link_file) || fs::file_size(link_file) < 1500U * 72U);
+         ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ProcessOptions quick;
+    quick.directory = dir.path();
+    quick.timeout = std::chrono::milliseconds(2000);
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult second = run_process({program_path(), "import", "small"}, quick);
+    const auto took = std::chrono::steady_clock::now() - start;
+    writer.join();
+    EXPECT_FALSE(second.timed_out);
+    EXPECT_EQ(second.exit_code, 0) << second.errors;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_NE(second.output.find("1 added"), std::string::npos) << second.output;
 }
 
 }  // namespace
