@@ -1,6 +1,8 @@
 // The catalogue tools against their floors. Importing a folder of 5,000
 // world files has to open each file and read its header at least, so that
-// is its floor (goal: at most 1.5 times). Checking the full-size catalogue,
+// is its floor (goal: at most 1.5 times). Importing a tree of 3,000 worlds
+// in 900 folders, and importing it again with nothing new, has to walk the
+// tree and read each world's header at least (goal: at most 1.5 times each). Checking the full-size catalogue,
 // with nothing to report, has to read the link file and list the game
 // directory once at least (goal: at most 2 times).
 #include <benchmark/benchmark.h>
@@ -115,6 +117,134 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(read_headers(fixture.folder())); });
 }
 BENCHMARK(BM_ImportOverHeaderReads)->Unit(benchmark::kMillisecond);
+
+constexpr int kTreeFolders = 900;
+
+// The name of game folder n: some with long names and blanks, every third
+// of the later ones inside another folder.
+std::string tree_folder(int n) {
+    const std::string name = (n % 4 == 0 ? "A Game Folder With A Long Name Number " : "GAME") +
+                             std::to_string(n);
+    constexpr int kTopFolders = 625;
+    return n < kTopFolders ? name : tree_folder(n % kTopFolders) + "/" + name;
+}
+
+// A game directory holding an archive of 3,000 worlds in 900 folders: a
+// third of them with one world, the others with four or five.
+class WorldTree {
+  public:
+    WorldTree() {
+        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        }
+        directory_ = pattern;
+        for (int n = 0; n < kTreeFolders; ++n) {
+            const fs::path folder = games() / tree_folder(n);
+            fs::create_directories(folder);
+            const int worlds = n % 3 == 0 ? 1 : n % 3 == 1 ? 4 : 5;
+            for (int w = 0; w < worlds; ++w) {
+                const std::string name = "World " + std::to_string(n) + "-" + std::to_string(w);
+                std::string bytes(kWorldFileBytes, '\0');
+                bytes[0] = '\xFF';
+                bytes[1] = '\xFF';
+                bytes[29] = static_cast<char>(name.size());
+                bytes.replace(30, name.size(), name);
+                std::ofstream(folder / ("W" + std::to_string(w) + ".ZZT"), std::ios::binary)
+                    << bytes;
+            }
+        }
+    }
+    ~WorldTree() {
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+    WorldTree(const WorldTree&) = delete;
+    WorldTree& operator=(const WorldTree&) = delete;
+
+    const fs::path& directory() const { return directory_; }
+    fs::path games() const { return directory_ / "games"; }
+
+  private:
+    fs::path directory_;
+};
+
+// Walks the tree and reads each world's header, as an import must: each
+// file opened by its name in its open folder.
+std::size_t walk_and_read_headers(const std::string& folder) {
+    DIR* handle = ::opendir(folder.c_str());
+    if (handle == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "opendir");
+    }
+    const int folder_fd = ::dirfd(handle);
+    std::array<char, tools::kHeaderBytes> head{};
+    std::size_t total = 0;
+    while (const dirent* entry = ::readdir(handle)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = folder + "/" + std::string(name);
+        if (entry->d_type == DT_DIR) {
+            total += walk_and_read_headers(path);
+            continue;
+        }
+        const int fd = ::openat(folder_fd, entry->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const ssize_t got = ::read(fd, head.data(), head.size());
+            total += got > 0 ? static_cast<std::size_t>(got) : 0;
+            ::close(fd);
+        }
+    }
+    ::closedir(handle);
+    return total;
+}
+
+const WorldTree& world_tree() {
+    static const WorldTree tree;
+    return tree;
+}
+
+void BM_TreeImportOverWalk(benchmark::State& state) {
+    const WorldTree& fixture = world_tree();
+    std::ofstream nowhere("/dev/null");
+    tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
+    const tools::ImportOptions options{.game_directory = fixture.directory(),
+                                       .folders = {fixture.games()}};
+    time_against_floor(
+        state, {"tree_import", "walk"},
+        [&] {
+            fs::remove(fixture.directory() / catalogue::kLinkFileName);
+            fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+        },
+        [&] {
+            benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
+        },
+        [&] { benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native())); });
+}
+BENCHMARK(BM_TreeImportOverWalk)->Unit(benchmark::kMillisecond);
+
+void BM_TreeReimportOverWalk(benchmark::State& state) {
+    const WorldTree& fixture = world_tree();
+    std::ofstream nowhere("/dev/null");
+    tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
+    const tools::ImportOptions options{.game_directory = fixture.directory(),
+                                       .folders = {fixture.games()}};
+    fs::remove(fixture.directory() / catalogue::kLinkFileName);
+    fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+    tools::import_worlds(fixture.directory(), options, output);
+    const std::uintmax_t links = fs::file_size(fixture.directory() / catalogue::kLinkFileName);
+    time_against_floor(
+        state, {"tree_reimport", "walk"},
+        [&] {
+            benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
+        },
+        [&] { benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native())); });
+    if (fs::file_size(fixture.directory() / catalogue::kLinkFileName) != links) {
+        state.SkipWithError("the re-import added links");
+    }
+}
+BENCHMARK(BM_TreeReimportOverWalk)->Unit(benchmark::kMillisecond);
 
 void BM_CheckOverReadAndListing(benchmark::State& state) {
     LargeCatalogue& fixture = sound_catalogue();

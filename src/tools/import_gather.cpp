@@ -61,29 +61,23 @@ bool is_printable_name(std::string_view name) {
            !trimmed(name).empty();
 }
 
-// The head of a regular file, opened without waiting.
+// The head of a file.
 struct Head {
     std::array<unsigned char, kHeaderBytes> bytes{};
     std::size_t size = 0;
-    FileId id;
-    int error = 0;     // errno of a failure
-    bool regular = true;
+    int error = 0;  // errno of a failure
 };
 
+// A regular file (as its folder's listing says), opened without waiting,
+// should it have become a FIFO since.
 void read_head(const std::string& path, Head& head) {
-    head = Head{};
+    head.size = 0;
+    head.error = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         head.error = errno;
         return;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        head.regular = false;
-        ::close(fd);
-        return;
-    }
-    head.id = {status.st_dev, status.st_ino};
     while (head.size < head.bytes.size()) {
         const ssize_t got = ::read(fd, head.bytes.data() + head.size, head.bytes.size() - head.size);
         if (got < 0 && errno == EINTR) {
@@ -98,27 +92,33 @@ void read_head(const std::string& path, Head& head) {
     ::close(fd);
 }
 
-std::optional<FileId> directory_id(const std::string& path) {
+// Which folder a path names, from a look at it.
+std::optional<FileId> folder_id(const std::string& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         return std::nullopt;
     }
     return FileId{status.st_dev, status.st_ino};
 }
 
+// Deeper than this, a folder is taken for a loop that its names do not show
+// (a folder mounted inside itself).
+constexpr std::size_t kDeepestFolder = 64;
+
 class Walk {
   public:
     Walk(const GatherOptions& options, ToolOutput& output, Gathered& gathered)
         : options_(options), output_(output), gathered_(gathered), lookup_(options.game) {
-        if (const auto aliases = directory_id((options.game / kAliasFolder).native())) {
+        if (const auto aliases = folder_id((options.game / kAliasFolder).native())) {
             seen_.insert(*aliases);  // the aliases are links to worlds found elsewhere
         }
     }
 
-    // The folder at `path` (canonical), or nullopt when no world lies beneath.
-    std::optional<Folder> folder(const std::string& path, std::string name) {
-        const std::optional<FileId> id = directory_id(path);
-        if (!id || !seen_.insert(*id).second) {
+    // The folder at `path` (canonical), which is `id`, or nullopt when no
+    // world lies beneath.
+    std::optional<Folder> folder(const std::string& path, std::string name, FileId id,
+                                 std::size_t depth = 0) {
+        if (depth > kDeepestFolder || !seen_.insert(id).second) {
             return std::nullopt;
         }
         const fs::path relative = fs::path(path).lexically_relative(options_.game);
@@ -136,15 +136,18 @@ class Walk {
         const std::optional<WorldLookup::Place> place = lookup_.place(prefix + "x");
         const bool reachable = place && place->directory == path;
         for (const WorldLookup::Entry* entry : entries) {
-            if (entry->is_directory) {
-                if (options_.whole_tree) {
-                    if (auto child = this->folder(path + "/" + entry->name, entry->name)) {
-                        folder.children.push_back(std::move(*child));
-                    }
-                }
-            } else if (is_world_file_name(entry->name)) {
+            if (!entry->is_directory && is_world_file_name(entry->name)) {
                 add_world(folder, listed, *entry, reachable ? prefix : std::optional<std::string>(),
-                          path);
+                          path, id.device);
+            }
+        }
+        for (const WorldLookup::Entry* entry : entries) {
+            if (entry->is_directory && options_.whole_tree) {
+                const FileId child_id{entry->device != 0 ? static_cast<dev_t>(entry->device) : id.device,
+                                      static_cast<ino_t>(entry->inode)};
+                if (auto child = this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
+                    folder.children.push_back(std::move(*child));
+                }
             }
         }
         if (folder.worlds.empty() && folder.children.empty()) {
@@ -179,15 +182,17 @@ class Walk {
     // it by its own name.
     void add_world(Folder& folder, const WorldLookup::Directory& listed,
                    const WorldLookup::Entry& entry, const std::optional<std::string>& prefix,
-                   const std::string& directory) {
+                   const std::string& directory, dev_t device) {
         progress();
         const std::string& file = entry.name;
         const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
-        read_head(directory + "/" + file, head_);
-        if (!head_.regular) {
-            skip(path, "not a regular file (a FIFO, device or socket), so it is never read");
+        // A name the listing could not look at (a symbolic link leading
+        // nowhere) is opened to learn why.
+        if (!entry.is_file && entry.inode != 0) {
+            skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
             return;
         }
+        read_head(directory + "/" + file, head_);
         if (head_.size == 0 && head_.error != 0) {
             const std::string reason = "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
             output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";
@@ -201,7 +206,9 @@ class Walk {
             skip(path, verdict.reason);
             return;
         }
-        if (!worlds_.insert(head_.id).second) {
+        const FileId id{entry.device != 0 ? static_cast<dev_t>(entry.device) : device,
+                        static_cast<ino_t>(entry.inode)};
+        if (!worlds_.insert(id).second) {
             skip(path, "the same file as a world found before, by another path");
             return;
         }
@@ -209,7 +216,7 @@ class Walk {
         const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
         const std::string base =
             is_printable_name(verdict.name) ? trimmed(verdict.name) : catalogue_text(stem);
-        World world{path, file, fitted_name(base, mark), {}, {}, verdict.kind, head_.id};
+        World world{path, file, fitted_name(base, mark), {}, {}, verdict.kind, id};
         world.key = sort_key(world.name);
         if (prefix) {
             world.address = own_address(listed, file, *prefix, verdict.kind);
@@ -277,7 +284,11 @@ Gathered gather_worlds(const GatherOptions& options, ToolOutput& output) {
     Gathered gathered;
     Walk walk(options, output, gathered);
     for (const fs::path& folder : options.folders) {
-        if (auto top = walk.folder(folder.native(), folder.filename().string())) {
+        const std::optional<FileId> id = folder_id(folder.native());
+        if (!id) {
+            continue;
+        }
+        if (auto top = walk.folder(folder.native(), folder.filename().string(), *id)) {
             gathered.tops.push_back(std::move(*top));
         }
     }

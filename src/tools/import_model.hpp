@@ -108,9 +108,17 @@ struct Plan {
     std::size_t left = 0;     // worlds that found no room
 };
 
-// The worlds of the catalogue, by the file each link's address opens.
-using LinkedWorlds = std::unordered_map<FileId, std::int64_t, FileIdHash>;  // to the record
-LinkedWorlds linked_worlds(const Survey& found, const std::filesystem::path& game);
+// The worlds of the catalogue, by the file each link's address opens, to
+// the link's record. An address that is one of `known` (the addresses of
+// the worlds gathered) is taken to open that world without a look.
+using LinkedWorlds = std::unordered_map<FileId, std::int64_t, FileIdHash>;
+using KnownAddresses = std::unordered_map<std::string, FileId>;
+LinkedWorlds linked_worlds(const Survey& found, const std::filesystem::path& game,
+                           const KnownAddresses& known = {});
+// The addresses of the worlds gathered, and of the aliases (by the world each
+// leads to), in upper case.
+KnownAddresses known_addresses(const std::vector<Folder>& tops,
+                               const std::unordered_map<FileId, std::string, FileIdHash>& aliases);
 
 Plan plan_import(const Survey& found, const std::filesystem::path& game,
                  const std::vector<Folder>& tops);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -92,6 +93,7 @@ class Slots {
 struct Aliases {
     std::unordered_map<FileId, std::string, FileIdHash> by_world;
     std::unordered_set<std::string> names;  // in upper case
+    std::unordered_map<std::string, int> next_number;  // the last number tried, by base
 
     explicit Aliases(const fs::path& game) {
         const std::string folder = (game / kAliasFolder).native();
@@ -119,7 +121,8 @@ struct Aliases {
         }
         base = base.empty() ? "W" : base;
         const std::string extension = world.kind == WorldKind::super_zzt ? ".SZT" : ".ZZT";
-        for (int number = 1;; ++number) {
+        for (int& number = next_number[base + extension];; ) {
+            ++number;
             std::string digits = std::to_string(number);
             std::string name = base + std::string(8 - base.size() - std::min(digits.size(), 8 - base.size()), '0') + digits;
             name = name.substr(0, 8) + extension;
@@ -142,9 +145,10 @@ struct NewEntry {
 
 class Planner {
   public:
-    Planner(const Survey& found, const fs::path& game, Plan& plan)
-        : found_(found), plan_(plan), linked_(linked_worlds(found, game)), slots_(found),
-          aliases_(game), next_category_(found.last_category() + 1) {
+    Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
+        : found_(found), plan_(plan), aliases_(game),
+          linked_(linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
+          slots_(found), next_category_(found.last_category() + 1) {
         index_catalogue();
     }
 
@@ -187,9 +191,9 @@ class Planner {
 
     const Survey& found_;
     Plan& plan_;
+    Aliases aliases_;
     LinkedWorlds linked_;
     Slots slots_;
-    Aliases aliases_;
     std::int64_t next_category_;
     std::vector<std::vector<Entry>> entries_;  // the listed links of each category
     std::vector<bool> has_links_;              // any link not deleted
@@ -538,7 +542,33 @@ void Planner::finish() {
 
 }  // namespace
 
-LinkedWorlds linked_worlds(const Survey& found, const fs::path& game) {
+KnownAddresses known_addresses(const std::vector<Folder>& tops,
+                               const std::unordered_map<FileId, std::string, FileIdHash>& aliases) {
+    KnownAddresses known;
+    for (const auto& [id, name] : aliases) {
+        const std::string address = upper_case(std::string(kAliasFolder) + "/" + name);
+        known.emplace(address, id);
+        if (address.ends_with(".ZZT")) {
+            known.emplace(address.substr(0, address.size() - 4), id);
+        }
+    }
+    const std::function<void(const Folder&)> add = [&](const Folder& folder) {
+        for (const World& world : folder.worlds) {
+            if (!world.address.empty()) {
+                known.emplace(upper_case(world.address), world.id);
+            }
+        }
+        for (const Folder& child : folder.children) {
+            add(child);
+        }
+    };
+    for (const Folder& top : tops) {
+        add(top);
+    }
+    return known;
+}
+
+LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const KnownAddresses& known) {
     LinkedWorlds linked;
     WorldLookup lookup(game);
     for (std::size_t at = 0; at < found.links.size(); ++at) {
@@ -547,6 +577,10 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game) {
         }
         const std::string_view address = address_text(catalogue::field_text(found.links[at].address));
         if (address.empty() || catalogue::is_category_link(address)) {
+            continue;
+        }
+        if (const auto there = known.find(upper_case(address)); there != known.end()) {
+            linked.try_emplace(there->second, static_cast<std::int64_t>(at) + 1);
             continue;
         }
         const std::optional<std::string> path = lookup.find(address);
@@ -560,7 +594,7 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game) {
 
 Plan plan_import(const Survey& found, const fs::path& game, const std::vector<Folder>& tops) {
     Plan plan;
-    Planner planner(found, game, plan);
+    Planner planner(found, game, tops, plan);
     planner.place_tops(tops);
     return plan;
 }

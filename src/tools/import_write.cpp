@@ -27,9 +27,12 @@ std::string trimmed_field(std::string_view field) {
     return std::string(address_text(field));
 }
 
-void make_alias(const fs::path& game, const Step& step) {
+void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
     const fs::path folder = game / kAliasFolder;
-    fs::create_directories(folder);
+    if (!folder_made) {
+        fs::create_directories(folder);
+        folder_made = true;
+    }
     // Relative, so that the game directory can move with its aliases.
     const std::string target = "../" + step.world->path;
     const fs::path alias = folder / step.alias;
@@ -98,11 +101,12 @@ void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::
     // what it added beyond the end leaves no record of it behind.
     const auto first_appended = static_cast<std::int64_t>(found.links.size()) + 1;
     std::vector<catalogue::LinkRecord> run;
+    bool alias_folder_made = false;
     for (std::size_t at = 0; at < steps.size();) {
         const Step& step = steps[at];
         if (step.kind != Step::Kind::link) {
             if (step.kind == Step::Kind::alias) {
-                make_alias(game, step);
+                make_alias(game, step, alias_folder_made);
             } else {
                 catalogue.write_category(static_cast<double>(step.record), step.category);
             }

@@ -28,6 +28,11 @@ class WorldLookup {
         std::string name;  // as stored
         bool is_directory = false;
         bool is_file = false;  // a regular file, or a link to one
+        // The file it opens: its inode, and its device when the listing
+        // looked at the entry itself (a symbolic link), else 0 for the
+        // directory's own.
+        std::uint64_t inode = 0;
+        std::uint64_t device = 0;
     };
     // A directory's listing: every entry, and a table of the one the game
     // opens for each name regardless of case (of names that differ only in
