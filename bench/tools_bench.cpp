@@ -21,6 +21,7 @@
 
 #include "large_catalogue.hpp"
 #include "paired_timing.hpp"
+#include "tools/import_model.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_header.hpp"
 
@@ -214,8 +215,11 @@ void BM_TreeImportOverWalk(benchmark::State& state) {
     time_against_floor(
         state, {"tree_import", "walk"},
         [&] {
+            // Each run imports into an empty catalogue and makes the aliases
+            // of the long names afresh.
             fs::remove(fixture.directory() / catalogue::kLinkFileName);
             fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+            fs::remove_all(fixture.directory() / tools::kAliasFolder);
         },
         [&] {
             benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));

@@ -49,6 +49,17 @@ void Catalogue::write_category(double number, const CategoryRecord& record) {
     categories().write(number, encode(record));
 }
 
+void Catalogue::write_categories(double first, std::span<const CategoryRecord> records) {
+    std::vector<char> bytes;
+    bytes.reserve(records.size() * kCategoryRecordSize);
+    for (const CategoryRecord& record : records) {
+        const auto encoded = encode(record);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    const CatalogueLock lock(*this);
+    categories().write_records(first, bytes);
+}
+
 LinkRecord Catalogue::read_link(double number) {
     const CatalogueLock lock(*this);
     std::array<char, kLinkRecordSize> bytes{};

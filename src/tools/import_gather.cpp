@@ -69,11 +69,12 @@ struct Head {
 };
 
 // A regular file (as its folder's listing says), opened without waiting,
-// should it have become a FIFO since.
-void read_head(const std::string& path, Head& head) {
+// should it have become a FIFO since, by its name in the folder held at
+// `folder`: the kernel then looks up one name, not each part of a path.
+void read_head(int folder, const std::string& name, Head& head) {
     head.size = 0;
     head.error = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         head.error = errno;
         return;
@@ -91,6 +92,24 @@ void read_head(const std::string& path, Head& head) {
     }
     ::close(fd);
 }
+
+// A folder held for opening its files by their names alone.
+class HeldFolder {
+  public:
+    explicit HeldFolder(const std::string& path)
+        : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~HeldFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 // Which folder a path names, from a look at it.
 std::optional<FileId> folder_id(const std::string& path) {
@@ -135,10 +154,14 @@ class Walk {
         // case (or finds another folder of the same name first).
         const std::optional<WorldLookup::Place> place = lookup_.place(prefix + "x");
         const bool reachable = place && place->directory == path;
-        for (const WorldLookup::Entry* entry : entries) {
-            if (!entry->is_directory && is_world_file_name(entry->name)) {
-                add_world(folder, listed, *entry, reachable ? prefix : std::optional<std::string>(),
-                          path, id.device);
+        {
+            const HeldFolder held(path);
+            for (const WorldLookup::Entry* entry : entries) {
+                if (!entry->is_directory && is_world_file_name(entry->name)) {
+                    add_world(folder, listed, *entry,
+                              reachable ? prefix : std::optional<std::string>(), held.fd(),
+                              id.device);
+                }
             }
         }
         for (const WorldLookup::Entry* entry : entries) {
@@ -182,7 +205,7 @@ class Walk {
     // it by its own name.
     void add_world(Folder& folder, const WorldLookup::Directory& listed,
                    const WorldLookup::Entry& entry, const std::optional<std::string>& prefix,
-                   const std::string& directory, dev_t device) {
+                   int directory, dev_t device) {
         progress();
         const std::string& file = entry.name;
         const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
@@ -192,7 +215,7 @@ class Walk {
             skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
             return;
         }
-        read_head(directory + "/" + file, head_);
+        read_head(directory, file, head_);
         if (head_.size == 0 && head_.error != 0) {
             const std::string reason = "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
             output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";

@@ -42,6 +42,24 @@ void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
     }
 }
 
+// The categories made, numbered one after another from steps[at] on, in
+// one transfer; the index of the step after them.
+std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<Step>& steps,
+                             std::size_t at, StepLines& lines) {
+    std::vector<catalogue::CategoryRecord> records;
+    std::size_t end = at;
+    while (end < steps.size() && steps[end].kind == Step::Kind::category &&
+           steps[end].record == steps[at].record + static_cast<std::int64_t>(records.size())) {
+        records.push_back(steps[end].category);
+        ++end;
+    }
+    catalogue.write_categories(static_cast<double>(steps[at].record), records);
+    for (; at < end; ++at) {
+        lines.add(steps[at]);
+    }
+    return end;
+}
+
 }  // namespace
 
 void StepLines::add(const Step& step) {
@@ -104,14 +122,14 @@ void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::
     bool alias_folder_made = false;
     for (std::size_t at = 0; at < steps.size();) {
         const Step& step = steps[at];
-        if (step.kind != Step::Kind::link) {
-            if (step.kind == Step::Kind::alias) {
-                make_alias(game, step, alias_folder_made);
-            } else {
-                catalogue.write_category(static_cast<double>(step.record), step.category);
-            }
+        if (step.kind == Step::Kind::alias) {
+            make_alias(game, step, alias_folder_made);
             lines.add(step);
             ++at;
+            continue;
+        }
+        if (step.kind == Step::Kind::category) {
+            at = write_categories(catalogue, steps, at, lines);
             continue;
         }
         std::size_t end = at;
