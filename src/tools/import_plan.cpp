@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -385,7 +386,8 @@ std::optional<std::int64_t> Planner::take_slot(std::int64_t category, const std:
     // In sorted place where a free record lies between the neighbours,
     // otherwise after the category's last link.
     std::size_t next = listed.size();
-    if (!at_end) {
+    // Entries mostly come in order, after the last one.
+    if (!at_end && !listed.empty() && listed.back().key > key) {
         next = static_cast<std::size_t>(
             std::find_if(listed.begin(), listed.end(), [&](const Entry& e) { return e.key > key; }) -
             listed.begin());
@@ -535,9 +537,10 @@ std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>&
 
 void Planner::finish() {
     std::vector<Step>& steps = plan_.steps;
-    steps.insert(steps.end(), aliases_made_.begin(), aliases_made_.end());
-    steps.insert(steps.end(), categories_made_.begin(), categories_made_.end());
-    steps.insert(steps.end(), links_.begin(), links_.end());
+    steps = std::move(aliases_made_);
+    steps.reserve(steps.size() + categories_made_.size() + links_.size());
+    std::move(categories_made_.begin(), categories_made_.end(), std::back_inserter(steps));
+    std::move(links_.begin(), links_.end(), std::back_inserter(steps));
 }
 
 }  // namespace

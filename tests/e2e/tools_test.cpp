@@ -153,6 +153,34 @@ TEST(Tools, AnImportedLinkLaunchesThroughTheStartScript) {
     EXPECT_TRUE(fs::exists(dir / "worlds" / "caves.zzt"));
 }
 
+// With QUORVEL_ZZT_DIR set, the import takes it for the game directory, as
+// the start script does, and a world too deep for an address is played
+// through its alias.
+TEST(Tools, AWorldPastTheAddressWidthPlaysThroughItsAlias) {
+    TempDir dir;
+    const std::string folder = "zzt/An Archive Of Many Games/The Long Folder";
+    fs::create_directories(dir / folder);
+    dir.write(folder + "/longworld.zzt", world_bytes({.name = "Deep"}));
+    const std::vector<std::string> environment = {"QUORVEL_ZZT_DIR=" + (dir / "zzt").string()};
+    const ProcessResult imported = run_tool(dir, {"import", "zzt/An Archive Of Many Games"}, environment);
+    ASSERT_EQ(imported.exit_code, 0) << imported.errors;
+    EXPECT_NE(imported.output.find("(QVLINKS/LONG0001) in category 1"), std::string::npos)
+        << imported.output;
+    EXPECT_EQ(run_tool(dir, {"check"}, environment).output, "No problems found.\n");
+    dir.write("game.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                             (dir / "played").string() + "'\n");
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.environment = {"QUORVEL_PROGRAM=" + program_path(), environment.front(),
+                           "QUORVEL_GAME=sh " + (dir / "game.sh").string()};
+    options.input = "x  x4";
+    const ProcessResult cycle = run_process(
+        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
+    ASSERT_TRUE(cycle.exited) << cycle.errors;
+    EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
+    EXPECT_EQ(dir.read("played"), "QVLINKS/LONG0001\n") << cycle.output;
+}
+
 TEST(Tools, AFullDiskStopsTheImportWithEveryWrittenRecordWhole) {
     TempDir dir;
     const std::vector<std::string> wrapper = size_limit_wrapper(dir);
