@@ -2,9 +2,9 @@
 // world files has to open each file and read its header at least, so that
 // is its floor (goal: at most 1.5 times). Importing a tree of 3,000 worlds
 // in 900 folders, and importing it again with nothing new, has to walk the
-// tree and read each world's header at least (goal: at most 1.5 times each). Checking the full-size catalogue,
-// with nothing to report, has to read the link file and list the game
-// directory once at least (goal: at most 2 times).
+// tree and read each world's header at least (goal: at most 1.5 times each). Checking the full-size
+// catalogue, with nothing to report, has to read the link file and list the game directory once at
+// least (goal: at most 2 times).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -121,13 +121,15 @@ BENCHMARK(BM_ImportOverHeaderReads)->Unit(benchmark::kMillisecond);
 
 constexpr int kTreeFolders = 900;
 
-// The name of game folder n: some with long names and blanks, every third
-// of the later ones inside another folder.
+// The name of game folder n: a quarter with long names and blanks, and the
+// last 275 each inside one of the first 625.
 std::string tree_folder(int n) {
-    const std::string name = (n % 4 == 0 ? "A Game Folder With A Long Name Number " : "GAME") +
-                             std::to_string(n);
+    const auto name = [](int number) {
+        return (number % 4 == 0 ? "A Game Folder With A Long Name Number " : "GAME") +
+               std::to_string(number);
+    };
     constexpr int kTopFolders = 625;
-    return n < kTopFolders ? name : tree_folder(n % kTopFolders) + "/" + name;
+    return n < kTopFolders ? name(n) : name(n % kTopFolders) + "/" + name(n);
 }
 
 // A game directory holding an archive of 3,000 worlds in 900 folders: a
@@ -172,6 +174,7 @@ class WorldTree {
 
 // Walks the tree and reads each world's header, as an import must: each
 // file opened by its name in its open folder.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the fixture's tree, two levels.
 std::size_t walk_and_read_headers(const std::string& folder) {
     DIR* handle = ::opendir(folder.c_str());
     if (handle == nullptr) {

@@ -65,7 +65,8 @@ void use_link(app::Session& session) {
     }
     const std::string_view address = catalogue::field_text(state.link_buffer.address);
     if (catalogue::is_category_link(address)) {
-        const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
+        const catalogue::CategoryTarget target =
+            catalogue::category_target(address, category_count);
         if (target.failure) {
             throw *target.failure;
         }

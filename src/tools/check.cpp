@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
-#include "catalogue/address.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
 #include "tools/survey.hpp"
@@ -123,8 +123,7 @@ void Report::category_link(std::size_t at) {
     const std::string shown_address = text(address_text(catalogue::field_text(link.address)));
     if (target.failure) {
         add(about(at) + "using it ends the program with \"" + target.failure->text +
-            "\" (address " + shown_address +
-            "); change its address to %c and a category number");
+            "\" (address " + shown_address + "); change its address to %c and a category number");
     } else if (!target.shown) {
         add(about(at) + "its target " + shown_address.substr(2) +
             " is not a category of the catalogue (0 to " + std::to_string(found_.last_category()) +

@@ -85,8 +85,10 @@ std::optional<std::vector<Folder>> top_folders(std::vector<Folder> tops,
         }
         return tops;
     }
-    Folder all{name, "", {}, std::move(tops)};
-    return std::vector<Folder>{std::move(all)};
+    std::vector<Folder> one(1);
+    one.front().name = name;
+    one.front().children = std::move(tops);
+    return one;
 }
 
 struct Outcome {
@@ -116,7 +118,8 @@ Outcome plan_and_write(catalogue::Catalogue& catalogue, const GatherOptions& sou
         } catch (const console::Ending& ending) {
             outcome.failure = ending.text;
         } catch (const fs::filesystem_error& error) {
-            outcome.failure = error.code().message() + ": " + printable_file_name(error.path1().string());
+            outcome.failure =
+                error.code().message() + ": " + printable_file_name(error.path1().string());
         }
     }
     outcome.lines = lines.text();

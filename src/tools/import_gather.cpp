@@ -80,7 +80,8 @@ void read_head(int folder, const std::string& name, Head& head) {
         return;
     }
     while (head.size < head.bytes.size()) {
-        const ssize_t got = ::read(fd, head.bytes.data() + head.size, head.bytes.size() - head.size);
+        const ssize_t got =
+            ::read(fd, head.bytes.data() + head.size, head.bytes.size() - head.size);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -135,13 +136,15 @@ class Walk {
 
     // The folder at `path` (canonical), which is `id`, or nullopt when no
     // world lies beneath.
-    std::optional<Folder> folder(const std::string& path, std::string name, FileId id,
+    // NOLINTNEXTLINE(misc-no-recursion): at most kDeepestFolder deep.
+    std::optional<Folder> folder(const std::string& path, const std::string& name, FileId id,
                                  std::size_t depth = 0) {
         if (depth > kDeepestFolder || !seen_.insert(id).second) {
             return std::nullopt;
         }
         const fs::path relative = fs::path(path).lexically_relative(options_.game);
-        Folder folder{catalogue_text(name), relative == "." ? "" : relative.generic_string(), {}, {}};
+        Folder folder{
+            catalogue_text(name), relative == "." ? "" : relative.generic_string(), {}, {}};
         const std::string prefix = folder.path.empty() ? "" : folder.path + "/";
         const WorldLookup::Directory& listed = lookup_.listing(path);
         std::vector<const WorldLookup::Entry*> entries;
@@ -166,9 +169,11 @@ class Walk {
         }
         for (const WorldLookup::Entry* entry : entries) {
             if (entry->is_directory && options_.whole_tree) {
-                const FileId child_id{entry->device != 0 ? static_cast<dev_t>(entry->device) : id.device,
-                                      static_cast<ino_t>(entry->inode)};
-                if (auto child = this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
+                const FileId child_id{
+                    entry->device != 0 ? static_cast<dev_t>(entry->device) : id.device,
+                    static_cast<ino_t>(entry->inode)};
+                if (auto child =
+                        this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
                     folder.children.push_back(std::move(*child));
                 }
             }
@@ -188,7 +193,8 @@ class Walk {
   private:
     void skip(const std::string& path, std::string_view reason) {
         std::string line = "skipped  ";
-        gathered_.lines.push_back(line.append(printable_file_name(path)).append(": ").append(reason));
+        gathered_.lines.push_back(
+            line.append(printable_file_name(path)).append(": ").append(reason));
     }
 
     void progress() {
@@ -217,7 +223,8 @@ class Walk {
         }
         read_head(directory, file, head_);
         if (head_.size == 0 && head_.error != 0) {
-            const std::string reason = "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
+            const std::string reason =
+                "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
             output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";
             skip(path, reason);
             gathered_.status = kReported;
@@ -235,7 +242,8 @@ class Walk {
             skip(path, "the same file as a world found before, by another path");
             return;
         }
-        const std::string_view stem = std::string_view(file).substr(0, file.size() - kExtensionLength);
+        const std::string_view stem =
+            std::string_view(file).substr(0, file.size() - kExtensionLength);
         const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
         const std::string base =
             is_printable_name(verdict.name) ? trimmed(verdict.name) : catalogue_text(stem);
@@ -257,7 +265,8 @@ class Walk {
             const WorldLookup::Entry* opened = WorldLookup::world_in(listed, name);
             return opened != nullptr && opened->name == file;
         };
-        const std::string_view stem = std::string_view(file).substr(0, file.size() - kExtensionLength);
+        const std::string_view stem =
+            std::string_view(file).substr(0, file.size() - kExtensionLength);
         const bool drop_extension = kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
         std::string address;
         // A name ending in a blank would lose it in the address field.

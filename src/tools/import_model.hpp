@@ -75,7 +75,7 @@ struct Gathered {
 };
 
 struct GatherOptions {
-    std::filesystem::path game;  // canonical
+    std::filesystem::path game;                  // canonical
     std::vector<std::filesystem::path> folders;  // canonical, inside `game`
     bool whole_tree = true;
 };
@@ -102,10 +102,10 @@ struct Step {
 };
 
 struct Plan {
-    std::vector<Step> steps;  // aliases, then categories by number, then links
+    std::vector<Step> steps;         // aliases, then categories by number, then links
     std::vector<std::string> lines;  // worlds already linked, and those left out
-    std::size_t already = 0;  // worlds linked before
-    std::size_t left = 0;     // worlds that found no room
+    std::size_t already = 0;         // worlds linked before
+    std::size_t left = 0;            // worlds that found no room
 };
 
 // The worlds of the catalogue, by the file each link's address opens, to

@@ -50,8 +50,8 @@ std::string name_key(std::string_view fitted) {
 }
 
 std::string continuation_name(std::string_view first, std::string_view last) {
-    return fitted_name(fitted_name(first.substr(0, kContinuationPart), "") + " - " + std::string(last),
-                       "");
+    return fitted_name(
+        fitted_name(first.substr(0, kContinuationPart), "") + " - " + std::string(last), "");
 }
 
 std::string skip_line(const std::string& path, std::string_view reason) {
@@ -62,7 +62,8 @@ std::string skip_line(const std::string& path, std::string_view reason) {
 // the file's end, never past the last one the list can hold.
 class Slots {
   public:
-    explicit Slots(const Survey& found) : next_append_(static_cast<std::int64_t>(found.links.size()) + 1) {
+    explicit Slots(const Survey& found)
+        : next_append_(static_cast<std::int64_t>(found.links.size()) + 1) {
         for (std::size_t at = 0; at < found.links.size(); ++at) {
             if (found.listing[at] == Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
@@ -93,7 +94,7 @@ class Slots {
 // The aliases already in the alias folder, by the world each leads to.
 struct Aliases {
     std::unordered_map<FileId, std::string, FileIdHash> by_world;
-    std::unordered_set<std::string> names;  // in upper case
+    std::unordered_set<std::string> names;             // in upper case
     std::unordered_map<std::string, int> next_number;  // the last number tried, by base
 
     explicit Aliases(const fs::path& game) {
@@ -106,27 +107,33 @@ struct Aliases {
             const std::string name = item->d_name;
             struct stat status {};
             names.insert(upper_case(name));
-            if (::stat((folder + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            std::string path = folder;
+            path.append("/").append(name);
+            if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
                 by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
             }
         }
     }
 
-    // A new 8.3 name for the world: up to four letters of its own, a number.
+    // A new 8.3 name for the world: up to four letters or digits of its own
+    // name, then a number (the letters give way to a number past 9999).
     std::string make_name(const World& world) {
+        constexpr std::size_t kStem = 8;
+        constexpr std::size_t kOwnLetters = 4;
         std::string base;
         for (const char c : upper_case(world.file.substr(0, world.file.size() - 4))) {
-            if (base.size() < 4 && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            if (base.size() < kOwnLetters && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
                 base.push_back(c);
             }
         }
         base = base.empty() ? "W" : base;
         const std::string extension = world.kind == WorldKind::super_zzt ? ".SZT" : ".ZZT";
-        for (int& number = next_number[base + extension];; ) {
+        for (int& number = next_number[base + extension];;) {
             ++number;
-            std::string digits = std::to_string(number);
-            std::string name = base + std::string(8 - base.size() - std::min(digits.size(), 8 - base.size()), '0') + digits;
-            name = name.substr(0, 8) + extension;
+            const std::string digits = std::to_string(number);
+            std::string name = base.substr(0, kStem - std::min(kStem, digits.size()));
+            name.append(kStem - std::min(kStem, name.size() + digits.size()), '0');
+            name.append(digits).append(extension);
             if (names.insert(name).second) {
                 return name;
             }
@@ -140,16 +147,19 @@ struct NewEntry {
     std::string name;
     std::string key;
     const World* world = nullptr;
-    const Folder* child = nullptr;   // a subfolder's category link
-    std::int64_t target = kNone;     // a category link's target; kNone: to be made
+    const Folder* child = nullptr;  // a subfolder's category link
+    std::int64_t target = kNone;    // a category link's target; kNone: to be made
 };
 
 class Planner {
   public:
     Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
-        : found_(found), plan_(plan), aliases_(game),
+        : found_(found),
+          plan_(plan),
+          aliases_(game),
           linked_(linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
-          slots_(found), next_category_(found.last_category() + 1) {
+          slots_(found),
+          next_category_(found.last_category() + 1) {
         index_catalogue();
     }
 
@@ -179,12 +189,14 @@ class Planner {
     std::int64_t head(std::int64_t category) const;
     std::optional<std::int64_t> linked_category(const World& world) const;
     std::pair<std::int64_t, bool> settle(const Folder& child, std::int64_t parent);
-    std::optional<std::int64_t> adopt_or_make(const std::string& name, std::int64_t parent, bool& linked);
-    void place_children(const Folder& folder, const std::vector<Folder>& children, std::int64_t home,
-                        bool tops);
+    std::optional<std::int64_t> adopt_or_make(const std::string& name, std::int64_t parent,
+                                              bool& linked);
+    void place_children(const Folder& folder, const std::vector<Folder>& children,
+                        std::int64_t home, bool tops);
     void consider(const World& world, std::vector<NewEntry>& entries);
     std::vector<bool> add_entries(std::int64_t home, std::vector<NewEntry>& entries);
-    std::optional<std::int64_t> take_slot(std::int64_t category, const std::string& key, bool at_end);
+    std::optional<std::int64_t> take_slot(std::int64_t category, const std::string& key,
+                                          bool at_end);
     void push_link(std::int64_t record, std::int64_t category, const NewEntry& entry);
     void leave(const NewEntry& entry, const std::string& reason);
     void leave_folder(const Folder& folder, const std::string& reason);
@@ -228,7 +240,8 @@ void Planner::index_catalogue() {
         }
         entries_[category].push_back(
             {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
-        const std::int64_t target = whole_target(catalogue::field_text(link.address), found_.category_count);
+        const std::int64_t target =
+            whole_target(catalogue::field_text(link.address), found_.category_count);
         if (target < 0) {
             continue;
         }
@@ -240,7 +253,8 @@ void Planner::index_catalogue() {
             linked_from_[to] = link.category;
         }
     }
-    for (std::int64_t number = 1; number <= std::min(found_.last_category(), kLastCategory); ++number) {
+    for (std::int64_t number = 1; number <= std::min(found_.last_category(), kLastCategory);
+         ++number) {
         const auto at = static_cast<std::size_t>(number);
         if (!has_links_[at] && more_from_[at] == kNone) {
             empty_by_name_[std::string(catalogue::field_text(found_.categories[at - 1].name))]
@@ -251,8 +265,8 @@ void Planner::index_catalogue() {
 
 std::int64_t Planner::head(std::int64_t category) const {
     std::int64_t at = category;
-    for (std::size_t steps = 0; steps < entries_.size() && usable(at) &&
-                                more_from_[static_cast<std::size_t>(at)] != kNone;
+    for (std::size_t steps = 0;
+         steps < entries_.size() && usable(at) && more_from_[static_cast<std::size_t>(at)] != kNone;
          ++steps) {
         at = more_from_[static_cast<std::size_t>(at)];
     }
@@ -269,6 +283,7 @@ std::optional<std::int64_t> Planner::linked_category(const World& world) const {
 
 // The category a folder's entries are in: where its worlds are linked, or
 // where the links to its subfolders' categories are.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree, which the walk bounds.
 std::int64_t Planner::home_of(const Folder& folder) {
     std::int64_t home = kNone;
     const auto consider_home = [&](std::int64_t category) {
@@ -300,8 +315,8 @@ std::pair<std::int64_t, bool> Planner::settle(const Folder& child, std::int64_t 
         return {kNone, true};
     }
     const std::int64_t first = head(home);
-    return {home, first != kMainCategory && linked_from_[static_cast<std::size_t>(first)] == kNone &&
-                      first != parent};
+    return {home, first != kMainCategory &&
+                      linked_from_[static_cast<std::size_t>(first)] == kNone && first != parent};
 }
 
 // A category named `name` for entries reached from `parent`: an empty one of
@@ -342,14 +357,15 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
 void Planner::consider(const World& world, std::vector<NewEntry>& entries) {
     const auto there = linked_.find(world.id);
     if (there != linked_.end()) {
-        plan_.lines.push_back("present  " + printable_file_name(world.path) + ": already linked, record " +
-                              std::to_string(there->second));
+        plan_.lines.push_back("present  " + printable_file_name(world.path) +
+                              ": already linked, record " + std::to_string(there->second));
         ++plan_.already;
         return;
     }
     entries.push_back({world.name, world.key, &world, nullptr, kNone});
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree, which the walk bounds.
 void Planner::place_children(const Folder& folder, const std::vector<Folder>& children,
                              std::int64_t home, bool tops) {
     std::vector<NewEntry> entries;
@@ -364,7 +380,8 @@ void Planner::place_children(const Folder& folder, const std::vector<Folder>& ch
         }
         const auto [child_home, needs_link] = settle(child, home);
         if (needs_link) {
-            entries.push_back({fitted_name(child.name, ""), sort_key(child.name), nullptr, &child, child_home});
+            entries.push_back(
+                {fitted_name(child.name, ""), sort_key(child.name), nullptr, &child, child_home});
         } else {
             settled.emplace_back(&child, child_home);
         }
@@ -388,9 +405,9 @@ std::optional<std::int64_t> Planner::take_slot(std::int64_t category, const std:
     std::size_t next = listed.size();
     // Entries mostly come in order, after the last one.
     if (!at_end && !listed.empty() && listed.back().key > key) {
-        next = static_cast<std::size_t>(
-            std::find_if(listed.begin(), listed.end(), [&](const Entry& e) { return e.key > key; }) -
-            listed.begin());
+        next = static_cast<std::size_t>(std::find_if(listed.begin(), listed.end(),
+                                                     [&](const Entry& e) { return e.key > key; }) -
+                                        listed.begin());
     }
     const std::int64_t low = next == 0 ? 0 : listed[next - 1].record;
     const std::int64_t high = next == listed.size() ? kNoBound : listed[next].record;
@@ -399,8 +416,9 @@ std::optional<std::int64_t> Planner::take_slot(std::int64_t category, const std:
         record = slots_.take(listed.empty() ? 0 : listed.back().record, kNoBound);
     }
     if (record) {
-        const auto at = std::upper_bound(listed.begin(), listed.end(), *record,
-                                         [](std::int64_t r, const Entry& e) { return r < e.record; });
+        const auto at =
+            std::upper_bound(listed.begin(), listed.end(), *record,
+                             [](std::int64_t r, const Entry& e) { return r < e.record; });
         listed.insert(at, Entry{*record, key});
     }
     return record;
@@ -419,7 +437,8 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
         address = entry.world->address;
     } else {
         const auto existing = aliases_.by_world.find(entry.world->id);
-        std::string alias = existing != aliases_.by_world.end() ? existing->second : aliases_.make_name(*entry.world);
+        std::string alias = existing != aliases_.by_world.end() ? existing->second
+                                                                : aliases_.make_name(*entry.world);
         if (existing == aliases_.by_world.end()) {
             Step made;
             made.kind = Step::Kind::alias;
@@ -446,6 +465,7 @@ void Planner::leave(const NewEntry& entry, const std::string& reason) {
     }
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree, which the walk bounds.
 void Planner::leave_folder(const Folder& folder, const std::string& reason) {
     for (const World& world : folder.worlds) {
         if (!linked_.contains(world.id)) {
@@ -471,7 +491,9 @@ std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>&
                               (at + 1 < entries.size() && entries[at + 1].key == entries[at].key);
         if (repeated && entries[at].world != nullptr) {
             const std::string& file = entries[at].world->file;
-            entries[at].name = fitted_name(entries[at].world->name, " [" + file.substr(0, std::min<std::size_t>(file.size() - 4, 12)) + "]");
+            entries[at].name = fitted_name(
+                entries[at].world->name,
+                " [" + file.substr(0, std::min<std::size_t>(file.size() - 4, 12)) + "]");
         }
     }
     std::int64_t last = home;
@@ -481,29 +503,36 @@ std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>&
         last = more_next_[static_cast<std::size_t>(last)];
     }
     std::vector<bool> placed(entries.size(), false);
-    std::string stop = !usable(last) ? "its category goes on into category " + std::to_string(last) +
-                                          ", which no link can name"
-                                    : "";
+    std::string stop = !usable(last) ? "its category goes on into category " +
+                                           std::to_string(last) + ", which no link can name"
+                                     : "";
     for (std::size_t at = 0; at < entries.size(); ++at) {
         NewEntry& entry = entries[at];
         const std::size_t held = stop.empty() ? entries_[static_cast<std::size_t>(last)].size() : 0;
-        if (stop.empty() && held >= (last == kMainCategory ? catalogue::kViewCapacity : kEntriesPerCategory)) {
+        if (stop.empty() &&
+            held >= (last == kMainCategory ? catalogue::kViewCapacity : kEntriesPerCategory)) {
             if (last == kMainCategory || held >= catalogue::kViewCapacity) {
                 stop = "category " + std::to_string(last) + " (" +
-                       (last == kMainCategory ? std::string(catalogue::kMainCategoryName) : "the folder's") +
+                       (last == kMainCategory ? std::string(catalogue::kMainCategoryName)
+                                              : "the folder's") +
                        ") already lists 100 links";
             } else {
-                const NewEntry& final = entries[std::min(at + kEntriesPerCategory, entries.size()) - 1];
+                const NewEntry& final =
+                    entries[std::min(at + kEntriesPerCategory, entries.size()) - 1];
                 bool linked = false;
-                const auto made = adopt_or_make(continuation_name(entry.name, final.name), last, linked);
-                const auto record = made ? (linked ? std::optional<std::int64_t>(0) : take_slot(last, "", true)) : std::nullopt;
+                const auto made =
+                    adopt_or_make(continuation_name(entry.name, final.name), last, linked);
+                const auto record =
+                    made ? (linked ? std::optional<std::int64_t>(0) : take_slot(last, "", true))
+                         : std::nullopt;
                 if (!made) {
                     stop = kCategoryFileFull;
                 } else if (!record) {
                     stop = kLinkFileFull;
                 } else {
                     if (!linked) {
-                        push_link(*record, last, {std::string(kMoreName), {}, nullptr, nullptr, *made});
+                        push_link(*record, last,
+                                  {std::string(kMoreName), {}, nullptr, nullptr, *made});
                     }
                     last = *made;
                 }
@@ -578,7 +607,8 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
         if (found.listing[at] == Listing::deleted) {
             continue;
         }
-        const std::string_view address = address_text(catalogue::field_text(found.links[at].address));
+        const std::string_view address =
+            address_text(catalogue::field_text(found.links[at].address));
         if (address.empty() || catalogue::is_category_link(address)) {
             continue;
         }
@@ -589,7 +619,8 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
         const std::optional<std::string> path = lookup.find(address);
         struct stat status {};
         if (path && ::stat(path->c_str(), &status) == 0) {
-            linked.try_emplace(FileId{status.st_dev, status.st_ino}, static_cast<std::int64_t>(at) + 1);
+            linked.try_emplace(FileId{status.st_dev, status.st_ino},
+                               static_cast<std::int64_t>(at) + 1);
         }
     }
     return linked;

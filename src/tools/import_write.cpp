@@ -65,7 +65,8 @@ std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<
 void StepLines::add(const Step& step) {
     const auto number = [&](std::int64_t value) {
         std::array<char, 24> digits{};
-        const auto [end, ignored] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        const auto [end, ignored] =
+            std::to_chars(digits.data(), digits.data() + digits.size(), value);
         text_.append(digits.data(), end);
     };
     switch (step.kind) {

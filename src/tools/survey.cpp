@@ -6,9 +6,9 @@
 #include <deque>
 #include <limits>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "catalogue/category_view.hpp"
-#include "catalogue/address.hpp"
 
 namespace quorvel::tools {
 

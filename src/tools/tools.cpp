@@ -215,9 +215,9 @@ std::optional<int> parse_words(const Tool& tool, OptionReader& reader, Parsed& p
             std::cout << tool.help;
             return kSuccess;
         } else if (!tool.parse(reader, parsed)) {
-            return usage_error(tool.name, reader.missing() ? "the option " + std::string(word) +
-                                                                 " needs a value"
-                                                           : "unknown option " + std::string(word));
+            return usage_error(tool.name, reader.missing()
+                                              ? "the option " + std::string(word) + " needs a value"
+                                              : "unknown option " + std::string(word));
         }
     }
     if (!tool.takes_operands && !parsed.operands.empty()) {

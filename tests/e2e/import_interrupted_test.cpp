@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/process.hpp"
@@ -71,8 +71,8 @@ TEST(ImportInterrupted, AFullStandardOutputEndsEveryToolWithAStatus) {
         const ProcessResult result =
             run_in(dir, {"/bin/sh", "-c", "'" + program_path() + "' " + tool + " > /dev/full"});
         EXPECT_NE(result.exit_code, 0);
-        EXPECT_EQ(result.errors, "quorvel " + tool +
-                                     ": cannot write the output: No space left on device\n");
+        EXPECT_EQ(result.errors,
+                  "quorvel " + tool + ": cannot write the output: No space left on device\n");
     }
 }
 
@@ -94,7 +94,8 @@ TEST(ImportInterrupted, AnImportWaitingOnItsReaderHoldsNoOneUp) {
     const std::string link_file = (dir / "grec.dat").string();
     std::thread writer([&] { run_process({"/bin/sh", "-c", script}, background); });
     // Wait until the big import's records are all written.
-    for (int tries = 0; tries < 100 && (!fs::exists(link_file) || fs::file_size(link_file) < 1500U * 72U);
+    for (int tries = 0;
+         tries < 100 && (!fs::exists(link_file) || fs::file_size(link_file) < 1500U * 72U);
          ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -162,7 +162,8 @@ TEST(Tools, AWorldPastTheAddressWidthPlaysThroughItsAlias) {
     fs::create_directories(dir / folder);
     dir.write(folder + "/longworld.zzt", world_bytes({.name = "Deep"}));
     const std::vector<std::string> environment = {"QUORVEL_ZZT_DIR=" + (dir / "zzt").string()};
-    const ProcessResult imported = run_tool(dir, {"import", "zzt/An Archive Of Many Games"}, environment);
+    const ProcessResult imported =
+        run_tool(dir, {"import", "zzt/An Archive Of Many Games"}, environment);
     ASSERT_EQ(imported.exit_code, 0) << imported.errors;
     EXPECT_NE(imported.output.find("(QVLINKS/LONG0001) in category 1"), std::string::npos)
         << imported.output;

@@ -216,9 +216,9 @@ TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
     // Fifty more: 48 fill the second category to 99, the last two start a third.
     add_worlds(bench, 150, 200);
     EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"),
-              category_record("Many") + category_record("World W099 - World W149") +
-                  category_record("World W198 - World W199"));
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") +
+                                               category_record("World W099 - World W149") +
+                                               category_record("World W198 - World W199"));
     EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
                                               link_record("More ...", 1, "%c2") +
                                               world_links(99, 150, 2) + world_links(150, 198, 2) +

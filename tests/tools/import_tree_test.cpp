@@ -137,8 +137,8 @@ TEST(ImportTree, TopOnlyReadsTheFolderItself) {
     put_world(bench.game / "w" / "TOP.ZZT", {.name = "Top"});
     put_world(bench.game / "w" / "sub" / "LOW.ZZT", {.name = "Low"});
     EXPECT_EQ(bench.import({.folders = {bench.game / "w"}, .whole_tree = false}), kSuccess);
-    EXPECT_EQ(bench.dir.read("grec.dat"), testing::link_record("w", 0, "%c1") +
-                                              testing::link_record("Top", 1, "w/TOP"));
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              testing::link_record("w", 0, "%c1") + testing::link_record("Top", 1, "w/TOP"));
 }
 
 TEST(ImportTree, SeveralFoldersUnderOneCategory) {
