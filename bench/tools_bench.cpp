@@ -33,39 +33,55 @@ namespace fs = std::filesystem;
 constexpr int kWorldFiles = 5000;
 constexpr std::size_t kWorldFileBytes = 512;  // a ZZT world's header block
 
+// A temporary directory, removed with everything in it at the end.
+class TempDirectory {
+  public:
+    TempDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        }
+        path_ = pattern;
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// A ZZT world's header block with its name.
+void write_world(const fs::path& path, const std::string& name) {
+    std::string bytes(kWorldFileBytes, '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFF';
+    bytes[29] = static_cast<char>(name.size());
+    bytes.replace(30, name.size(), name);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A temporary game directory with a folder of world files and the catalogue
 // beside it.
 class WorldFolder {
   public:
     WorldFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        directory_ = pattern;
         fs::create_directories(folder());
         for (int n = 0; n < kWorldFiles; ++n) {
-            const std::string name = "World " + std::to_string(n);
-            std::string bytes(kWorldFileBytes, '\0');
-            bytes[0] = '\xFF';
-            bytes[1] = '\xFF';
-            bytes[29] = static_cast<char>(name.size());
-            bytes.replace(30, name.size(), name);
-            std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary) << bytes;
+            write_world(folder() / ("W" + std::to_string(n) + ".ZZT"),
+                        "World " + std::to_string(n));
         }
     }
-    ~WorldFolder() {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    WorldFolder(const WorldFolder&) = delete;
-    WorldFolder& operator=(const WorldFolder&) = delete;
-
-    const fs::path& directory() const { return directory_; }
-    fs::path folder() const { return directory_ / "worlds"; }
+    const fs::path& directory() const { return directory_.path(); }
+    fs::path folder() const { return directory_.path() / "worlds"; }
 
   private:
-    fs::path directory_;
+    TempDirectory directory_;
 };
 
 // Opens every world file and reads its header, as an import must.
@@ -137,39 +153,21 @@ std::string tree_folder(int n) {
 class WorldTree {
   public:
     WorldTree() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        directory_ = pattern;
         for (int n = 0; n < kTreeFolders; ++n) {
             const fs::path folder = games() / tree_folder(n);
             fs::create_directories(folder);
             const int worlds = n % 3 == 0 ? 1 : n % 3 == 1 ? 4 : 5;
             for (int w = 0; w < worlds; ++w) {
-                const std::string name = "World " + std::to_string(n) + "-" + std::to_string(w);
-                std::string bytes(kWorldFileBytes, '\0');
-                bytes[0] = '\xFF';
-                bytes[1] = '\xFF';
-                bytes[29] = static_cast<char>(name.size());
-                bytes.replace(30, name.size(), name);
-                std::ofstream(folder / ("W" + std::to_string(w) + ".ZZT"), std::ios::binary)
-                    << bytes;
+                write_world(folder / ("W" + std::to_string(w) + ".ZZT"),
+                            "World " + std::to_string(n) + "-" + std::to_string(w));
             }
         }
     }
-    ~WorldTree() {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    WorldTree(const WorldTree&) = delete;
-    WorldTree& operator=(const WorldTree&) = delete;
-
-    const fs::path& directory() const { return directory_; }
-    fs::path games() const { return directory_ / "games"; }
+    const fs::path& directory() const { return directory_.path(); }
+    fs::path games() const { return directory_.path() / "games"; }
 
   private:
-    fs::path directory_;
+    TempDirectory directory_;
 };
 
 // Walks the tree and reads each world's header, as an import must: each

@@ -133,23 +133,30 @@ TEST(Tools, ImportTheSampleWorldsThenListAndCheckThem) {
               "1 problem found.\n");
 }
 
+// Runs the start script with a stand-in game that notes the world it is
+// given: any key, Space on the main category's first link, Space on its
+// first link; after the game, any key and Exit. What the game was given.
+std::string play_first_world(const TempDir& dir, const std::vector<std::string>& environment) {
+    dir.write("game.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                             (dir / "played").string() + "'\n");
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.environment = environment;
+    options.environment.push_back("QUORVEL_PROGRAM=" + program_path());
+    options.environment.push_back("QUORVEL_GAME=sh " + (dir / "game.sh").string());
+    options.input = "x  x4";
+    const ProcessResult cycle = run_process(
+        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
+    EXPECT_TRUE(cycle.exited) << cycle.errors;
+    EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
+    return dir.exists("played") ? dir.read("played") : "";
+}
+
 TEST(Tools, AnImportedLinkLaunchesThroughTheStartScript) {
     TempDir dir;
     make_sample_worlds(dir, "worlds");
     ASSERT_EQ(run_tool(dir, {"import", "worlds"}).exit_code, 0);
-    dir.write("game.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > played\n");
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.environment = {"QUORVEL_PROGRAM=" + program_path(),
-                           "QUORVEL_GAME=sh " + (dir / "game.sh").string()};
-    // Any key, Space on "worlds", Space on its first link; after the game,
-    // any key and Exit.
-    options.input = "x  x4";
-    const ProcessResult cycle = run_process(
-        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
-    ASSERT_TRUE(cycle.exited) << cycle.errors;
-    EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
-    EXPECT_EQ(dir.read("played"), "worlds/caves\n");
+    EXPECT_EQ(play_first_world(dir, {}), "worlds/caves\n");
     EXPECT_TRUE(fs::exists(dir / "worlds" / "caves.zzt"));
 }
 
@@ -168,18 +175,7 @@ TEST(Tools, AWorldPastTheAddressWidthPlaysThroughItsAlias) {
     EXPECT_NE(imported.output.find("(QVLINKS/LONG0001) in category 1"), std::string::npos)
         << imported.output;
     EXPECT_EQ(run_tool(dir, {"check"}, environment).output, "No problems found.\n");
-    dir.write("game.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                             (dir / "played").string() + "'\n");
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.environment = {"QUORVEL_PROGRAM=" + program_path(), environment.front(),
-                           "QUORVEL_GAME=sh " + (dir / "game.sh").string()};
-    options.input = "x  x4";
-    const ProcessResult cycle = run_process(
-        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
-    ASSERT_TRUE(cycle.exited) << cycle.errors;
-    EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
-    EXPECT_EQ(dir.read("played"), "QVLINKS/LONG0001\n") << cycle.output;
+    EXPECT_EQ(play_first_world(dir, environment), "QVLINKS/LONG0001\n");
 }
 
 TEST(Tools, AFullDiskStopsTheImportWithEveryWrittenRecordWhole) {

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
-#include "support/temp_dir.hpp"
+#include "support/import_bench.hpp"
 #include "support/world_files.hpp"
 #include "tools/tools.hpp"
 
@@ -22,29 +21,7 @@ using testing::Game;
 using testing::link_record;
 using testing::world_bytes;
 
-// A catalogue in a temporary directory with its game directory "game"
-// inside it; import() runs the tool and keeps what it printed.
-struct ImportBench {
-    testing::TempDir dir;
-    fs::path game = dir / "game";
-    std::ostringstream out;
-    std::ostringstream err;
-
-    ImportBench() { fs::create_directories(game); }
-
-    void world(const std::string& path, const std::string& bytes) const {
-        fs::create_directories((game / path).parent_path());
-        dir.write("game/" + path, bytes);
-    }
-
-    int import(ImportOptions options) {
-        out.str("");
-        err.str("");
-        options.game_directory = game;
-        ToolOutput output{out, err, Charset::utf8, false};
-        return import_worlds(dir.path(), options, output);
-    }
-};
+using testing::ImportBench;
 
 TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
     ImportBench bench;

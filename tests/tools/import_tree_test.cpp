@@ -7,12 +7,10 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "support/catalogue_bytes.hpp"
-#include "support/temp_dir.hpp"
-#include "support/world_tree.hpp"
+#include "support/import_bench.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_lookup.hpp"
 
@@ -25,21 +23,7 @@ using testing::put_world;
 using testing::read_links;
 using testing::walk_catalogue;
 
-struct TreeBench {
-    testing::TempDir dir;
-    fs::path game = dir / "game";
-    std::ostringstream out;
-    std::ostringstream err;
-
-    int import(ImportOptions options) {
-        out.str("");
-        err.str("");
-        options.game_directory = game;
-        ToolOutput output{out, err, Charset::utf8, false};
-        return import_worlds(dir.path(), options, output);
-    }
-    std::vector<testing::ReadLink> links() const { return read_links(dir.read("grec.dat")); }
-};
+using TreeBench = testing::ImportBench;
 
 std::string padded(int n) {
     std::string digits = std::to_string(n);
