@@ -195,6 +195,8 @@ class Planner {
                         std::int64_t home, bool tops);
     void consider(const World& world, std::vector<NewEntry>& entries);
     std::vector<bool> add_entries(std::int64_t home, std::vector<NewEntry>& entries);
+    std::int64_t chain_end(std::int64_t home) const;
+    std::string make_room(std::int64_t& last, const std::vector<NewEntry>& entries, std::size_t at);
     std::optional<std::int64_t> take_slot(std::int64_t category, const std::string& key,
                                           bool at_end);
     void push_link(std::int64_t record, std::int64_t category, const NewEntry& entry);
@@ -478,85 +480,94 @@ void Planner::leave_folder(const Folder& folder, const std::string& reason) {
     }
 }
 
-// Adds the entries to the chain of categories that starts at `home`, in
-// sorted order, going on into new continuations past 99 entries; whether
-// each entry found room.
-std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>& entries) {
+// Sorts the entries; titles that repeat are told apart by the file's name.
+void sort_entries(std::vector<NewEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const NewEntry& a, const NewEntry& b) {
         return std::tie(a.key, a.name) < std::tie(b.key, b.name);
     });
-    // Titles that repeat are told apart by the file's name.
+    constexpr std::size_t kFileNameShown = 12;
     for (std::size_t at = 0; at < entries.size(); ++at) {
         const bool repeated = (at > 0 && entries[at - 1].key == entries[at].key) ||
                               (at + 1 < entries.size() && entries[at + 1].key == entries[at].key);
         if (repeated && entries[at].world != nullptr) {
             const std::string& file = entries[at].world->file;
-            entries[at].name = fitted_name(
-                entries[at].world->name,
-                " [" + file.substr(0, std::min<std::size_t>(file.size() - 4, 12)) + "]");
+            const std::string stem = file.substr(0, std::min(file.size() - 4, kFileNameShown));
+            entries[at].name = fitted_name(entries[at].world->name, " [" + stem + "]");
         }
     }
+}
+
+// The last category of the chain that starts at `home`.
+std::int64_t Planner::chain_end(std::int64_t home) const {
     std::int64_t last = home;
     for (std::size_t steps = 0; last != kMainCategory && steps < entries_.size() &&
                                 more_next_[static_cast<std::size_t>(last)] != kNone;
          ++steps) {
         last = more_next_[static_cast<std::size_t>(last)];
     }
+    return last;
+}
+
+// Makes room for entries[at] in `last` when it is full, by a continuation
+// named by the entries it is to hold; why there is no room, or empty.
+std::string Planner::make_room(std::int64_t& last, const std::vector<NewEntry>& entries,
+                               std::size_t at) {
+    const std::size_t held = entries_[static_cast<std::size_t>(last)].size();
+    if (held < (last == kMainCategory ? catalogue::kViewCapacity : kEntriesPerCategory)) {
+        return {};
+    }
+    if (last == kMainCategory || held >= catalogue::kViewCapacity) {
+        return "category " + std::to_string(last) + " (" +
+               (last == kMainCategory ? std::string(catalogue::kMainCategoryName)
+                                      : "the folder's") +
+               ") already lists 100 links";
+    }
+    const NewEntry& final = entries[std::min(at + kEntriesPerCategory, entries.size()) - 1];
+    bool linked = false;
+    const auto made = adopt_or_make(continuation_name(entries[at].name, final.name), last, linked);
+    if (!made) {
+        return kCategoryFileFull;
+    }
+    if (!linked) {
+        const std::optional<std::int64_t> record = take_slot(last, "", true);
+        if (!record) {
+            return kLinkFileFull;
+        }
+        push_link(*record, last, {std::string(kMoreName), {}, nullptr, nullptr, *made});
+    }
+    last = *made;
+    return {};
+}
+
+// Adds the entries to the chain of categories that starts at `home`, in
+// sorted order, going on into new continuations past 99 entries; whether
+// each entry found room.
+std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>& entries) {
+    sort_entries(entries);
+    std::int64_t last = chain_end(home);
     std::vector<bool> placed(entries.size(), false);
     std::string stop = !usable(last) ? "its category goes on into category " +
                                            std::to_string(last) + ", which no link can name"
                                      : "";
     for (std::size_t at = 0; at < entries.size(); ++at) {
         NewEntry& entry = entries[at];
-        const std::size_t held = stop.empty() ? entries_[static_cast<std::size_t>(last)].size() : 0;
-        if (stop.empty() &&
-            held >= (last == kMainCategory ? catalogue::kViewCapacity : kEntriesPerCategory)) {
-            if (last == kMainCategory || held >= catalogue::kViewCapacity) {
-                stop = "category " + std::to_string(last) + " (" +
-                       (last == kMainCategory ? std::string(catalogue::kMainCategoryName)
-                                              : "the folder's") +
-                       ") already lists 100 links";
-            } else {
-                const NewEntry& final =
-                    entries[std::min(at + kEntriesPerCategory, entries.size()) - 1];
-                bool linked = false;
-                const auto made =
-                    adopt_or_make(continuation_name(entry.name, final.name), last, linked);
-                const auto record =
-                    made ? (linked ? std::optional<std::int64_t>(0) : take_slot(last, "", true))
-                         : std::nullopt;
-                if (!made) {
-                    stop = kCategoryFileFull;
-                } else if (!record) {
-                    stop = kLinkFileFull;
-                } else {
-                    if (!linked) {
-                        push_link(*record, last,
-                                  {std::string(kMoreName), {}, nullptr, nullptr, *made});
-                    }
-                    last = *made;
-                }
-            }
+        if (stop.empty()) {
+            stop = make_room(last, entries, at);
+        }
+        std::optional<std::int64_t> record;
+        if (stop.empty()) {
+            record = take_slot(last, entry.key, false);
+            stop = record ? "" : kLinkFileFull;
+        }
+        if (stop.empty() && entry.child != nullptr && entry.target == kNone) {
+            bool linked = false;
+            const auto made = adopt_or_make(entry.child->name, last, linked);
+            stop = made ? "" : kCategoryFileFull;
+            entry.target = made.value_or(kNone);
         }
         if (!stop.empty()) {
             leave(entry, stop);
             continue;
-        }
-        const std::optional<std::int64_t> record = take_slot(last, entry.key, false);
-        if (!record) {
-            stop = kLinkFileFull;
-            leave(entry, stop);
-            continue;
-        }
-        if (entry.child != nullptr && entry.target == kNone) {
-            bool linked = false;
-            const auto made = adopt_or_make(entry.child->name, last, linked);
-            if (!made) {
-                stop = kCategoryFileFull;
-                leave(entry, stop);
-                continue;
-            }
-            entry.target = *made;
         }
         push_link(*record, last, entry);
         placed[at] = true;
