@@ -56,12 +56,16 @@ class Report {
     Report(const Survey& found, const CheckOptions& options, ToolOutput& output)
         : found_(found), options_(options), output_(output), lookup_(options.game_directory) {}
 
-    void links() {
+    // Every link record, the ones past those the survey holds read in
+    // blocks as the lines are printed.
+    void links(catalogue::Catalogue& catalogue) {
         for (std::size_t at = 0; at < found_.links.size(); ++at) {
-            if (found_.listing[at] != Listing::deleted) {
-                link(at);
-            }
+            link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
         }
+        const LaterLinks later{output_.progress ? &output_.err : nullptr, "check"};
+        for_each_later_link(catalogue, found_, later,
+                            [&](std::int64_t number, const catalogue::LinkRecord& link,
+                                Listing listing) { this->link(number, link, listing); });
     }
     void unreached();
     void partials();
@@ -70,44 +74,47 @@ class Report {
 
   private:
     void add(const std::string& line) {
-        text_.append(line).append("\n");
+        output_.out << line << "\n";
         ++problems_;
     }
     std::string text(std::string_view bytes) const { return shown(bytes, output_.charset); }
-    std::string about(std::size_t at) const {
-        return "record " + std::to_string(at + 1) + " \"" +
-               text(address_text(catalogue::field_text(found_.links[at].name))) + "\": ";
+    std::string about(std::int64_t number, const catalogue::LinkRecord& link) const {
+        return "record " + std::to_string(number) + " \"" +
+               text(address_text(catalogue::field_text(link.name))) + "\": ";
     }
-    void link(std::size_t at);
-    void category_link(std::size_t at);
+    void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
+    void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
     const Survey& found_;
     const CheckOptions& options_;
     ToolOutput& output_;
     WorldLookup lookup_;
-    std::string text_;
     std::size_t problems_ = 0;
 };
 
-void Report::link(std::size_t at) {
-    const catalogue::LinkRecord& link = found_.links[at];
+void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
+    if (listing == Listing::deleted) {
+        return;
+    }
     const std::string_view address = address_text(catalogue::field_text(link.address));
-    if (found_.listing[at] != Listing::listed) {
-        add(about(at) + listing_reason(found_.listing[at], link.category, found_) + "; " +
-            never_listed_advice(found_.listing[at]));
+    // Made only for a link with something to report: most have none.
+    const auto about = [&] { return this->about(number, link); };
+    if (listing != Listing::listed) {
+        add(about() + listing_reason(listing, link.category, found_) + "; " +
+            never_listed_advice(listing));
     }
     if (catalogue::is_category_link(address)) {
-        category_link(at);
+        category_link(about(), link);
     } else if (address.empty()) {
-        add(about(at) +
+        add(about() +
             "its address is empty, so the game would start without a world; change its address");
     } else if (!launch::can_launch(catalogue::field_text(link.address))) {
-        add(about(at) +
+        add(about() +
             "its address holds a CR, LF, NUL or byte 26, which the launch batch refuses, so"
             " using it does nothing; change its address");
     } else if (!lookup_.has_world(address)) {
         const bool alias = upper_case(address).starts_with(upper_case(kAliasFolder) + "/");
-        add(about(at) + "no world " + text(looked_for(address)) + " in " +
+        add(about() + "no world " + text(looked_for(address)) + " in " +
             printable_file_name(options_.game_directory.string()) +
             (alias ? " (an alias an import made, whose world has moved or gone); run quorvel import"
                      " on the world's folder again, or change the link's address"
@@ -116,25 +123,24 @@ void Report::link(std::size_t at) {
     }
 }
 
-void Report::category_link(std::size_t at) {
-    const catalogue::LinkRecord& link = found_.links[at];
+void Report::category_link(const std::string& about, const catalogue::LinkRecord& link) {
     const catalogue::CategoryTarget target =
         catalogue::category_target(catalogue::field_text(link.address), found_.category_count);
     const std::string shown_address = text(address_text(catalogue::field_text(link.address)));
     if (target.failure) {
-        add(about(at) + "using it ends the program with \"" + target.failure->text +
-            "\" (address " + shown_address + "); change its address to %c and a category number");
+        add(about + "using it ends the program with \"" + target.failure->text + "\" (address " +
+            shown_address + "); change its address to %c and a category number");
     } else if (!target.shown) {
-        add(about(at) + "its target " + shown_address.substr(2) +
+        add(about + "its target " + shown_address.substr(2) +
             " is not a category of the catalogue (0 to " + std::to_string(found_.last_category()) +
             "), so using it does nothing; change its address");
     } else if (target.name_unreadable) {
-        add(about(at) + "using it ends the program with \"Bad record number\" (" +
+        add(about + "using it ends the program with \"Bad record number\" (" +
             shown_address.substr(2) +
             " rounds to record 0); change its address to %c0 for the main category");
     } else if (std::trunc(target.target) != target.target) {
         const auto whole = static_cast<long long>(std::nearbyint(target.target));
-        add(about(at) + "its target " + shown_address.substr(2) +
+        add(about + "its target " + shown_address.substr(2) +
             " is not a whole number, so it shows the name of category " + std::to_string(whole) +
             " without its links; change its address to " + catalogue::category_address(whole));
     }
@@ -163,8 +169,8 @@ void Report::partials() {
     };
     partial(catalogue::kCategoryFileName, found_.partial_category_bytes(), found_.categories.size(),
             catalogue::kCategoryRecordSize);
-    partial(catalogue::kLinkFileName, found_.partial_link_bytes(), found_.links.size(),
-            catalogue::kLinkRecordSize);
+    partial(catalogue::kLinkFileName, found_.partial_link_bytes(),
+            static_cast<std::size_t>(found_.link_records()), catalogue::kLinkRecordSize);
 }
 
 // The world files under the folders that no link the menu lists in a
@@ -207,7 +213,6 @@ void Report::unlinked() {
 
 int Report::finish() {
     std::ostream& out = output_.out;
-    out << text_;
     if (problems_ == 0) {
         out << "No problems found.\n";
         return kSuccess;
@@ -237,7 +242,7 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
     catalogue::Catalogue catalogue(catalogue_directory, catalogue::RecordFile::Access::read_only);
     const Survey found = survey(catalogue);
     Report report(found, options, output);
-    report.links();
+    report.links(catalogue);
     report.unreached();
     report.partials();
     if (options.unlinked) {

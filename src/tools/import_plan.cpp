@@ -63,7 +63,7 @@ std::string skip_line(const std::string& path, std::string_view reason) {
 class Slots {
   public:
     explicit Slots(const Survey& found)
-        : next_append_(static_cast<std::int64_t>(found.links.size()) + 1) {
+        : next_append_(found.link_records() + 1) {
         for (std::size_t at = 0; at < found.links.size(); ++at) {
             if (found.listing[at] == Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {

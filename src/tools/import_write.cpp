@@ -118,7 +118,7 @@ void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::
     // Links to consecutive records go in runs, one transfer each; a run
     // stays on one side of the file's old end, so a failure that cuts off
     // what it added beyond the end leaves no record of it behind.
-    const auto first_appended = static_cast<std::int64_t>(found.links.size()) + 1;
+    const std::int64_t first_appended = found.link_records() + 1;
     std::vector<catalogue::LinkRecord> run;
     bool alias_folder_made = false;
     for (std::size_t at = 0; at < steps.size();) {

@@ -2,9 +2,11 @@
 // out from the records in memory.
 #include "tools/survey.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <ostream>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
@@ -15,6 +17,8 @@ namespace quorvel::tools {
 namespace {
 
 constexpr std::int64_t kEveryRecord = std::numeric_limits<std::int64_t>::max();
+// A progress line is worth showing from this many later records on.
+constexpr std::int64_t kProgressFrom = 1'000'000;
 
 }  // namespace
 
@@ -57,10 +61,11 @@ Survey survey(catalogue::Catalogue& catalogue) {
     for (std::uint64_t n = 1; n <= categories; ++n) {
         result.categories.push_back(catalogue.read_category(static_cast<double>(n)));
     }
-    result.links.reserve(result.link_bytes / catalogue::kLinkRecordSize);
+    result.links.reserve(
+        static_cast<std::size_t>(std::min(result.link_records(), catalogue::kLastListableRecord)));
     for (;;) {
         const std::span<const char> block = catalogue.read_link_block(
-            static_cast<std::int64_t>(result.links.size()) + 1, kEveryRecord);
+            static_cast<std::int64_t>(result.links.size()) + 1, catalogue::kLastListableRecord);
         if (block.empty()) {
             break;
         }
@@ -117,6 +122,43 @@ Survey survey(catalogue::Catalogue& catalogue) {
         }
     }
     return result;
+}
+
+void for_each_later_link(
+    catalogue::Catalogue& catalogue, const Survey& survey, const LaterLinks& options,
+    const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
+                             Listing listing)>& each) {
+    const std::int64_t total = survey.link_records();
+    const bool progress = options.progress_to != nullptr && total >= kProgressFrom;
+    std::int64_t next = static_cast<std::int64_t>(survey.links.size()) + 1;
+    std::vector<catalogue::LinkRecord> records;
+    while (next <= total) {
+        // The block is copied out while the lock is held, and used after.
+        records.clear();
+        {
+            const std::span<const char> block = catalogue.read_link_block(next, kEveryRecord);
+            if (block.empty()) {
+                break;
+            }
+            for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize) {
+                records.push_back(
+                    catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
+            }
+        }
+        for (const catalogue::LinkRecord& link : records) {
+            each(next, link,
+                 link.category == catalogue::kDeletedSlot ? Listing::deleted
+                                                          : Listing::past_last_record);
+            ++next;
+        }
+        if (progress) {
+            *options.progress_to << "\rquorvel " << options.tool << ": read " << next - 1 << " of "
+                                 << total << " link records" << std::flush;
+        }
+    }
+    if (progress) {
+        *options.progress_to << "\r" << std::string(70, ' ') << "\r" << std::flush;
+    }
 }
 
 std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {

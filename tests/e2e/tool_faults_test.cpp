@@ -1,9 +1,14 @@
-// Imports cut short and imports whose output goes nowhere: killed at each
-// write of the catalogue in turn (by strace's fault injection), the next
+// The tools where things go wrong: an import killed at each write of the
+// catalogue in turn (by strace's fault injection), after which the next
 // import completes the catalogue without a second copy of anything and check
-// then finds nothing; a full standard output is one line on standard error
-// and a status that is not 0.
+// finds nothing; a full standard output, which is one line on standard error
+// and a status that is not 0; an import whose reader does not read; and a
+// link file far larger than the menu can list, which list and check read in
+// bounded memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,7 +40,7 @@ void make_tree(const TempDir& dir) {
     put_world(dir / "g" / "b" / "c" / "FIVE.ZZT", {.name = "Five"});
 }
 
-TEST(ImportInterrupted, KilledAtAnyWriteTheNextImportLeavesNothingTwice) {
+TEST(ToolFaults, KilledAtAnyWriteTheNextImportLeavesNothingTwice) {
     if (::access("/usr/bin/strace", X_OK) != 0) {
         GTEST_SKIP() << "strace is not installed";
     }
@@ -63,7 +68,7 @@ TEST(ImportInterrupted, KilledAtAnyWriteTheNextImportLeavesNothingTwice) {
     }
 }
 
-TEST(ImportInterrupted, AFullStandardOutputEndsEveryToolWithAStatus) {
+TEST(ToolFaults, AFullStandardOutputEndsEveryToolWithAStatus) {
     TempDir dir;
     make_tree(dir);
     for (const std::string tool : {"import", "list", "check"}) {
@@ -78,7 +83,7 @@ TEST(ImportInterrupted, AFullStandardOutputEndsEveryToolWithAStatus) {
 
 // An import whose reader does not read holds no lock while it waits to
 // print: another import of the same catalogue goes ahead at once.
-TEST(ImportInterrupted, AnImportWaitingOnItsReaderHoldsNoOneUp) {
+TEST(ToolFaults, AnImportWaitingOnItsReaderHoldsNoOneUp) {
     TempDir dir;
     for (int n = 0; n < 1500; ++n) {
         put_world(dir / "big" / ("W" + std::to_string(n) + ".ZZT"), {.name = "World"});
@@ -110,6 +115,47 @@ TEST(ImportInterrupted, AnImportWaitingOnItsReaderHoldsNoOneUp) {
     EXPECT_EQ(second.exit_code, 0) << second.errors;
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_NE(second.output.find("1 added"), std::string::npos) << second.output;
+}
+
+// The peak resident memory, in KiB, of the program run in `dir` with these
+// arguments and its standard output thrown away.
+long peak_kib(const TempDir& dir, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {program_path()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
+        if (::chdir(dir.path().c_str()) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> pointers;
+        for (std::string& word : argv) {
+            pointers.push_back(word.data());
+        }
+        pointers.push_back(nullptr);
+        ::execv(pointers.front(), pointers.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status));
+    return usage.ru_maxrss;
+}
+
+// A link file of 150 MB of zeros (two million records, sparse on disk):
+// list and check read its records past the menu's reach block by block.
+TEST(ToolFaults, ListAndCheckStreamAHugeLinkFile) {
+    TempDir dir;
+    dir.write("grec.dat", "");
+    fs::resize_file(dir / "grec.dat", 2'000'000ULL * 72);
+    for (const std::string tool : {"list", "check"}) {
+        SCOPED_TRACE(tool);
+        // Holding the records would take 150 MB at least.
+        EXPECT_LT(peak_kib(dir, {tool}), 80 * 1024);
+    }
 }
 
 }  // namespace
