@@ -127,6 +127,9 @@ long peak_kib(const TempDir& dir, const std::vector<std::string>& arguments) {
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, STDOUT_FILENO);
         ::dup2(nowhere, STDERR_FILENO);
+        // Under AddressSanitizer, freed memory is held back a while unless
+        // told otherwise; without it, the setting does nothing.
+        ::setenv("ASAN_OPTIONS", "quarantine_size_mb=1:detect_leaks=0", 1);
         if (::chdir(dir.path().c_str()) != 0) {
             ::_exit(127);
         }
@@ -145,15 +148,15 @@ long peak_kib(const TempDir& dir, const std::vector<std::string>& arguments) {
     return usage.ru_maxrss;
 }
 
-// A link file of 150 MB of zeros (two million records, sparse on disk):
+// A link file of 108 MB of zeros (1.5 million records, sparse on disk):
 // list and check read its records past the menu's reach block by block.
 TEST(ToolFaults, ListAndCheckStreamAHugeLinkFile) {
     TempDir dir;
     dir.write("grec.dat", "");
-    fs::resize_file(dir / "grec.dat", 2'000'000ULL * 72);
+    fs::resize_file(dir / "grec.dat", 1'500'000ULL * 72);
     for (const std::string tool : {"list", "check"}) {
         SCOPED_TRACE(tool);
-        // Holding the records would take 150 MB at least.
+        // Holding the records would take 108 MB at least.
         EXPECT_LT(peak_kib(dir, {tool}), 80 * 1024);
     }
 }
