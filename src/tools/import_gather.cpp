@@ -112,6 +112,11 @@ class HeldFolder {
     int fd_;
 };
 
+const WorldLookup::FileKey& key_of(const WorldLookup::Directory& listed,
+                                   const WorldLookup::Entry& entry) {
+    return listed.keys[static_cast<std::size_t>(&entry - listed.entries.data())];
+}
+
 // Which folder a path names, from a look at it.
 std::optional<FileId> folder_id(const std::string& path) {
     struct stat status {};
@@ -169,9 +174,10 @@ class Walk {
         }
         for (const WorldLookup::Entry* entry : entries) {
             if (entry->is_directory && options_.whole_tree) {
-                const FileId child_id{
-                    entry->device != 0 ? static_cast<dev_t>(entry->device) : id.device,
-                    static_cast<ino_t>(entry->inode)};
+                const FileId child_id{key_of(listed, *entry).device != 0
+                                          ? static_cast<dev_t>(key_of(listed, *entry).device)
+                                          : id.device,
+                                      static_cast<ino_t>(key_of(listed, *entry).inode)};
                 if (auto child =
                         this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
                     folder.children.push_back(std::move(*child));
@@ -217,7 +223,8 @@ class Walk {
         const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
         // A name the listing could not look at (a symbolic link leading
         // nowhere) is opened to learn why.
-        if (!entry.is_file && entry.inode != 0) {
+        const WorldLookup::FileKey& key = key_of(listed, entry);
+        if (!entry.is_file && key.inode != 0) {
             skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
             return;
         }
@@ -236,8 +243,8 @@ class Walk {
             skip(path, verdict.reason);
             return;
         }
-        const FileId id{entry.device != 0 ? static_cast<dev_t>(entry.device) : device,
-                        static_cast<ino_t>(entry.inode)};
+        const FileId id{key.device != 0 ? static_cast<dev_t>(key.device) : device,
+                        static_cast<ino_t>(key.inode)};
         if (!worlds_.insert(id).second) {
             skip(path, "the same file as a world found before, by another path");
             return;

@@ -141,8 +141,8 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory)
             inode = status.st_ino;
             device = status.st_dev;
         }
-        listed.entries.push_back(
-            {std::string(name), type == DT_DIR, type == DT_REG, inode, device});
+        listed.entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
+        listed.keys.push_back({inode, device});
     }
     listed.index();
     return listed;
