@@ -62,8 +62,7 @@ std::string skip_line(const std::string& path, std::string_view reason) {
 // the file's end, never past the last one the list can hold.
 class Slots {
   public:
-    explicit Slots(const Survey& found)
-        : next_append_(found.link_records() + 1) {
+    explicit Slots(const Survey& found) : next_append_(found.link_records() + 1) {
         for (std::size_t at = 0; at < found.links.size(); ++at) {
             if (found.listing[at] == Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
