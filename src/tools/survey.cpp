@@ -42,10 +42,12 @@ std::int64_t whole_target(std::string_view address, long double category_count) 
     return static_cast<std::int64_t>(target.target);
 }
 
-Survey survey(catalogue::Catalogue& catalogue) {
-    Survey result;
-    // The counts and the records of both files, taken in one step under the
-    // lock, so that they are the catalogue of one moment.
+namespace {
+
+// The counts and the records of both files (the links up to record
+// 32,767), taken in one step under the lock, so that they are the
+// catalogue of one moment.
+void read_records(catalogue::Catalogue& catalogue, Survey& result) {
     const catalogue::CatalogueLock lock(catalogue);
     result.category_count = catalogue.category_count();
     // The counts are the files' lengths over their record lengths, exact in
@@ -74,9 +76,11 @@ Survey survey(catalogue::Catalogue& catalogue) {
                 catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
         }
     }
+}
 
-    // The listing: each category's first hundred links up to record 32,767,
-    // as the view is built.
+// The listing: each category's first hundred links up to record 32,767, as
+// the view is built.
+void work_out_listing(Survey& result) {
     // Links met so far in each category, by the 16-bit field's value.
     constexpr std::size_t kFieldValues = std::size_t{1} << 16;
     std::vector<std::uint32_t> listed_in(kFieldValues, 0);
@@ -94,9 +98,11 @@ Survey survey(catalogue::Catalogue& catalogue) {
             listing = Listing::past_capacity;
         }
     }
+}
 
-    // The reach: from the main category along listed category links that
-    // show a category with its links.
+// The reach: from the main category along listed category links that show
+// a category with its links.
+void work_out_reach(Survey& result) {
     std::vector<std::vector<std::int64_t>> targets(result.categories.size() + 1);
     for (std::size_t at = 0; at < result.links.size(); ++at) {
         if (result.listing[at] != Listing::listed) {
@@ -121,6 +127,15 @@ Survey survey(catalogue::Catalogue& catalogue) {
             }
         }
     }
+}
+
+}  // namespace
+
+Survey survey(catalogue::Catalogue& catalogue) {
+    Survey result;
+    read_records(catalogue, result);
+    work_out_listing(result);
+    work_out_reach(result);
     return result;
 }
 
