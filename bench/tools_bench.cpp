@@ -1,8 +1,10 @@
 // The catalogue tools against their floors. Importing a folder of 5,000
 // world files has to open each file and read its header at least, so that
-// is its floor (goal: at most 1.5 times). Checking the full-size catalogue,
-// with nothing to report, has to read the link file and list the game
-// directory once at least (goal: at most 2 times).
+// is its floor (goal: at most 1.5 times). Importing a tree of 3,000 worlds
+// in 900 folders, and importing it again with nothing new, has to walk the
+// tree and read each world's header at least (goal: at most 1.5 times each). Checking the full-size
+// catalogue, with nothing to report, has to read the link file and list the game directory once at
+// least (goal: at most 2 times).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include "large_catalogue.hpp"
 #include "paired_timing.hpp"
 #include "scratch_directory.hpp"
+#include "tools/import_model.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_header.hpp"
 
@@ -32,6 +35,16 @@ namespace fs = std::filesystem;
 constexpr int kWorldFiles = 5000;
 constexpr std::size_t kWorldFileBytes = 512;  // a ZZT world's header block
 
+// A ZZT world's header block with its name.
+void write_world(const fs::path& path, const std::string& name) {
+    std::string bytes(kWorldFileBytes, '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFF';
+    bytes[29] = static_cast<char>(name.size());
+    bytes.replace(30, name.size(), name);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A temporary game directory with a folder of world files and the catalogue
 // beside it.
 class WorldFolder {
@@ -39,13 +52,8 @@ class WorldFolder {
     WorldFolder() {
         fs::create_directories(folder());
         for (int n = 0; n < kWorldFiles; ++n) {
-            const std::string name = "World " + std::to_string(n);
-            std::string bytes(kWorldFileBytes, '\0');
-            bytes[0] = '\xFF';
-            bytes[1] = '\xFF';
-            bytes[29] = static_cast<char>(name.size());
-            bytes.replace(30, name.size(), name);
-            std::ofstream(folder() / ("W" + std::to_string(n) + ".ZZT"), std::ios::binary) << bytes;
+            write_world(folder() / ("W" + std::to_string(n) + ".ZZT"),
+                        "World " + std::to_string(n));
         }
     }
 
@@ -78,7 +86,7 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
     std::ofstream nowhere("/dev/null");
     tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
     const tools::ImportOptions options{.game_directory = fixture.directory(),
-                                       .folder = fixture.folder()};
+                                       .folders = {fixture.folder()}};
     time_against_floor(
         state, {"import", "headers"},
         [&] {
@@ -92,6 +100,122 @@ void BM_ImportOverHeaderReads(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(read_headers(fixture.folder())); });
 }
 BENCHMARK(BM_ImportOverHeaderReads)->Unit(benchmark::kMillisecond);
+
+constexpr int kTreeFolders = 900;
+
+// The name of game folder n: a quarter with long names and blanks, and the
+// last 275 each inside one of the first 625.
+std::string tree_folder(int n) {
+    const auto name = [](int number) {
+        return (number % 4 == 0 ? "A Game Folder With A Long Name Number " : "GAME") +
+               std::to_string(number);
+    };
+    constexpr int kTopFolders = 625;
+    return n < kTopFolders ? name(n) : name(n % kTopFolders) + "/" + name(n);
+}
+
+// A game directory holding an archive of 3,000 worlds in 900 folders: a
+// third of them with one world, the others with four or five.
+class WorldTree {
+  public:
+    WorldTree() {
+        for (int n = 0; n < kTreeFolders; ++n) {
+            const fs::path folder = games() / tree_folder(n);
+            fs::create_directories(folder);
+            const int worlds = n % 3 == 0 ? 1 : n % 3 == 1 ? 4 : 5;
+            for (int w = 0; w < worlds; ++w) {
+                write_world(folder / ("W" + std::to_string(w) + ".ZZT"),
+                            "World " + std::to_string(n) + "-" + std::to_string(w));
+            }
+        }
+    }
+    const fs::path& directory() const { return directory_.path(); }
+    fs::path games() const { return directory_.path() / "games"; }
+
+  private:
+    ScratchDirectory directory_;
+};
+
+// Walks the tree and reads each world's header, as an import must: each
+// file opened by its name in its open folder.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the fixture's tree, two levels.
+std::size_t walk_and_read_headers(const std::string& folder) {
+    DIR* handle = ::opendir(folder.c_str());
+    if (handle == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "opendir");
+    }
+    const int folder_fd = ::dirfd(handle);
+    std::array<char, tools::kHeaderBytes> head{};
+    std::size_t total = 0;
+    while (const dirent* entry = ::readdir(handle)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = folder + "/" + std::string(name);
+        if (entry->d_type == DT_DIR) {
+            total += walk_and_read_headers(path);
+            continue;
+        }
+        const int fd = ::openat(folder_fd, entry->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const ssize_t got = ::read(fd, head.data(), head.size());
+            total += got > 0 ? static_cast<std::size_t>(got) : 0;
+            ::close(fd);
+        }
+    }
+    ::closedir(handle);
+    return total;
+}
+
+const WorldTree& world_tree() {
+    static const WorldTree tree;
+    return tree;
+}
+
+void BM_TreeImportOverWalk(benchmark::State& state) {
+    const WorldTree& fixture = world_tree();
+    std::ofstream nowhere("/dev/null");
+    tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
+    const tools::ImportOptions options{.game_directory = fixture.directory(),
+                                       .folders = {fixture.games()}};
+    time_against_floor(
+        state, {"tree_import", "walk"},
+        [&] {
+            // Each run imports into an empty catalogue and makes the aliases
+            // of the long names afresh.
+            fs::remove(fixture.directory() / catalogue::kLinkFileName);
+            fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+            fs::remove_all(fixture.directory() / tools::kAliasFolder);
+        },
+        [&] {
+            benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
+        },
+        [&] { benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native())); });
+}
+BENCHMARK(BM_TreeImportOverWalk)->Unit(benchmark::kMillisecond);
+
+void BM_TreeReimportOverWalk(benchmark::State& state) {
+    const WorldTree& fixture = world_tree();
+    std::ofstream nowhere("/dev/null");
+    tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
+    const tools::ImportOptions options{.game_directory = fixture.directory(),
+                                       .folders = {fixture.games()}};
+    fs::remove(fixture.directory() / catalogue::kLinkFileName);
+    fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+    tools::import_worlds(fixture.directory(), options, output);
+    const std::uintmax_t links = fs::file_size(fixture.directory() / catalogue::kLinkFileName);
+    time_against_floor(
+        state, {"tree_reimport", "walk"},
+        [&] {
+            benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
+        },
+        [&] { benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native())); });
+    if (fs::file_size(fixture.directory() / catalogue::kLinkFileName) != links) {
+        state.SkipWithError("the re-import added links");
+    }
+}
+BENCHMARK(BM_TreeReimportOverWalk)->Unit(benchmark::kMillisecond);
 
 void BM_CheckOverReadAndListing(benchmark::State& state) {
     LargeCatalogue& fixture = sound_catalogue();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/main_menu.hpp"
+#include "catalogue/address.hpp"
 #include "commands/navigation.hpp"
 #include "console/field/line_editor.hpp"
 #include "console/keys/keys.hpp"
@@ -65,7 +66,7 @@ void use_match(Session& session, const commands::IndexedLink& match) {
         return;
     }
     session.state.selection = static_cast<float>(listed - view.entries.begin() + 1);
-    const bool category_link = commands::is_category_link(catalogue::field_text(listed->address));
+    const bool category_link = catalogue::is_category_link(catalogue::field_text(listed->address));
     commands::use_link(session);
     if (category_link) {
         session.state.previous_category = from.current_category;

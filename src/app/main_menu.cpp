@@ -9,6 +9,7 @@
 
 #include "app/find.hpp"
 #include "app/resume.hpp"
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "commands/category_editing.hpp"
 #include "commands/link_editing.hpp"
@@ -24,7 +25,6 @@ constexpr int kSelectedColour = 4;  // red
 
 constexpr std::string_view kTitle = "Vandrel Quorvel";
 constexpr std::string_view kBannerLine = "A catalogue and launcher for ZZT worlds";
-constexpr std::string_view kMainCategory = "Main Category";
 constexpr std::string_view kNumberLabel = "Number :";
 constexpr std::string_view kRecentTitle = "Recently played";
 constexpr std::string_view kAddressLabel = "Address: ";
@@ -122,7 +122,7 @@ void draw_heading(Session& session) {
     if (state.recent_on_show) {
         console.print_line(kRecentTitle);
     } else if (state.current_category == 0) {
-        console.print_line(kMainCategory);
+        console.print_line(catalogue::kMainCategoryName);
     } else {
         state.category_buffer = session.catalogue.read_category(state.current_category);
         console.print_line(catalogue::field_text(state.category_buffer.name));
@@ -146,14 +146,14 @@ void draw_address_line(Session& session, const catalogue::AddressField& address)
     const std::string_view text = catalogue::without_fill(catalogue::field_text(address));
     std::string line(kAddressLabel);
     line += text;
-    if (commands::is_category_link(text)) {
+    if (catalogue::is_category_link(text)) {
         const long double count = session.catalogue.category_count();
-        const commands::CategoryTarget target = commands::category_target(text, count);
+        const catalogue::CategoryTarget target = catalogue::category_target(text, count);
         if (!target.failure && !target.shown) {
             line += "  (leads nowhere)";
         } else if (target.shown && target.target == 0) {
             line += "  (category 0, ";
-            line += kMainCategory;
+            line += catalogue::kMainCategoryName;
             line += ")";
         } else if (target.shown && std::trunc(target.target) == target.target) {
             const catalogue::CategoryRecord category =

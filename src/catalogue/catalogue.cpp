@@ -9,6 +9,21 @@
 
 namespace quorvel::catalogue {
 
+namespace {
+
+// Records laid end to end, for one transfer.
+template <typename Record>
+std::vector<char> encode_all(std::span<const Record> records) {
+    std::vector<char> bytes;
+    for (const Record& record : records) {
+        const auto encoded = encode(record);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    return bytes;
+}
+
+}  // namespace
+
 Catalogue::Catalogue(const std::filesystem::path& directory, RecordFile::Access access)
     // The members are declared in this order, so the category file is
     // opened (or created) first and a failure there leaves grec.dat alone.
@@ -49,6 +64,12 @@ void Catalogue::write_category(double number, const CategoryRecord& record) {
     categories().write(number, encode(record));
 }
 
+void Catalogue::write_categories(double first, std::span<const CategoryRecord> records) {
+    const std::vector<char> bytes = encode_all(records);
+    const CatalogueLock lock(*this);
+    categories().write_records(first, bytes);
+}
+
 LinkRecord Catalogue::read_link(double number) {
     const CatalogueLock lock(*this);
     std::array<char, kLinkRecordSize> bytes{};
@@ -62,12 +83,7 @@ void Catalogue::write_link(double number, const LinkRecord& record) {
 }
 
 void Catalogue::write_links(double first, std::span<const LinkRecord> links) {
-    std::vector<char> bytes;
-    bytes.reserve(links.size() * kLinkRecordSize);
-    for (const LinkRecord& link : links) {
-        const auto record = encode(link);
-        bytes.insert(bytes.end(), record.begin(), record.end());
-    }
+    const std::vector<char> bytes = encode_all(links);
     const CatalogueLock lock(*this);
     links_.write_records(first, bytes);
 }

@@ -35,6 +35,8 @@ class Catalogue {
 
     CategoryRecord read_category(double number);
     void write_category(double number, const CategoryRecord& record);
+    // Writes categories to consecutive records from `first` on in one transfer.
+    void write_categories(double first, std::span<const CategoryRecord> records);
     LinkRecord read_link(double number);
     void write_link(double number, const LinkRecord& record);
     // Writes links to consecutive records from `first` on in one transfer.

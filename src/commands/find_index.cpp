@@ -8,9 +8,9 @@
 #include <cstring>
 #include <span>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "catalogue/category_view.hpp"
-#include "commands/navigation.hpp"
 #include "console/screen/cp437.hpp"
 
 namespace quorvel::commands {
@@ -24,10 +24,10 @@ constexpr std::size_t kCategorySlots = 32768;
 // menu shows as a list: a whole number from 0 up to the category count.
 // Otherwise (a world, a target that ends the program or lists nothing) -1.
 std::int32_t listed_target(std::string_view address, long double category_count) {
-    if (!is_category_link(address)) {
+    if (!catalogue::is_category_link(address)) {
         return -1;
     }
-    const CategoryTarget target = category_target(address, category_count);
+    const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
     if (target.failure || !target.shown || std::trunc(target.target) != target.target ||
         target.target >= static_cast<float>(kCategorySlots)) {
         return -1;

@@ -1,6 +1,6 @@
 // Navigation commands. Every number here is a single-precision real, as the
 // state holds them; a category link's target is taken as it reads, fraction
-// included.
+// included (catalogue/address.hpp).
 #include "commands/navigation.hpp"
 
 #include <algorithm>
@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "app/recent.hpp"
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
-#include "console/numbers/read_number.hpp"
-#include "console/numbers/reals.hpp"
 #include "launch/launch_batch.hpp"
 
 namespace quorvel::commands {
 
 namespace {
-
-constexpr std::string_view kCategoryLinkPrefix = "%c";
 
 bool is_player(const app::Session& session) {
     return session.menu == app::MenuKind::player;
@@ -88,27 +85,6 @@ void move_to(app::Session& session, float position) {
 }
 
 }  // namespace
-
-bool is_category_link(std::string_view address) {
-    return address.starts_with(kCategoryLinkPrefix);
-}
-
-CategoryTarget category_target(std::string_view address, long double category_count) {
-    CategoryTarget result;
-    try {
-        result.target =
-            console::to_single(console::read_number(address.substr(kCategoryLinkPrefix.size())));
-    } catch (const console::Ending& ending) {
-        result.failure = ending;
-        return result;
-    }
-    result.shown = result.target >= 0 && static_cast<long double>(result.target) <= category_count;
-    // The name is read by the record number the target rounds to (nearest,
-    // ties to even); only the main category, exactly 0, has no record.
-    result.name_unreadable =
-        result.shown && result.target > 0 && std::nearbyint(result.target) == 0;
-    return result;
-}
 
 void move_down(app::Session& session) {
     app::ProgramState& state = session.state;
@@ -227,8 +203,9 @@ void use_link(app::Session& session) {
         return;
     }
     const std::string_view address = catalogue::field_text(state.link_buffer.address);
-    if (is_category_link(address)) {
-        const CategoryTarget target = category_target(address, category_count);
+    if (catalogue::is_category_link(address)) {
+        const catalogue::CategoryTarget target =
+            catalogue::category_target(address, category_count);
         if (target.failure) {
             throw *target.failure;
         }

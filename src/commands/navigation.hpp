@@ -2,11 +2,7 @@
 // using the selected link (showing another category or launching a game).
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "app/program_state.hpp"
-#include "console/ending/ending.hpp"
 
 namespace quorvel::commands {
 
@@ -36,29 +32,5 @@ void show_recently_played(app::Session& session);
 // if the player had gone there from where `from` was on show: Back then
 // returns to `from`. The view is rebuilt.
 void show_at(app::Session& session, const app::Place& from, float category, float position);
-
-// A category link's address begins with "%c"; its target follows.
-bool is_category_link(std::string_view address);
-
-// What using a category link does, worked out without changing anything, so
-// that the menu follows a link by the same rules the catalogue check reports
-// it by.
-struct CategoryTarget {
-    // Reading the target ended the program ("Overflow", "Type mismatch"):
-    // the ending as read_number raised it, for the menu to throw as it is.
-    std::optional<console::Ending> failure;
-    // The target as a single-precision real, as the state holds it.
-    float target = 0;
-    // Whether the link shows its target: from 0 up to the category count.
-    // Otherwise using it does nothing.
-    bool shown = false;
-    // A shown target above 0 that rounds to record 0 (at most 0.5): drawing
-    // the category's name then ends the program with "Bad record number".
-    bool name_unreadable = false;
-};
-
-// The target of a category link's address (one that is_category_link
-// accepts) in a catalogue of `category_count` categories.
-CategoryTarget category_target(std::string_view address, long double category_count);
 
 }  // namespace quorvel::commands

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <span>
 #include <utility>
 #include <variant>
 
@@ -29,7 +28,7 @@ namespace quorvel::launch {
 
 namespace {
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kPlayHelp =
     "Usage: quorvel play [--game-dir DIR] ADDRESS\n"
     "       quorvel play [--game-dir DIR] --batch FILE\n"
     "Starts the game on the world ADDRESS, or on the world an armed launch batch\n"
@@ -403,11 +402,6 @@ int play(std::string_view address, const std::string& game_directory) {
     return kEngineNotRun;
 }
 
-int usage_error(const std::string& message) {
-    std::cerr << "quorvel play: " << message << "\nTry 'quorvel play --help'.\n";
-    return kBadRequest;
-}
-
 // The address an armed batch names, after emptying it; or the status to
 // end with.
 std::variant<std::string, int> address_from_batch(const std::string& file) {
@@ -540,55 +534,22 @@ std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run) {
     return arguments;
 }
 
-int run_play(int argc, char** argv) {
-    const std::span<char*> all(argv, static_cast<std::size_t>(argc));
-    std::optional<std::string> batch;
-    std::optional<std::string> game_directory;
-    std::vector<std::string> operands;
-    bool options_ended = false;
-    for (std::size_t at = 2; at < all.size(); ++at) {
-        const std::string_view word = all[at];
-        if (options_ended || !word.starts_with("-") || word == "-") {
-            operands.emplace_back(word);
-            continue;
-        }
-        if (word == "--") {
-            options_ended = true;
-        } else if (word == "--help") {
-            std::cout << kHelp;
-            return kPlayed;
-        } else if (word == "--batch" || word == "--game-dir") {
-            if (at + 1 >= all.size()) {
-                return usage_error("the option " + std::string(word) + " needs a value");
-            }
-            (word == "--batch" ? batch : game_directory) = all[++at];
-        } else if (word.starts_with("--batch=")) {
-            batch = std::string(word.substr(word.find('=') + 1));
-        } else if (word.starts_with("--game-dir=")) {
-            game_directory = std::string(word.substr(word.find('=') + 1));
-        } else {
-            return usage_error("unknown option " + std::string(word));
-        }
-    }
-    if (batch ? !operands.empty() : operands.size() != 1) {
-        return usage_error(batch ? "unexpected argument " + operands.front()
-                                 : "give one address, or --batch FILE");
-    }
-    if (!game_directory) {
-        const char* setting = std::getenv("QUORVEL_ZZT_DIR");
-        game_directory = setting != nullptr && *setting != 0 ? setting : ".";
-    }
+std::string_view play_help() {
+    return kPlayHelp;
+}
+
+int run_play(const PlayRequest& request) {
     std::string address;
-    if (batch) {
-        std::variant<std::string, int> got = address_from_batch(*batch);
+    if (request.batch) {
+        std::variant<std::string, int> got = address_from_batch(*request.batch);
         if (const int* status = std::get_if<int>(&got)) {
             return *status;
         }
         address = std::get<std::string>(std::move(got));
     } else {
-        address = tools::address_text(operands.front());
+        address = tools::address_text(request.address);
     }
-    return play(address, *game_directory);
+    return play(address, request.game_directory);
 }
 
 }  // namespace quorvel::launch

@@ -91,8 +91,17 @@ std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address);
 
-// The command line of `quorvel play` (argv[1] is "play"); returns the exit
-// status.
-int run_play(int argc, char** argv);
+// What `quorvel play`'s command line asks for.
+struct PlayRequest {
+    std::optional<std::string> batch{};  // the launch batch to read, or ...
+    std::string address{};               // ... the address to play
+    std::string game_directory = ".";
+};
+
+// The help text of `quorvel play`.
+std::string_view play_help();
+
+// Plays what `request` names; returns the exit status.
+int run_play(const PlayRequest& request);
 
 }  // namespace quorvel::launch

@@ -2,13 +2,16 @@
 // problem a user would want to know of on a line of its own, with the
 // record it concerns and what to do about it.
 #include <cmath>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
-#include "commands/navigation.hpp"
 #include "launch/launch_batch.hpp"
+#include "tools/import_model.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_lookup.hpp"
@@ -32,107 +35,205 @@ std::string never_listed_advice(Listing listing) {
     return {};
 }
 
+// The problems found, one line each.
+class Report {
+  public:
+    Report(const Survey& found, const CheckOptions& options, ToolOutput& output)
+        : found_(found), options_(options), output_(output), lookup_(options.game_directory) {}
+
+    // Every link record, the ones past those the survey holds read in
+    // blocks as the lines are printed.
+    void links(catalogue::Catalogue& catalogue) {
+        for (std::size_t at = 0; at < found_.links.size(); ++at) {
+            link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
+        }
+        const LaterLinks later{output_.progress ? &output_.err : nullptr, "check"};
+        for_each_later_link(catalogue, found_, later,
+                            [&](std::int64_t number, const catalogue::LinkRecord& link,
+                                Listing listing) { this->link(number, link, listing); });
+    }
+    void unreached();
+    void partials();
+    void unlinked();
+    int finish();
+
+  private:
+    void add(const std::string& line) {
+        output_.out << line << "\n";
+        ++problems_;
+    }
+    std::string text(std::string_view bytes) const { return shown(bytes, output_.charset); }
+    std::string about(std::int64_t number, const catalogue::LinkRecord& link) const {
+        return "record " + std::to_string(number) + " \"" +
+               text(address_text(catalogue::field_text(link.name))) + "\": ";
+    }
+    void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
+    void category_link(const std::string& about, const catalogue::LinkRecord& link);
+
+    const Survey& found_;
+    const CheckOptions& options_;
+    ToolOutput& output_;
+    WorldLookup lookup_;
+    std::size_t problems_ = 0;
+};
+
+void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
+    if (listing == Listing::deleted) {
+        return;
+    }
+    const std::string_view address = address_text(catalogue::field_text(link.address));
+    // Made only for a link with something to report: most have none.
+    const auto about = [&] { return this->about(number, link); };
+    if (listing != Listing::listed) {
+        add(about() + listing_reason(listing, link.category, found_) + "; " +
+            never_listed_advice(listing));
+    }
+    if (catalogue::is_category_link(address)) {
+        category_link(about(), link);
+    } else if (address.empty()) {
+        add(about() +
+            "its address is empty, so the game would start without a world; change its address");
+    } else if (!launch::can_launch(catalogue::field_text(link.address))) {
+        add(about() +
+            "its address holds a CR, LF, NUL or byte 26, which the launch batch refuses, so"
+            " using it does nothing; change its address");
+    } else if (!lookup_.has_world(address)) {
+        const bool alias = upper_case(address).starts_with(upper_case(kAliasFolder) + "/");
+        add(about() + "no world " + text(looked_for(address)) + " in " +
+            printable_file_name(options_.game_directory.string()) +
+            (alias ? " (an alias an import made, whose world has moved or gone); run quorvel import"
+                     " on the world's folder again, or change the link's address"
+                   : " (looked up ignoring case); put the world there or change the link's"
+                     " address"));
+    }
+}
+
+void Report::category_link(const std::string& about, const catalogue::LinkRecord& link) {
+    const catalogue::CategoryTarget target =
+        catalogue::category_target(catalogue::field_text(link.address), found_.category_count);
+    const std::string shown_address = text(address_text(catalogue::field_text(link.address)));
+    if (target.failure) {
+        add(about + "using it ends the program with \"" + target.failure->text + "\" (address " +
+            shown_address + "); change its address to %c and a category number");
+    } else if (!target.shown) {
+        add(about + "its target " + shown_address.substr(2) +
+            " is not a category of the catalogue (0 to " + std::to_string(found_.last_category()) +
+            "), so using it does nothing; change its address");
+    } else if (target.name_unreadable) {
+        add(about + "using it ends the program with \"Bad record number\" (" +
+            shown_address.substr(2) +
+            " rounds to record 0); change its address to %c0 for the main category");
+    } else if (std::trunc(target.target) != target.target) {
+        const auto whole = static_cast<long long>(std::nearbyint(target.target));
+        add(about + "its target " + shown_address.substr(2) +
+            " is not a whole number, so it shows the name of category " + std::to_string(whole) +
+            " without its links; change its address to " + catalogue::category_address(whole));
+    }
+}
+
+void Report::unreached() {
+    for (std::size_t number = 1; number < found_.reached.size(); ++number) {
+        if (!found_.reached[number]) {
+            add("category " + std::to_string(number) + " \"" +
+                text(address_text(catalogue::field_text(found_.categories[number - 1].name))) +
+                "\": no link from the main category reaches it; add a link with the address " +
+                catalogue::category_address(static_cast<long long>(number)));
+        }
+    }
+}
+
+void Report::partials() {
+    const auto partial = [&](const char* file, std::uint64_t bytes, std::size_t whole,
+                             std::size_t record_size) {
+        if (bytes != 0) {
+            add(std::string(file) + ": ends in a partial record " + std::to_string(whole + 1) +
+                " (" + std::to_string(bytes) + " of " + std::to_string(record_size) +
+                " bytes), which is never read; cut it off with truncate -s " +
+                std::to_string(whole * record_size) + " " + file);
+        }
+    };
+    partial(catalogue::kCategoryFileName, found_.partial_category_bytes(), found_.categories.size(),
+            catalogue::kCategoryRecordSize);
+    partial(catalogue::kLinkFileName, found_.partial_link_bytes(),
+            static_cast<std::size_t>(found_.link_records()), catalogue::kLinkRecordSize);
+}
+
+// The world files under the folders that no link the menu lists in a
+// category it can reach opens.
+void Report::unlinked() {
+    GatherOptions gather{std::filesystem::canonical(options_.game_directory), {}, true};
+    for (const std::filesystem::path& folder : options_.folders) {
+        gather.folders.push_back(std::filesystem::canonical(folder));
+    }
+    if (gather.folders.empty()) {
+        gather.folders.push_back(gather.game);
+    }
+    Survey reachable = found_;
+    for (std::size_t at = 0; at < reachable.links.size(); ++at) {
+        const std::int16_t category = reachable.links[at].category;
+        if (reachable.listing[at] != Listing::listed ||
+            !reachable.reached[static_cast<std::size_t>(category)]) {
+            reachable.listing[at] = Listing::deleted;
+        }
+    }
+    const LinkedWorlds linked = linked_worlds(reachable, gather.game);
+    std::ostringstream ignored;
+    ToolOutput quiet{ignored, ignored, output_.charset, false};
+    const Gathered gathered = gather_worlds(gather, quiet);
+    const std::function<void(const Folder&)> walk = [&](const Folder& folder) {
+        for (const World& world : folder.worlds) {
+            if (!linked.contains(world.id)) {
+                add(printable_file_name(world.path) +
+                    ": a world no listed link opens; run quorvel import on its folder to link it");
+            }
+        }
+        for (const Folder& child : folder.children) {
+            walk(child);
+        }
+    };
+    for (const Folder& top : gathered.tops) {
+        walk(top);
+    }
+}
+
+int Report::finish() {
+    std::ostream& out = output_.out;
+    if (problems_ == 0) {
+        out << "No problems found.\n";
+        return kSuccess;
+    }
+    out << problems_ << (problems_ == 1 ? " problem" : " problems") << " found.\n";
+    return kReported;
+}
+
 }  // namespace
 
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output) {
-    std::ostream& out = output.out;
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.game_directory, error)) {
+        output.err << "quorvel check: the game directory "
+                   << printable_file_name(options.game_directory.string())
+                   << " is not a folder that exists\n";
+        return kFailed;
+    }
+    for (const std::filesystem::path& folder : options.folders) {
+        if (!std::filesystem::is_directory(folder, error)) {
+            output.err << "quorvel check: " << printable_file_name(folder.string())
+                       << " is not a folder that exists\n";
+            return kFailed;
+        }
+    }
     catalogue::Catalogue catalogue(catalogue_directory, catalogue::RecordFile::Access::read_only);
     const Survey found = survey(catalogue);
-    WorldLookup lookup(options.game_directory);
-    std::size_t problems = 0;
-    const auto report = [&](const std::string& line) {
-        out << line << "\n";
-        ++problems;
-    };
-    const auto text = [&](std::string_view bytes) { return shown(bytes, output.charset); };
-
-    for (std::size_t at = 0; at < found.links.size(); ++at) {
-        if (found.listing[at] == Listing::deleted) {
-            continue;
-        }
-        const catalogue::LinkRecord& link = found.links[at];
-        const std::string_view address = address_text(catalogue::field_text(link.address));
-        // Made only for a link with something to report: most have none.
-        const auto about = [&] {
-            return "record " + std::to_string(at + 1) + " \"" +
-                   text(address_text(catalogue::field_text(link.name))) + "\": ";
-        };
-        if (found.listing[at] != Listing::listed) {
-            report(about() + listing_reason(found.listing[at], link.category, found) + "; " +
-                   never_listed_advice(found.listing[at]));
-        }
-        if (commands::is_category_link(address)) {
-            const commands::CategoryTarget target = commands::category_target(
-                catalogue::field_text(link.address), found.category_count);
-            const std::string shown_address = text(address);
-            if (target.failure) {
-                report(about() + "using it ends the program with \"" + target.failure->text +
-                       "\" (address " + shown_address +
-                       "); change its address to %c and a category number");
-            } else if (!target.shown) {
-                report(about() + "its target " + shown_address.substr(2) +
-                       " is not a category of the catalogue (0 to " +
-                       std::to_string(found.last_category()) +
-                       "), so using it does nothing; change its address");
-            } else if (target.name_unreadable) {
-                report(about() + "using it ends the program with \"Bad record number\" (" +
-                       shown_address.substr(2) +
-                       " rounds to record 0); change its address to %c0 for the main category");
-            } else if (std::trunc(target.target) != target.target) {
-                const auto whole = static_cast<long long>(std::nearbyint(target.target));
-                report(about() + "its target " + shown_address.substr(2) +
-                       " is not a whole number, so it shows the name of category " +
-                       std::to_string(whole) + " without its links; change its address to %c" +
-                       std::to_string(whole));
-            }
-            continue;
-        }
-        if (address.empty()) {
-            report(about() +
-                   "its address is empty, so the game would start without a world;"
-                   " change its address");
-        } else if (!launch::can_launch(catalogue::field_text(link.address))) {
-            report(about() +
-                   "its address holds a CR, LF, NUL or byte 26, which the launch batch"
-                   " refuses, so using it does nothing; change its address");
-        } else if (!lookup.has_world(address)) {
-            report(about() + "no world " + text(looked_for(address)) + " in " +
-                   options.game_directory.string() +
-                   " (looked up ignoring case); put the world there or change the link's"
-                   " address");
-        }
+    Report report(found, options, output);
+    report.links(catalogue);
+    report.unreached();
+    report.partials();
+    if (options.unlinked) {
+        report.unlinked();
     }
-    for (std::size_t number = 1; number < found.reached.size(); ++number) {
-        if (!found.reached[number]) {
-            report("category " + std::to_string(number) + " \"" +
-                   text(address_text(catalogue::field_text(found.categories[number - 1].name))) +
-                   "\": no link from the main category reaches it; add a link with the address"
-                   " %c" +
-                   std::to_string(number));
-        }
-    }
-    const auto partial = [&](const char* file, std::uint64_t bytes, std::size_t whole,
-                             std::size_t record_size) {
-        if (bytes == 0) {
-            return;
-        }
-        report(std::string(file) + ": ends in a partial record " + std::to_string(whole + 1) +
-               " (" + std::to_string(bytes) + " of " + std::to_string(record_size) +
-               " bytes), which is never read; cut it off with truncate -s " +
-               std::to_string(whole * record_size) + " " + file);
-    };
-    partial(catalogue::kCategoryFileName, found.partial_category_bytes(), found.categories.size(),
-            catalogue::kCategoryRecordSize);
-    partial(catalogue::kLinkFileName, found.partial_link_bytes(), found.links.size(),
-            catalogue::kLinkRecordSize);
-
-    if (problems == 0) {
-        out << "No problems found.\n";
-        return kSuccess;
-    }
-    out << problems << (problems == 1 ? " problem" : " problems") << " found.\n";
-    return kReported;
+    return report.finish();
 }
 
 }  // namespace quorvel::tools

@@ -1,10 +1,13 @@
 // `quorvel list`: the whole catalogue, category by category, with what the
 // menu never lists marked; or, with --tsv, one line per record for scripts.
+// Records past 32,767 are read and printed block by block, after the rest.
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "tools/survey.hpp"
@@ -14,15 +17,12 @@ namespace quorvel::tools {
 
 namespace {
 
-constexpr std::string_view kMainCategoryName = "Main Category";
-
 // The status word of a link for --tsv.
-std::string_view status_word(const Survey& found, std::size_t at) {
-    switch (found.listing[at]) {
-        case Listing::listed: {
-            const std::int16_t category = found.links[at].category;
-            return found.reached[static_cast<std::size_t>(category)] ? "listed" : "unreached";
-        }
+std::string_view status_word(const Survey& found, const catalogue::LinkRecord& link,
+                             Listing listing) {
+    switch (listing) {
+        case Listing::listed:
+            return found.reached[static_cast<std::size_t>(link.category)] ? "listed" : "unreached";
         case Listing::deleted:
             return "deleted";
         case Listing::past_last_record:
@@ -35,102 +35,134 @@ std::string_view status_word(const Survey& found, std::size_t at) {
     return {};
 }
 
-void list_tsv(const Survey& found, ToolOutput& output) {
-    std::ostream& out = output.out;
-    const auto text = [&](std::string_view field) {
-        return shown(catalogue::without_fill(field), output.charset);
-    };
-    out << "categ.dat\t0\tcategory\t0\t" << kMainCategoryName << "\t\treached\n";
-    for (std::size_t at = 0; at < found.categories.size(); ++at) {
+class Lister {
+  public:
+    Lister(catalogue::Catalogue& catalogue, const Survey& found, ToolOutput& output)
+        : catalogue_(catalogue), found_(found), output_(output), out_(output.out) {}
+
+    void tsv();
+    void people();
+
+  private:
+    std::string text(std::string_view field) const {
+        return shown(catalogue::without_fill(field), output_.charset);
+    }
+    void tsv_link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
+        out_ << "grec.dat\t" << number << "\t" << (listing == Listing::deleted ? "deleted" : "link")
+             << "\t" << link.category << "\t" << text(catalogue::field_text(link.name)) << "\t"
+             << text(catalogue::field_text(link.address)) << "\t"
+             << status_word(found_, link, listing) << "\n";
+    }
+    void link_line(std::size_t at, bool with_mark) {
+        people_link(static_cast<std::int64_t>(at) + 1, found_.links[at],
+                    with_mark ? found_.listing[at] : Listing::listed);
+    }
+    void people_link(std::int64_t number, const catalogue::LinkRecord& link, Listing mark);
+    void later_links(
+        const std::function<void(std::int64_t, const catalogue::LinkRecord&, Listing)>& each) {
+        const LaterLinks options{output_.progress ? &output_.err : nullptr, "list"};
+        for_each_later_link(catalogue_, found_, options, each);
+    }
+    void partials();
+
+    catalogue::Catalogue& catalogue_;
+    const Survey& found_;
+    ToolOutput& output_;
+    std::ostream& out_;
+};
+
+void Lister::tsv() {
+    out_ << "categ.dat\t0\tcategory\t0\t" << catalogue::kMainCategoryName << "\t\treached\n";
+    for (std::size_t at = 0; at < found_.categories.size(); ++at) {
         const std::size_t number = at + 1;
-        out << "categ.dat\t" << number << "\tcategory\t" << number << "\t"
-            << text(catalogue::field_text(found.categories[at].name)) << "\t\t"
-            << (found.reached[number] ? "reached" : "unreached") << "\n";
+        out_ << "categ.dat\t" << number << "\tcategory\t" << number << "\t"
+             << text(catalogue::field_text(found_.categories[at].name)) << "\t\t"
+             << (found_.reached[number] ? "reached" : "unreached") << "\n";
     }
-    if (const std::uint64_t partial = found.partial_category_bytes(); partial != 0) {
-        out << "categ.dat\t" << found.categories.size() + 1 << "\tpartial\t\t\t\t" << partial
-            << "\n";
+    if (const std::uint64_t partial = found_.partial_category_bytes(); partial != 0) {
+        out_ << "categ.dat\t" << found_.categories.size() + 1 << "\tpartial\t\t\t\t" << partial
+             << "\n";
     }
-    for (std::size_t at = 0; at < found.links.size(); ++at) {
-        const catalogue::LinkRecord& link = found.links[at];
-        out << "grec.dat\t" << at + 1 << "\t"
-            << (found.listing[at] == Listing::deleted ? "deleted" : "link") << "\t" << link.category
-            << "\t" << text(catalogue::field_text(link.name)) << "\t"
-            << text(catalogue::field_text(link.address)) << "\t" << status_word(found, at) << "\n";
+    for (std::size_t at = 0; at < found_.links.size(); ++at) {
+        tsv_link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
     }
-    if (const std::uint64_t partial = found.partial_link_bytes(); partial != 0) {
-        out << "grec.dat\t" << found.links.size() + 1 << "\tpartial\t\t\t\t" << partial << "\n";
+    later_links([&](std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
+        tsv_link(number, link, listing);
+    });
+    if (const std::uint64_t partial = found_.partial_link_bytes(); partial != 0) {
+        out_ << "grec.dat\t" << found_.link_records() + 1 << "\tpartial\t\t\t\t" << partial << "\n";
     }
 }
 
-void list_people(const Survey& found, ToolOutput& output) {
-    std::ostream& out = output.out;
-    // A name in its 30 columns: every byte shows as one character.
-    const auto name_column = [&](const catalogue::NameField& name) {
-        const std::string_view text = catalogue::without_fill(catalogue::field_text(name));
-        return shown(text, output.charset) + std::string(catalogue::kNameWidth - text.size(), ' ');
-    };
-    const auto link_line = [&](std::size_t at, bool with_mark) {
-        const catalogue::LinkRecord& link = found.links[at];
-        std::string line = "  " + std::to_string(at + 1);
-        line.resize(std::max<std::size_t>(line.size(), 8), ' ');
-        line += "  " + name_column(link.name) + "  " +
-                shown(catalogue::without_fill(catalogue::field_text(link.address)), output.charset);
-        if (with_mark && found.listing[at] != Listing::listed) {
-            line += "  [" + listing_reason(found.listing[at], link.category, found) + "]";
-        }
-        out << line << "\n";
-    };
+// A link's line: its record, its name in its 30 columns (every byte shows
+// as one character), its address, and why the menu never lists it.
+void Lister::people_link(std::int64_t number, const catalogue::LinkRecord& link, Listing mark) {
+    const std::string_view name = catalogue::without_fill(catalogue::field_text(link.name));
+    std::string line = "  " + std::to_string(number);
+    line.resize(std::max<std::size_t>(line.size(), 8), ' ');
+    line += "  " + shown(name, output_.charset) +
+            std::string(catalogue::kNameWidth - name.size(), ' ') + "  " +
+            text(catalogue::field_text(link.address));
+    if (mark != Listing::listed) {
+        line += "  [" + listing_reason(mark, link.category, found_) + "]";
+    }
+    out_ << line << "\n";
+}
 
-    std::vector<std::vector<std::size_t>> members(found.categories.size() + 1);
+void Lister::people() {
+    std::vector<std::vector<std::size_t>> members(found_.categories.size() + 1);
     std::vector<std::size_t> homeless;
     std::vector<std::size_t> deleted;
-    for (std::size_t at = 0; at < found.links.size(); ++at) {
-        const std::int16_t category = found.links[at].category;
-        if (found.listing[at] == Listing::deleted) {
+    for (std::size_t at = 0; at < found_.links.size(); ++at) {
+        const std::int16_t category = found_.links[at].category;
+        if (found_.listing[at] == Listing::deleted) {
             deleted.push_back(at);
-        } else if (category >= 0 && category <= found.last_category()) {
+        } else if (category >= 0 && category <= found_.last_category()) {
             members[static_cast<std::size_t>(category)].push_back(at);
         } else {
             homeless.push_back(at);
         }
     }
     for (std::size_t number = 0; number < members.size(); ++number) {
-        out << "Category " << number << "  "
-            << (number == 0 ? std::string(kMainCategoryName)
-                            : shown(catalogue::without_fill(
-                                        catalogue::field_text(found.categories[number - 1].name)),
-                                    output.charset));
-        if (!found.reached[number]) {
-            out << "  [no link from the main category reaches it]";
-        }
-        out << "\n";
+        out_ << "Category " << number << "  "
+             << (number == 0 ? std::string(catalogue::kMainCategoryName)
+                             : text(catalogue::field_text(found_.categories[number - 1].name)));
+        out_ << (found_.reached[number] ? "" : "  [no link from the main category reaches it]")
+             << "\n";
         for (const std::size_t at : members[number]) {
             link_line(at, true);
         }
         if (members[number].empty()) {
-            out << "  (no links)\n";
+            out_ << "  (no links)\n";
         }
     }
-    if (!homeless.empty()) {
-        out << "Links of categories that are not in the catalogue\n";
-        for (const std::size_t at : homeless) {
-            link_line(at, true);
+    const auto section = [&](const char* title, const std::vector<std::size_t>& links, bool mark) {
+        if (!links.empty()) {
+            out_ << title << "\n";
+            for (const std::size_t at : links) {
+                link_line(at, mark);
+            }
         }
+    };
+    section("Links of categories that are not in the catalogue", homeless, true);
+    section("Deleted slots (reused by the next new links)", deleted, false);
+    bool titled = false;
+    later_links([&](std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
+        out_ << (titled ? "" : "Records past 32767, which the menu never lists\n");
+        titled = true;
+        people_link(number, link, listing);
+    });
+    partials();
+}
+
+void Lister::partials() {
+    if (const std::uint64_t partial = found_.partial_category_bytes(); partial != 0) {
+        out_ << "categ.dat ends in a partial record " << found_.categories.size() + 1 << " ("
+             << partial << " of " << catalogue::kCategoryRecordSize << " bytes)\n";
     }
-    if (!deleted.empty()) {
-        out << "Deleted slots (reused by the next new links)\n";
-        for (const std::size_t at : deleted) {
-            link_line(at, false);
-        }
-    }
-    if (const std::uint64_t partial = found.partial_category_bytes(); partial != 0) {
-        out << "categ.dat ends in a partial record " << found.categories.size() + 1 << " ("
-            << partial << " of " << catalogue::kCategoryRecordSize << " bytes)\n";
-    }
-    if (const std::uint64_t partial = found.partial_link_bytes(); partial != 0) {
-        out << "grec.dat ends in a partial record " << found.links.size() + 1 << " (" << partial
-            << " of " << catalogue::kLinkRecordSize << " bytes)\n";
+    if (const std::uint64_t partial = found_.partial_link_bytes(); partial != 0) {
+        out_ << "grec.dat ends in a partial record " << found_.link_records() + 1 << " (" << partial
+             << " of " << catalogue::kLinkRecordSize << " bytes)\n";
     }
 }
 
@@ -140,10 +172,11 @@ int list_catalogue(const std::filesystem::path& catalogue_directory, const ListO
                    ToolOutput& output) {
     catalogue::Catalogue catalogue(catalogue_directory, catalogue::RecordFile::Access::read_only);
     const Survey found = survey(catalogue);
+    Lister lister(catalogue, found, output);
     if (options.tsv) {
-        list_tsv(found, output);
+        lister.tsv();
     } else {
-        list_people(found, output);
+        lister.people();
     }
     return kSuccess;
 }

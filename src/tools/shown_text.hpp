@@ -2,7 +2,7 @@
 // into a file: catalogue bytes as the screen shows them (their code-page-437
 // glyphs in UTF-8, or plain stand-ins without a UTF-8 locale), so that no
 // control byte reaches the output raw; and file names with control bytes
-// replaced.
+// escaped.
 #pragma once
 
 #include <string>
@@ -22,8 +22,9 @@ Charset locale_charset();
 // Catalogue bytes as the screen shows them.
 std::string shown(std::string_view bytes, Charset charset);
 
-// A file name (bytes of the file system, usually UTF-8) with every control
-// byte made "?".
+// A file name (bytes of the file system, usually UTF-8) safe for a
+// terminal: well-formed UTF-8 characters as they are, and every control
+// character or byte that is not UTF-8 as "\x" and two hexadecimal digits.
 std::string printable_file_name(std::string_view name);
 
 // A file name turned into catalogue bytes, for a link's or a category's

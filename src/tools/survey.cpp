@@ -2,19 +2,23 @@
 // out from the records in memory.
 #include "tools/survey.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <ostream>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "catalogue/category_view.hpp"
-#include "commands/navigation.hpp"
 
 namespace quorvel::tools {
 
 namespace {
 
 constexpr std::int64_t kEveryRecord = std::numeric_limits<std::int64_t>::max();
+// A progress line is worth showing from this many later records on.
+constexpr std::int64_t kProgressFrom = 1'000'000;
 
 }  // namespace
 
@@ -27,10 +31,10 @@ std::uint64_t Survey::partial_link_bytes() const {
 }
 
 std::int64_t whole_target(std::string_view address, long double category_count) {
-    if (!commands::is_category_link(address)) {
+    if (!catalogue::is_category_link(address)) {
         return -1;
     }
-    const commands::CategoryTarget target = commands::category_target(address, category_count);
+    const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
     if (target.failure || !target.shown || target.name_unreadable ||
         std::trunc(target.target) != target.target) {
         return -1;
@@ -38,10 +42,12 @@ std::int64_t whole_target(std::string_view address, long double category_count) 
     return static_cast<std::int64_t>(target.target);
 }
 
-Survey survey(catalogue::Catalogue& catalogue) {
-    Survey result;
-    // The counts and the records of both files, taken in one step under the
-    // lock, so that they are the catalogue of one moment.
+namespace {
+
+// The counts and the records of both files (the links up to record
+// 32,767), taken in one step under the lock, so that they are the
+// catalogue of one moment.
+void read_records(catalogue::Catalogue& catalogue, Survey& result) {
     const catalogue::CatalogueLock lock(catalogue);
     result.category_count = catalogue.category_count();
     // The counts are the files' lengths over their record lengths, exact in
@@ -57,10 +63,11 @@ Survey survey(catalogue::Catalogue& catalogue) {
     for (std::uint64_t n = 1; n <= categories; ++n) {
         result.categories.push_back(catalogue.read_category(static_cast<double>(n)));
     }
-    result.links.reserve(result.link_bytes / catalogue::kLinkRecordSize);
+    result.links.reserve(
+        static_cast<std::size_t>(std::min(result.link_records(), catalogue::kLastListableRecord)));
     for (;;) {
         const std::span<const char> block = catalogue.read_link_block(
-            static_cast<std::int64_t>(result.links.size()) + 1, kEveryRecord);
+            static_cast<std::int64_t>(result.links.size()) + 1, catalogue::kLastListableRecord);
         if (block.empty()) {
             break;
         }
@@ -69,9 +76,11 @@ Survey survey(catalogue::Catalogue& catalogue) {
                 catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
         }
     }
+}
 
-    // The listing: each category's first hundred links up to record 32,767,
-    // as the view is built.
+// The listing: each category's first hundred links up to record 32,767, as
+// the view is built.
+void work_out_listing(Survey& result) {
     // Links met so far in each category, by the 16-bit field's value.
     constexpr std::size_t kFieldValues = std::size_t{1} << 16;
     std::vector<std::uint32_t> listed_in(kFieldValues, 0);
@@ -89,9 +98,11 @@ Survey survey(catalogue::Catalogue& catalogue) {
             listing = Listing::past_capacity;
         }
     }
+}
 
-    // The reach: from the main category along listed category links that
-    // show a category with its links.
+// The reach: from the main category along listed category links that show
+// a category with its links.
+void work_out_reach(Survey& result) {
     std::vector<std::vector<std::int64_t>> targets(result.categories.size() + 1);
     for (std::size_t at = 0; at < result.links.size(); ++at) {
         if (result.listing[at] != Listing::listed) {
@@ -116,7 +127,53 @@ Survey survey(catalogue::Catalogue& catalogue) {
             }
         }
     }
+}
+
+}  // namespace
+
+Survey survey(catalogue::Catalogue& catalogue) {
+    Survey result;
+    read_records(catalogue, result);
+    work_out_listing(result);
+    work_out_reach(result);
     return result;
+}
+
+void for_each_later_link(
+    catalogue::Catalogue& catalogue, const Survey& survey, const LaterLinks& options,
+    const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
+                             Listing listing)>& each) {
+    const std::int64_t total = survey.link_records();
+    const bool progress = options.progress_to != nullptr && total >= kProgressFrom;
+    std::int64_t next = static_cast<std::int64_t>(survey.links.size()) + 1;
+    std::vector<catalogue::LinkRecord> records;
+    while (next <= total) {
+        // The block is copied out while the lock is held, and used after.
+        records.clear();
+        {
+            const std::span<const char> block = catalogue.read_link_block(next, kEveryRecord);
+            if (block.empty()) {
+                break;
+            }
+            for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize) {
+                records.push_back(
+                    catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
+            }
+        }
+        for (const catalogue::LinkRecord& link : records) {
+            each(next, link,
+                 link.category == catalogue::kDeletedSlot ? Listing::deleted
+                                                          : Listing::past_last_record);
+            ++next;
+        }
+        if (progress) {
+            *options.progress_to << "\rquorvel " << options.tool << ": read " << next - 1 << " of "
+                                 << total << " link records" << std::flush;
+        }
+    }
+    if (progress) {
+        *options.progress_to << "\r" << std::string(70, ' ') << "\r" << std::flush;
+    }
 }
 
 std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {

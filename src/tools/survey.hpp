@@ -1,11 +1,16 @@
 // Everything the tools need to know of a catalogue, from one pass over each
 // of its two files: the records, which links the menu lists and why the
 // others are never listed, and which categories can be reached from the
-// main category through the links that are listed.
+// main category through the links that are listed. Only the link records the
+// menu can list (up to record 32,767) are held; the ones after them, which a
+// damaged or sparse link file may hold by the million, are read block by
+// block when a tool needs them, so that memory stays bounded.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -27,7 +32,7 @@ inline constexpr std::int64_t kMainCategory = 0;
 
 struct Survey {
     std::vector<catalogue::CategoryRecord> categories;  // category n at n - 1
-    std::vector<catalogue::LinkRecord> links;           // record n at n - 1
+    std::vector<catalogue::LinkRecord> links;           // record n at n - 1, up to record 32,767
     std::vector<Listing> listing;                       // for each link
     // The categories shown by a link, 0 to the last whole record; the main
     // category is always reached.
@@ -37,12 +42,31 @@ struct Survey {
     std::uint64_t link_bytes = 0;
 
     std::int64_t last_category() const { return static_cast<std::int64_t>(categories.size()); }
+    // The whole link records of the file, those not held included.
+    std::int64_t link_records() const {
+        return static_cast<std::int64_t>(link_bytes / catalogue::kLinkRecordSize);
+    }
     // Bytes of a partial record at the file's end (0 when there is none).
     std::uint64_t partial_category_bytes() const;
     std::uint64_t partial_link_bytes() const;
 };
 
 Survey survey(catalogue::Catalogue& catalogue);
+
+// Calls `each` with each whole link record after the ones the survey holds,
+// in record order: block by block, each block read under the catalogue's
+// lock and handed over with the lock let go, so that what `each` prints
+// holds no other program up. Past record 32,767 a record is never listed;
+// its Listing is deleted or past_last_record. With `progress` set, a line
+// on `progress_to` tells how far a long run has come.
+struct LaterLinks {
+    std::ostream* progress_to = nullptr;
+    std::string_view tool;
+};
+void for_each_later_link(
+    catalogue::Catalogue& catalogue, const Survey& survey, const LaterLinks& options,
+    const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
+                             Listing listing)>& each);
 
 // The category a category link shows with all its links, or -1 when using
 // it shows none: a target outside the catalogue, a fraction, or one that

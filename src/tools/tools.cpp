@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -20,24 +24,29 @@ namespace quorvel::tools {
 namespace {
 
 constexpr std::string_view kImportHelp =
-    "Usage: quorvel import [--category NAME] [--game-dir DIR] [--dry-run] [FOLDER]\n"
-    "Links every ZZT and Super ZZT world in FOLDER (default: the game directory)\n"
-    "into the catalogue in the current directory: a category named NAME (default:\n"
-    "FOLDER's own name), linked from the main category, with one link per world,\n"
-    "sorted by name. More than 99 worlds go on in further categories, each reached\n"
-    "by a \"More ...\" link at the end of the one before. Run again, it adds only\n"
-    "the worlds not yet linked. Saved games and files that are not worlds are\n"
-    "skipped and reported.\n"
+    "Usage: quorvel import [--category NAME] [--game-dir DIR] [--top-only] [--dry-run]\n"
+    "                      [FOLDER...]\n"
+    "Links every ZZT and Super ZZT world in each FOLDER's tree (default: the game\n"
+    "directory) into the catalogue in the current directory. Each FOLDER gets a\n"
+    "category linked from the main category; below it the categories follow the\n"
+    "folders, and a folder of one world and no subfolders puts its world in its\n"
+    "parent's category. Past 99 entries a category goes on through a \"More ...\"\n"
+    "link. A world whose address would pass 40 characters is linked through an\n"
+    "alias in the folder QVLINKS of the game directory. Run again, it adds only the\n"
+    "worlds no link opens yet, where the folder's other worlds are linked. Saved\n"
+    "games and files that are not worlds are skipped and reported.\n"
     "\n"
-    "  --category NAME  the category's name\n"
-    "  --game-dir DIR   the directory the game runs in (default: the current\n"
-    "                   directory); addresses are relative to it, and FOLDER\n"
-    "                   must lie inside it\n"
+    "  --category NAME  the top category's name; with several FOLDERs, one\n"
+    "                   category of that name holds them all\n"
+    "  --game-dir DIR   the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
+    "                   else the current directory); addresses are relative to\n"
+    "                   it, and each FOLDER must lie inside it\n"
+    "  --top-only       only the files of each FOLDER itself, not its subfolders\n"
     "  --dry-run        print what would be done and write nothing\n"
     "\n"
     "Exit status: 0 done, 1 done but a world file could not be read,\n"
-    "2 nothing or not all done (a bad folder, a catalogue file that cannot be\n"
-    "read or written).\n";
+    "2 nothing or not all done (a bad folder, no room for every world, a\n"
+    "catalogue file that cannot be read or written).\n";
 
 constexpr std::string_view kListHelp =
     "Usage: quorvel list [--tsv]\n"
@@ -52,40 +61,203 @@ constexpr std::string_view kListHelp =
     "Exit status: 0 listed, 2 a catalogue file cannot be read.\n";
 
 constexpr std::string_view kCheckHelp =
-    "Usage: quorvel check [--game-dir DIR]\n"
+    "Usage: quorvel check [--game-dir DIR] [--unlinked [FOLDER...]]\n"
     "Reads the catalogue in the current directory, writes nothing, and reports\n"
     "each problem on a line of its own: world links whose world is not in the\n"
     "game directory, category links that lead nowhere or would end the program,\n"
     "addresses the launch batch refuses, links never listed, categories no link\n"
     "reaches, and a partial record at a file's end.\n"
     "\n"
-    "  --game-dir DIR  the directory the game runs in (default: the current\n"
-    "                  directory), where world files are looked up\n"
+    "  --game-dir DIR  the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
+    "                  else the current directory), where world files are looked up\n"
+    "  --unlinked      also list the world files under the game directory (or\n"
+    "                  the FOLDERs) that no listed link reaches\n"
     "\n"
     "Exit status: 0 nothing to report, 1 problems reported, 2 a catalogue file\n"
-    "cannot be read.\n";
+    "cannot be read or the game directory is not a folder.\n";
 
-struct Arguments {
-    std::string_view tool;
-    std::vector<std::string_view> words;
+// The words after the tool's name, read one option at a time.
+class OptionReader {
+  public:
+    explicit OptionReader(std::vector<std::string_view> words) : words_(std::move(words)) {}
+
+    bool done() const { return at_ >= words_.size(); }
+    std::string_view word() const { return words_[at_]; }
+    void next() { ++at_; }
+
+    // Takes "--name VALUE" or "--name=VALUE".
+    std::optional<std::string> value(std::string_view name) {
+        const std::string_view word = words_[at_];
+        if (word == name) {
+            if (at_ + 1 >= words_.size()) {
+                missing_ = true;
+                return std::nullopt;
+            }
+            at_ += 1;
+            return std::string(words_[at_]);
+        }
+        if (word.starts_with(name) && word.size() > name.size() && word[name.size()] == '=') {
+            return std::string(word.substr(name.size() + 1));
+        }
+        return std::nullopt;
+    }
+    bool missing() const { return missing_; }
+
+  private:
+    std::vector<std::string_view> words_;
+    std::size_t at_ = 0;
+    bool missing_ = false;
 };
 
-// Takes "--name VALUE" or "--name=VALUE" at words[at]; advances `at` past it.
-std::optional<std::string> option_value(const std::vector<std::string_view>& words, std::size_t& at,
-                                        std::string_view name, bool& missing) {
-    const std::string_view word = words[at];
-    if (word == name) {
-        if (at + 1 >= words.size()) {
-            missing = true;
-            return std::nullopt;
-        }
-        at += 1;
-        return std::string(words[at]);
+// Every tool's options; each tool reads and uses its own.
+struct Parsed {
+    ImportOptions import;
+    ListOptions list;
+    CheckOptions check;
+    launch::PlayRequest play;
+    std::vector<std::string> operands;
+};
+
+// The game directory the start script uses: QUORVEL_ZZT_DIR when set.
+std::filesystem::path default_game_directory() {
+    const char* set = std::getenv("QUORVEL_ZZT_DIR");
+    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
+}
+
+bool parse_import(OptionReader& reader, Parsed& parsed) {
+    if (auto value = reader.value("--game-dir")) {
+        parsed.import.game_directory = *value;
+    } else if (auto name = reader.value("--category")) {
+        parsed.import.category = *name;
+    } else if (reader.word() == "--dry-run") {
+        parsed.import.dry_run = true;
+    } else if (reader.word() == "--top-only") {
+        parsed.import.whole_tree = false;
+    } else {
+        return false;
     }
-    if (word.starts_with(name) && word.size() > name.size() && word[name.size()] == '=') {
-        return std::string(word.substr(name.size() + 1));
+    return true;
+}
+
+int run_import(Parsed& parsed, ToolOutput& output) {
+    parsed.import.folders.assign(parsed.operands.begin(), parsed.operands.end());
+    return import_worlds(".", parsed.import, output);
+}
+
+bool parse_list(OptionReader& reader, Parsed& parsed) {
+    parsed.list.tsv = parsed.list.tsv || reader.word() == "--tsv";
+    return reader.word() == "--tsv";
+}
+
+int run_list(Parsed& parsed, ToolOutput& output) {
+    return list_catalogue(".", parsed.list, output);
+}
+
+bool parse_check(OptionReader& reader, Parsed& parsed) {
+    if (auto value = reader.value("--game-dir")) {
+        parsed.check.game_directory = *value;
+    } else if (reader.word() == "--unlinked") {
+        parsed.check.unlinked = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int run_check(Parsed& parsed, ToolOutput& output) {
+    parsed.check.folders.assign(parsed.operands.begin(), parsed.operands.end());
+    return check_catalogue(".", parsed.check, output);
+}
+
+bool parse_play(OptionReader& reader, Parsed& parsed) {
+    if (auto value = reader.value("--game-dir")) {
+        parsed.play.game_directory = *value;
+    } else if (auto batch = reader.value("--batch")) {
+        parsed.play.batch = *batch;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int run_play(Parsed& parsed, ToolOutput& /*output*/) {
+    if (!parsed.play.batch) {
+        parsed.play.address = parsed.operands.front();
+    }
+    return launch::run_play(parsed.play);
+}
+
+// What is wrong with the operands, for a usage error; nothing when they fit.
+using OperandCheck = std::optional<std::string> (*)(const Parsed& parsed);
+
+std::optional<std::string> any_operands(const Parsed& /*parsed*/) {
+    return std::nullopt;
+}
+
+std::optional<std::string> no_operands(const Parsed& parsed) {
+    if (parsed.operands.empty()) {
+        return std::nullopt;
+    }
+    return "unexpected argument " + parsed.operands.front();
+}
+
+// check takes folders only for --unlinked.
+std::optional<std::string> check_operands(const Parsed& parsed) {
+    return parsed.check.unlinked ? std::nullopt : no_operands(parsed);
+}
+
+// play takes one address, or none with --batch.
+std::optional<std::string> play_operands(const Parsed& parsed) {
+    if (parsed.play.batch) {
+        return no_operands(parsed);
+    }
+    if (parsed.operands.size() != 1) {
+        return "give one address, or --batch FILE";
     }
     return std::nullopt;
+}
+
+// What the tool does with the signals of a failed output.
+enum class OutputSignals {
+    // A closed pipe or a file-size limit shows as a failed write, so that an
+    // import whose output is cut short still completes its records. Other
+    // signals keep their usual effect: Ctrl-C ends a long run at once, and
+    // every record already written is whole.
+    as_failed_writes,
+    // Left as they are, for the game it starts: an ignored signal would stay
+    // ignored there.
+    as_inherited,
+};
+
+struct Tool {
+    std::string_view name;
+    std::string_view help;
+    // Takes the option at the reader's word (moving past a value it takes);
+    // false when the tool has no such option.
+    bool (*parse)(OptionReader& reader, Parsed& parsed);
+    OperandCheck operands;
+    int (*run)(Parsed& parsed, ToolOutput& output);
+    OutputSignals signals = OutputSignals::as_failed_writes;
+};
+
+const std::array<Tool, 4>& tools() {
+    static const std::array<Tool, 4> table = {{
+        {"import", kImportHelp, parse_import, any_operands, run_import},
+        {"list", kListHelp, parse_list, no_operands, run_list},
+        {"check", kCheckHelp, parse_check, check_operands, run_check},
+        {"play", launch::play_help(), parse_play, play_operands, run_play,
+         OutputSignals::as_inherited},
+    }};
+    return table;
+}
+
+const Tool* find_tool(std::string_view name) {
+    for (const Tool& tool : tools()) {
+        if (tool.name == name) {
+            return &tool;
+        }
+    }
+    return nullptr;
 }
 
 int usage_error(std::string_view tool, const std::string& message) {
@@ -94,107 +266,83 @@ int usage_error(std::string_view tool, const std::string& message) {
     return kFailed;
 }
 
-}  // namespace
-
-bool is_tool_name(std::string_view argument) {
-    return argument == "import" || argument == "list" || argument == "check" || argument == "play";
-}
-
-int run_tool(int argc, char** argv) {
-    if (std::string_view(argv[1]) == "play") {
-        return launch::run_play(argc, argv);
-    }
-    const std::span<char*> all(argv, static_cast<std::size_t>(argc));
-    Arguments arguments{all[1], {}};
-    for (std::size_t i = 2; i < all.size(); ++i) {
-        arguments.words.emplace_back(all[i]);
-    }
-    const std::string_view tool = arguments.tool;
-    const std::vector<std::string_view>& words = arguments.words;
-
-    ImportOptions import_options;
-    ListOptions list_options;
-    CheckOptions check_options;
-    std::vector<std::string> operands;
+// The options and operands of the command line into `parsed`; an exit
+// status when the tool is not to run (help, a usage error).
+std::optional<int> parse_words(const Tool& tool, OptionReader& reader, Parsed& parsed) {
     bool options_ended = false;
-    for (std::size_t at = 0; at < words.size(); ++at) {
-        const std::string_view word = words[at];
+    for (; !reader.done(); reader.next()) {
+        const std::string_view word = reader.word();
         if (options_ended || !word.starts_with("-") || word == "-") {
-            operands.emplace_back(word);
+            parsed.operands.emplace_back(word);
             continue;
         }
         if (word == "--") {
             options_ended = true;
-            continue;
-        }
-        if (word == "--help") {
-            const std::string_view help = tool == "import" ? kImportHelp
-                                          : tool == "list" ? kListHelp
-                                                           : kCheckHelp;
-            std::cout << help;
+        } else if (word == "--help") {
+            std::cout << tool.help;
             return kSuccess;
+        } else if (!tool.parse(reader, parsed)) {
+            return usage_error(tool.name, reader.missing()
+                                              ? "the option " + std::string(word) + " needs a value"
+                                              : "unknown option " + std::string(word));
         }
-        bool missing = false;
-        if (tool != "list") {
-            if (auto value = option_value(words, at, "--game-dir", missing)) {
-                import_options.game_directory = *value;
-                check_options.game_directory = *value;
-                continue;
-            }
-        }
-        if (tool == "import") {
-            if (auto value = option_value(words, at, "--category", missing)) {
-                import_options.category = *value;
-                continue;
-            }
-            if (word == "--dry-run") {
-                import_options.dry_run = true;
-                continue;
-            }
-        }
-        if (tool == "list" && word == "--tsv") {
-            list_options.tsv = true;
-            continue;
-        }
-        if (missing) {
-            return usage_error(tool, "the option " + std::string(word) + " needs a value");
-        }
-        return usage_error(tool, "unknown option " + std::string(word));
     }
-    const std::size_t operands_allowed = tool == "import" ? 1 : 0;
-    if (operands.size() > operands_allowed) {
-        return usage_error(tool, "unexpected argument " + operands[operands_allowed]);
+    if (const std::optional<std::string> fault = tool.operands(parsed)) {
+        return usage_error(tool.name, *fault);
     }
-    if (!operands.empty()) {
-        import_options.folder = operands.front();
-    }
+    return std::nullopt;
+}
 
-    // A closed pipe or a file-size limit shows as a failed write, so that an
-    // import whose output is cut short still completes its records. Other
-    // signals keep their usual effect: Ctrl-C ends a long run at once, and
-    // every record already written is whole.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
+// Runs the tool, turning a failure of a catalogue file into its message.
+int run_reporting(const Tool& tool, Parsed& parsed, ToolOutput& output) {
     try {
-        if (tool == "import") {
-            return import_worlds(".", import_options, output);
-        }
-        if (tool == "list") {
-            return list_catalogue(".", list_options, output);
-        }
-        return check_catalogue(".", check_options, output);
+        return tool.run(parsed, output);
     } catch (const console::Ending& ending) {
         std::cout << std::flush;
-        std::cerr << "quorvel " << tool << ": the catalogue cannot be opened or read ("
+        std::cerr << "quorvel " << tool.name << ": the catalogue cannot be opened or read ("
                   << (ending.text.empty() ? "ended" : ending.text) << ")\n";
     } catch (const std::filesystem::filesystem_error& error) {
-        std::cerr << "quorvel " << tool << ": " << error.code().message() << ": "
-                  << error.path1().string() << "\n";
+        std::cerr << "quorvel " << tool.name << ": " << error.code().message() << ": "
+                  << printable_file_name(error.path1().string()) << "\n";
     } catch (const std::bad_alloc&) {
-        std::cerr << "quorvel " << tool << ": " << console::errors::kOutOfMemory << "\n";
+        std::cerr << "quorvel " << tool.name << ": " << console::errors::kOutOfMemory << "\n";
     }
     return kFailed;
+}
+
+}  // namespace
+
+bool is_tool_name(std::string_view argument) {
+    return find_tool(argument) != nullptr;
+}
+
+int run_tool(int argc, char** argv) {
+    const std::span<char*> all(argv, static_cast<std::size_t>(argc));
+    const Tool& tool = *find_tool(all[1]);
+    OptionReader reader(std::vector<std::string_view>(all.begin() + 2, all.end()));
+    Parsed parsed;
+    parsed.import.game_directory = default_game_directory();
+    parsed.check.game_directory = parsed.import.game_directory;
+    parsed.play.game_directory = parsed.import.game_directory.string();
+    if (const std::optional<int> status = parse_words(tool, reader, parsed)) {
+        return *status;
+    }
+
+    if (tool.signals == OutputSignals::as_failed_writes) {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
+    const int status = run_reporting(tool, parsed, output);
+    errno = 0;
+    if (!std::cout.flush()) {
+        const int error = errno;
+        std::cerr << "quorvel " << tool.name << ": cannot write the output"
+                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
+                  << "\n";
+        return kFailed;
+    }
+    return status;
 }
 
 }  // namespace quorvel::tools

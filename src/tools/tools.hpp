@@ -1,5 +1,5 @@
 // The catalogue tools, run as the program's first argument: `import` links
-// a folder of worlds into the catalogue, `list` prints it, `check` reports
+// folder trees of worlds into the catalogue, `list` prints it, `check` reports
 // what is wrong with it. Each works on the catalogue in the current
 // directory, so what they make is an ordinary catalogue for the menu.
 #pragma once
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/shown_text.hpp"
 
@@ -28,10 +29,11 @@ struct ToolOutput {
 };
 
 struct ImportOptions {
-    std::optional<std::string> category{};  // default: the folder's own name
+    std::optional<std::string> category{};  // default: each folder's own name
     std::filesystem::path game_directory = ".";
-    std::optional<std::filesystem::path> folder{};  // default: the game directory
+    std::vector<std::filesystem::path> folders{};  // default: the game directory
     bool dry_run = false;
+    bool whole_tree = true;  // false: each folder's own files only
 };
 
 struct ListOptions {
@@ -40,6 +42,10 @@ struct ListOptions {
 
 struct CheckOptions {
     std::filesystem::path game_directory = ".";
+    // List the world files no link reaches, under these folders (the game
+    // directory when none is given).
+    bool unlinked = false;
+    std::vector<std::filesystem::path> folders{};
 };
 
 // Each works on the catalogue in `catalogue_directory` and returns the exit

@@ -154,6 +154,8 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory)
             continue;
         }
         unsigned char type = item->d_type;
+        std::uint64_t inode = item->d_ino;
+        std::uint64_t device = 0;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             // Only here does a name need a look of its own: what a symbolic
             // link leads to, or a file system that gives no types.
@@ -163,8 +165,11 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory)
                    : S_ISDIR(status.st_mode)          ? DT_DIR
                    : S_ISREG(status.st_mode)          ? DT_REG
                                                       : DT_UNKNOWN;
+            inode = status.st_ino;
+            device = status.st_dev;
         }
         listed.entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
+        listed.keys.push_back({inode, device});
     }
     listed.index();
     return listed;

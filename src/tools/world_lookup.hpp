@@ -36,6 +36,13 @@ class WorldLookup {
         bool is_directory = false;
         bool is_file = false;  // a regular file, or a link to one
     };
+    // The file an entry opens: its inode, and its device when the listing
+    // looked at the entry itself (a symbolic link), else 0 for the
+    // directory's own. Kept apart from the entries, which lookups touch.
+    struct FileKey {
+        std::uint64_t inode = 0;
+        std::uint64_t device = 0;
+    };
     // A directory's listing: every entry, and a table of the one the game
     // opens for each name regardless of case (of names that differ only in
     // case, the first in byte order). The table is open-addressed, so a
@@ -43,6 +50,7 @@ class WorldLookup {
     class Directory {
       public:
         std::vector<Entry> entries;
+        std::vector<FileKey> keys;  // for each entry
 
         // The entry for `name` followed by `extension`, ignoring case.
         const Entry* find(std::string_view name, std::string_view extension = {}) const;

@@ -66,8 +66,9 @@ TEST(Tools, BadArgumentsAreRefusedWithStatusTwo) {
          "quorvel check: unexpected argument extra\nTry 'quorvel check --help'.\n"},
         {{"import", "--category"},
          "quorvel import: the option --category needs a value\nTry 'quorvel import --help'.\n"},
-        {{"import", "a", "b"},
-         "quorvel import: unexpected argument b\nTry 'quorvel import --help'.\n"},
+        {{"import", "a", "b"}, "quorvel import: b is not a folder that exists\n"},
+        {{"check", "--game-dir", "missing"},
+         "quorvel check: the game directory missing is not a folder that exists\n"},
         {{"import", "missing"}, "quorvel import: missing is not a folder that exists\n"},
     };
     for (const Case& c : cases) {
@@ -132,24 +133,49 @@ TEST(Tools, ImportTheSampleWorldsThenListAndCheckThem) {
               "1 problem found.\n");
 }
 
+// Runs the start script with a stand-in game that notes the world it is
+// given: any key, Space on the main category's first link, Space on its
+// first link; after the game, any key and Exit. What the game was given.
+std::string play_first_world(const TempDir& dir, const std::vector<std::string>& environment) {
+    dir.write("game.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                             (dir / "played").string() + "'\n");
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.environment = environment;
+    options.environment.push_back("QUORVEL_PROGRAM=" + program_path());
+    options.environment.push_back("QUORVEL_GAME=sh " + (dir / "game.sh").string());
+    options.input = "x  x4";
+    const ProcessResult cycle = run_process(
+        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
+    EXPECT_TRUE(cycle.exited) << cycle.errors;
+    EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
+    return dir.exists("played") ? dir.read("played") : "";
+}
+
 TEST(Tools, AnImportedLinkLaunchesThroughTheStartScript) {
     TempDir dir;
     make_sample_worlds(dir, "worlds");
     ASSERT_EQ(run_tool(dir, {"import", "worlds"}).exit_code, 0);
-    dir.write("game.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > played\n");
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.environment = {"QUORVEL_PROGRAM=" + program_path(),
-                           "QUORVEL_GAME=sh " + (dir / "game.sh").string()};
-    // Any key, Space on "worlds", Space on its first link; after the game,
-    // any key and Exit.
-    options.input = "x  x4";
-    const ProcessResult cycle = run_process(
-        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
-    ASSERT_TRUE(cycle.exited) << cycle.errors;
-    EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
-    EXPECT_EQ(dir.read("played"), "worlds/caves\n");
+    EXPECT_EQ(play_first_world(dir, {}), "worlds/caves\n");
     EXPECT_TRUE(fs::exists(dir / "worlds" / "caves.zzt"));
+}
+
+// With QUORVEL_ZZT_DIR set, the import takes it for the game directory, as
+// the start script does, and a world too deep for an address is played
+// through its alias.
+TEST(Tools, AWorldPastTheAddressWidthPlaysThroughItsAlias) {
+    TempDir dir;
+    const std::string folder = "zzt/An Archive Of Many Games/The Long Folder";
+    fs::create_directories(dir / folder);
+    dir.write(folder + "/longworld.zzt", world_bytes({.name = "Deep"}));
+    const std::vector<std::string> environment = {"QUORVEL_ZZT_DIR=" + (dir / "zzt").string()};
+    const ProcessResult imported =
+        run_tool(dir, {"import", "zzt/An Archive Of Many Games"}, environment);
+    ASSERT_EQ(imported.exit_code, 0) << imported.errors;
+    EXPECT_NE(imported.output.find("(QVLINKS/LONG0001) in category 1"), std::string::npos)
+        << imported.output;
+    EXPECT_EQ(run_tool(dir, {"check"}, environment).output, "No problems found.\n");
+    EXPECT_EQ(play_first_world(dir, environment), "QVLINKS/LONG0001\n");
 }
 
 TEST(Tools, AFullDiskStopsTheImportWithEveryWrittenRecordWhole) {
@@ -249,12 +275,12 @@ TEST(Tools, ProgressShowsOnATerminalsStandardErrorOnly) {
     EXPECT_NE(printed.find("600 added"), std::string::npos);
     EXPECT_EQ(printed.find("reading"), std::string::npos);
     std::string log;
-    for (int tries = 0; tries < 50 && log.find("500 of 600") == std::string::npos; ++tries) {
+    for (int tries = 0; tries < 50 && log.find("600 files so far") == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         log = dir.read("pane.log");
     }
-    EXPECT_NE(log.find("\rquorvel import: reading 0 of 600 files"), std::string::npos) << log;
-    EXPECT_NE(log.find("\rquorvel import: reading 500 of 600 files"), std::string::npos) << log;
+    EXPECT_NE(log.find("\rquorvel import: reading, 500 files so far"), std::string::npos) << log;
+    EXPECT_NE(log.find("\rquorvel import: reading, 600 files so far"), std::string::npos) << log;
 }
 
 TEST(Tools, ProgressStaysOffARedirectedStandardError) {

@@ -10,6 +10,7 @@
 
 #include "support/catalogue_bytes.hpp"
 #include "support/temp_dir.hpp"
+#include "support/world_tree.hpp"
 #include "tools/tools.hpp"
 
 namespace quorvel::tools {
@@ -190,6 +191,47 @@ TEST(Check, ACategoryReachedOnlyThroughALinkNeverListedIsNotReached) {
               "category 1 \"One\": no link from the main category reaches it; add a link with the "
               "address %c1\n"
               "2 problems found.\n");
+}
+
+}  // namespace
+}  // namespace quorvel::tools
+
+namespace quorvel::tools {
+namespace {
+
+// What an import left out: world files that no listed link of a reached
+// category opens, and an alias whose world has gone.
+TEST(Check, UnlinkedListsTheWorldsNoListedLinkOpens) {
+    testing::TempDir dir;
+    const fs::path game = dir / "game";
+    testing::put_world(game / "in" / "LINKED.ZZT", {.name = "Linked"});
+    testing::put_world(game / "in" / "ORPHAN.ZZT", {.name = "Orphan"});
+    testing::put_world(game / "in" / "HIDDEN.ZZT", {.name = "Hidden"});
+    testing::put_world(game / "in" / "SAVED.ZZT", {.name = "Saved", .saved = true});
+    fs::create_directories(game / "QVLINKS");
+    fs::create_symlink("../in/GONE.ZZT", game / "QVLINKS" / "GONE0001.ZZT");
+    // HIDDEN's link is in a category no link reaches.
+    dir.write("categ.dat", category_record("In") + category_record("Lost"));
+    dir.write("grec.dat", link_record("In", 0, "%c1") + link_record("Linked", 1, "in/linked") +
+                              link_record("Hidden", 2, "in/HIDDEN") +
+                              link_record("Gone", 1, "QVLINKS/GONE0001"));
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolOutput output{out, err, Charset::utf8, false};
+    EXPECT_EQ(check_catalogue(dir.path(), {.game_directory = game, .unlinked = true}, output),
+              kReported);
+    EXPECT_EQ(out.str(),
+              "record 4 \"Gone\": no world QVLINKS/GONE0001.ZZT in " + game.string() +
+                  " (an alias an import made, whose world has moved or gone); run quorvel import"
+                  " on the world's folder again, or change the link's address\n"
+                  "category 2 \"Lost\": no link from the main category reaches it; add a link"
+                  " with the address %c2\n"
+                  "in/HIDDEN.ZZT: a world no listed link opens; run quorvel import on its folder"
+                  " to link it\n"
+                  "in/ORPHAN.ZZT: a world no listed link opens; run quorvel import on its folder"
+                  " to link it\n"
+                  "4 problems found.\n");
+    EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

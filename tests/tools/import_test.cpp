@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
-#include "support/temp_dir.hpp"
+#include "support/import_bench.hpp"
 #include "support/world_files.hpp"
 #include "tools/tools.hpp"
 
@@ -22,29 +21,7 @@ using testing::Game;
 using testing::link_record;
 using testing::world_bytes;
 
-// A catalogue in a temporary directory with its game directory "game"
-// inside it; import() runs the tool and keeps what it printed.
-struct ImportBench {
-    testing::TempDir dir;
-    fs::path game = dir / "game";
-    std::ostringstream out;
-    std::ostringstream err;
-
-    ImportBench() { fs::create_directories(game); }
-
-    void world(const std::string& path, const std::string& bytes) const {
-        fs::create_directories((game / path).parent_path());
-        dir.write("game/" + path, bytes);
-    }
-
-    int import(ImportOptions options) {
-        out.str("");
-        err.str("");
-        options.game_directory = game;
-        ToolOutput output{out, err, Charset::utf8, false};
-        return import_worlds(dir.path(), options, output);
-    }
-};
+using testing::ImportBench;
 
 TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
     ImportBench bench;
@@ -63,7 +40,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
     bench.world("Worlds/SHORT.ZZT", world_bytes({.name = "Short", .size = 100}));
     bench.world("Worlds/notes.txt", "not looked at");
 
-    EXPECT_EQ(bench.import({.folder = bench.game / "Worlds"}), kSuccess);
+    EXPECT_EQ(bench.import({.folders = {bench.game / "Worlds"}}), kSuccess);
 
     EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Worlds"));
     EXPECT_EQ(bench.dir.read("grec.dat"),
@@ -72,6 +49,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
                               "Worlds/abcdefghijklmnopqrstuvwxyz.szt") +
                   link_record("A Blank World", 1, "Worlds/Blank Name") +
                   link_record("Caves", 1, "Worlds/caves") +
+                  link_record("Long", 1, "QVLINKS/AVER0001") +
                   link_record("lower (SZT)", 1, "Worlds/lower.szt") +
                   link_record("Monster Zoo (SZT)", 1, "Worlds/ZOO.SZT") +
                   link_record("The Town", 1, "Worlds/TOWN") +
@@ -81,9 +59,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
               "skipped  Worlds/SHORT.ZZT: too short to hold a world header (100 bytes)\n"
               "skipped  Worlds/WRONG.ZZT: not a world file (its header starts with 25960, not -1 "
               "or -2)\n"
-              "skipped  Worlds/a_very_long_world_file_name_here12.zzt: its address "
-              "Worlds/a_very_long_world_file_name_here12 has 41 characters; a link's address "
-              "holds 40\n"
+              "alias    QVLINKS/AVER0001.ZZT for Worlds/a_very_long_world_file_name_here12.zzt\n"
               "category 1 \"Worlds\" made\n"
               "link     \"Worlds\" to %c1 in category 0, record 1\n"
               "added    Worlds/abcdefghijklmnopqrstuvwxyz.szt as \"abcdefghijklmnopqrstuvwx "
@@ -91,14 +67,17 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
               "added    Worlds/Blank Name.ZZT as \"A Blank World\" (Worlds/Blank Name) in "
               "category 1, record 3\n"
               "added    Worlds/caves.zzt as \"Caves\" (Worlds/caves) in category 1, record 4\n"
+              // Its own address would have 41 characters.
+              "added    Worlds/a_very_long_world_file_name_here12.zzt as \"Long\" "
+              "(QVLINKS/AVER0001) in category 1, record 5\n"
               "added    Worlds/lower.szt as \"lower (SZT)\" (Worlds/lower.szt) in category 1, "
-              "record 5\n"
-              "added    Worlds/ZOO.SZT as \"Monster Zoo (SZT)\" (Worlds/ZOO.SZT) in category 1, "
               "record 6\n"
-              "added    Worlds/TOWN.ZZT as \"The Town\" (Worlds/TOWN) in category 1, record 7\n"
+              "added    Worlds/ZOO.SZT as \"Monster Zoo (SZT)\" (Worlds/ZOO.SZT) in category 1, "
+              "record 7\n"
+              "added    Worlds/TOWN.ZZT as \"The Town\" (Worlds/TOWN) in category 1, record 8\n"
               "added    Worlds/LONGNAME.SZT as \"Twenty Characters Xy (SZT)\" "
-              "(Worlds/LONGNAME.SZT) in category 1, record 8\n"
-              "7 added, 0 already there, 4 skipped\n");
+              "(Worlds/LONGNAME.SZT) in category 1, record 9\n"
+              "8 added, 0 already there, 3 skipped\n");
     EXPECT_EQ(bench.err.str(), "");
 }
 
@@ -113,10 +92,10 @@ TEST(Import, MakesAddressesTheGameOpensOrSkipsTheFile) {
         {"v1.2.zzt", "added    v1.2.zzt as \"W\" (v1.2.zzt) in category 1, record 2"},
         {"x .zzt", "added    x .zzt as \"W\" (x .zzt) in category 1, record 2"},
         {".zzt", "added    .zzt as \"W\" (.zzt) in category 1, record 2"},
-        {"%c1.zzt",
-         "skipped  %c1.zzt: its address would read as a link to a category (it starts with %c)"},
-        {"a\nb.zzt",
-         "skipped  a?b.zzt: its name holds a control character that the launch batch refuses"},
+        // Names no address of their own can carry go through an alias: four
+        // letters or digits of the name and a number, 8.3 in all.
+        {"%c1.zzt", "added    %c1.zzt as \"W\" (QVLINKS/C1000001) in category 1, record 2"},
+        {"a\nb.zzt", "added    a\\x0Ab.zzt as \"W\" (QVLINKS/AB000001) in category 1, record 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -127,49 +106,55 @@ TEST(Import, MakesAddressesTheGameOpensOrSkipsTheFile) {
     }
 
     // Of two names the game cannot tell apart, it opens the first in byte
-    // order; the other has no address that reaches it.
+    // order; the other is reached through an alias leading to it.
     ImportBench bench;
     bench.world("TOWN.ZZT", world_bytes({.name = "Upper"}));
     bench.world("town.zzt", world_bytes({.name = "Lower"}));
     EXPECT_EQ(bench.import({}), kSuccess);
     EXPECT_EQ(bench.out.str(),
-              "skipped  town.zzt: the game, which ignores case, would open another file of the "
-              "same name\n"
+              "alias    QVLINKS/TOWN0001.ZZT for town.zzt\n"
               "category 1 \"game\" made\n"
               "link     \"game\" to %c1 in category 0, record 1\n"
-              "added    TOWN.ZZT as \"Upper\" (TOWN) in category 1, record 2\n"
-              "1 added, 0 already there, 1 skipped\n");
+              "added    town.zzt as \"Lower\" (QVLINKS/TOWN0001) in category 1, record 2\n"
+              "added    TOWN.ZZT as \"Upper\" (TOWN) in category 1, record 3\n"
+              "2 added, 0 already there, 0 skipped\n");
+    EXPECT_EQ(fs::read_symlink(bench.game / "QVLINKS/TOWN0001.ZZT"), "../town.zzt");
 }
 
-TEST(Import, AgainAddsOnlyNewWorldsReusingDeletedSlotsFirst) {
+TEST(Import, AgainAddsOnlyNewWorldsInDeletedSlotsThatKeepTheOrder) {
     ImportBench bench;
+    bench.world("ARENA.ZZT", world_bytes({.name = "Arena"}));
     bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
     bench.world("CAVES.ZZT", world_bytes({.name = "Caves"}));
     bench.world("DUNES.ZZT", world_bytes({.name = "Dunes"}));
-    // Another catalogue's records around the category, and a deleted slot
-    // before it: the run's first addition goes there.
-    bench.dir.write("categ.dat", category_record("Other") + category_record("Mine"));
-    bench.dir.write("grec.dat", link_record("Mine", 0, "%c2") + link_record("Gone", -1, "OLD") +
+    // Another catalogue's records around the category, which the player
+    // renamed, and deleted slots before and after its one link: "Arena"
+    // sorts before "Caves" and "Dunes" after it, so each takes the slot on
+    // its side, and "Town", with no slot left after, goes at the end.
+    bench.dir.write("categ.dat", category_record("Other") + category_record("Renamed"));
+    bench.dir.write("grec.dat", link_record("Renamed", 0, "%c2") + link_record("Gone", -1, "OLD") +
                                     link_record("Caves", 2, "CAVES") +
+                                    link_record("Gone", -1, "OLD") +
                                     link_record("Else", 1, "ELSE"));
 
-    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Other") + category_record("Mine"));
+    EXPECT_EQ(bench.import({}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Other") + category_record("Renamed"));
     EXPECT_EQ(bench.dir.read("grec.dat"),
-              link_record("Mine", 0, "%c2") + link_record("Dunes", 2, "DUNES") +
-                  link_record("Caves", 2, "CAVES") + link_record("Else", 1, "ELSE") +
-                  link_record("Town", 2, "TOWN"));
+              link_record("Renamed", 0, "%c2") + link_record("Arena", 2, "ARENA") +
+                  link_record("Caves", 2, "CAVES") + link_record("Dunes", 2, "DUNES") +
+                  link_record("Else", 1, "ELSE") + link_record("Town", 2, "TOWN"));
     EXPECT_EQ(bench.out.str(),
               "present  CAVES.ZZT: already linked, record 3\n"
-              "added    DUNES.ZZT as \"Dunes\" (DUNES) in category 2, record 2\n"
-              "added    TOWN.ZZT as \"Town\" (TOWN) in category 2, record 5\n"
-              "2 added, 1 already there, 0 skipped\n");
+              "added    ARENA.ZZT as \"Arena\" (ARENA) in category 2, record 2\n"
+              "added    DUNES.ZZT as \"Dunes\" (DUNES) in category 2, record 4\n"
+              "added    TOWN.ZZT as \"Town\" (TOWN) in category 2, record 6\n"
+              "3 added, 1 already there, 0 skipped\n");
 
     // A third run finds everything there and writes nothing.
     const std::string links = bench.dir.read("grec.dat");
-    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
+    EXPECT_EQ(bench.import({.category = "Another name"}), kSuccess);
     EXPECT_EQ(bench.dir.read("grec.dat"), links);
-    EXPECT_NE(bench.out.str().find("0 added, 3 already there, 0 skipped\n"), std::string::npos);
+    EXPECT_NE(bench.out.str().find("0 added, 4 already there, 0 skipped\n"), std::string::npos);
 }
 
 std::string world_file(int n) {
@@ -196,17 +181,21 @@ std::string world_links(int from, int to, std::int16_t category) {
 TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
     ImportBench bench;
     add_worlds(bench, 0, 150);
-    EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") + category_record("Many (2)"));
+    EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
+    // A continuation is named by the first and last entries it holds when
+    // it is made.
+    EXPECT_EQ(bench.dir.read("categ.dat"),
+              category_record("Many") + category_record("World W099 - World W149"));
     EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
                                               link_record("More ...", 1, "%c2") +
                                               world_links(99, 150, 2));
 
     // Fifty more: 48 fill the second category to 99, the last two start a third.
     add_worlds(bench, 150, 200);
-    EXPECT_EQ(bench.import({.folder = bench.game / "Many"}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"),
-              category_record("Many") + category_record("Many (2)") + category_record("Many (3)"));
+    EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
+    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") +
+                                               category_record("World W099 - World W149") +
+                                               category_record("World W198 - World W199"));
     EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
                                               link_record("More ...", 1, "%c2") +
                                               world_links(99, 150, 2) + world_links(150, 198, 2) +
@@ -232,9 +221,9 @@ TEST(Import, RefusesAFolderOutsideTheGameDirectoryOrMissing) {
     ImportBench bench;
     fs::create_directory(bench.dir / "elsewhere");
     bench.dir.write("elsewhere/TOWN.ZZT", world_bytes({.name = "Town"}));
-    EXPECT_EQ(bench.import({.folder = bench.dir / "elsewhere"}), kFailed);
+    EXPECT_EQ(bench.import({.folders = {bench.dir / "elsewhere"}}), kFailed);
     EXPECT_NE(bench.err.str().find("is outside the game directory"), std::string::npos);
-    EXPECT_EQ(bench.import({.folder = bench.game / "missing"}), kFailed);
+    EXPECT_EQ(bench.import({.folders = {bench.game / "missing"}}), kFailed);
     EXPECT_NE(bench.err.str().find("is not a folder that exists"), std::string::npos);
     EXPECT_EQ(bench.out.str(), "");
     EXPECT_FALSE(bench.dir.exists("grec.dat"));
@@ -261,7 +250,7 @@ TEST(Import, WritesNoLinkPastRecord32767) {
     }
     links += link_record("Gone", -1, "");
     bench.dir.write("grec.dat", links);
-    EXPECT_EQ(bench.import({}), kSuccess);
+    EXPECT_EQ(bench.import({}), kFailed);
     EXPECT_EQ(bench.out.str(),
               "skipped  TOWN.ZZT: the link file is full: links past record 32767 are never "
               "listed\n"

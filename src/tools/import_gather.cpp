@@ -1,0 +1,338 @@
+// The first step of an import: walking each folder's tree, reading each world
+// file's header, and working out the address the game is given for it. A
+// file is opened only when it is a regular file, and then without waiting, so
+// a FIFO or a device named like a world never holds the walk up; a folder met
+// again (a symbolic link back up the tree) is not walked twice.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <unordered_set>
+
+#include "catalogue/address.hpp"
+#include "launch/launch_batch.hpp"
+#include "tools/import_model.hpp"
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSuperZztMark = " (SZT)";
+// A progress line is worth showing from this many files on, every so many.
+constexpr std::size_t kProgressFrom = 500;
+constexpr std::size_t kProgressEvery = 100;
+constexpr std::size_t kExtensionLength = 4;  // ".ZZT"
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           upper_case(name.substr(name.size() - suffix.size())) == suffix;
+}
+
+bool is_world_file_name(std::string_view name) {
+    return ends_with_ignoring_case(name, ".ZZT") || ends_with_ignoring_case(name, ".SZT");
+}
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// Header text the screen can show as a name: no control byte, not blank.
+bool is_printable_name(std::string_view name) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return byte >= kFirstPrintable && byte != kDelete;
+                       }) &&
+           !trimmed(name).empty();
+}
+
+// The head of a file.
+struct Head {
+    std::array<unsigned char, kHeaderBytes> bytes{};
+    std::size_t size = 0;
+    int error = 0;  // errno of a failure
+};
+
+// A regular file (as its folder's listing says), opened without waiting,
+// should it have become a FIFO since, by its name in the folder held at
+// `folder`: the kernel then looks up one name, not each part of a path.
+void read_head(int folder, const std::string& name, Head& head) {
+    head.size = 0;
+    head.error = 0;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        head.error = errno;
+        return;
+    }
+    while (head.size < head.bytes.size()) {
+        const ssize_t got =
+            ::read(fd, head.bytes.data() + head.size, head.bytes.size() - head.size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            head.error = got < 0 ? errno : 0;
+            break;
+        }
+        head.size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+}
+
+// A folder held for opening its files by their names alone.
+class HeldFolder {
+  public:
+    explicit HeldFolder(const std::string& path)
+        : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~HeldFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+const WorldLookup::FileKey& key_of(const WorldLookup::Directory& listed,
+                                   const WorldLookup::Entry& entry) {
+    return listed.keys[static_cast<std::size_t>(&entry - listed.entries.data())];
+}
+
+// Which folder a path names, from a look at it.
+std::optional<FileId> folder_id(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FileId{status.st_dev, status.st_ino};
+}
+
+// Deeper than this, a folder is taken for a loop that its names do not show
+// (a folder mounted inside itself).
+constexpr std::size_t kDeepestFolder = 64;
+
+class Walk {
+  public:
+    Walk(const GatherOptions& options, ToolOutput& output, Gathered& gathered)
+        : options_(options), output_(output), gathered_(gathered), lookup_(options.game) {
+        if (const auto aliases = folder_id((options.game / kAliasFolder).native())) {
+            seen_.insert(*aliases);  // the aliases are links to worlds found elsewhere
+        }
+    }
+
+    // The folder at `path` (canonical), which is `id`, or nullopt when no
+    // world lies beneath.
+    // NOLINTNEXTLINE(misc-no-recursion): at most kDeepestFolder deep.
+    std::optional<Folder> folder(const std::string& path, const std::string& name, FileId id,
+                                 std::size_t depth = 0) {
+        if (depth > kDeepestFolder || !seen_.insert(id).second) {
+            return std::nullopt;
+        }
+        const fs::path relative = fs::path(path).lexically_relative(options_.game);
+        Folder folder{
+            catalogue_text(name), relative == "." ? "" : relative.generic_string(), {}, {}};
+        const std::string prefix = folder.path.empty() ? "" : folder.path + "/";
+        const WorldLookup::Directory& listed = lookup_.listing(path);
+        std::vector<const WorldLookup::Entry*> entries;
+        for (const WorldLookup::Entry& entry : listed.entries) {
+            entries.push_back(&entry);
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto* a, const auto* b) { return a->name < b->name; });
+        // The game finds the folder by the addresses' leading parts, ignoring
+        // case (or finds another folder of the same name first).
+        const std::optional<WorldLookup::Place> place = lookup_.place(prefix + "x");
+        const bool reachable = place && place->directory == path;
+        {
+            const HeldFolder held(path);
+            for (const WorldLookup::Entry* entry : entries) {
+                if (!entry->is_directory && is_world_file_name(entry->name)) {
+                    add_world(folder, listed, *entry,
+                              reachable ? prefix : std::optional<std::string>(), held.fd(),
+                              id.device);
+                }
+            }
+        }
+        for (const WorldLookup::Entry* entry : entries) {
+            if (entry->is_directory && options_.whole_tree) {
+                const FileId child_id{key_of(listed, *entry).device != 0
+                                          ? static_cast<dev_t>(key_of(listed, *entry).device)
+                                          : id.device,
+                                      static_cast<ino_t>(key_of(listed, *entry).inode)};
+                if (auto child =
+                        this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
+                    folder.children.push_back(std::move(*child));
+                }
+            }
+        }
+        if (folder.worlds.empty() && folder.children.empty()) {
+            return std::nullopt;
+        }
+        return folder;
+    }
+
+    void finish() const {
+        if (shown_progress_) {
+            output_.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+        }
+    }
+
+  private:
+    void skip(const std::string& path, std::string_view reason) {
+        std::string line = "skipped  ";
+        gathered_.lines.push_back(
+            line.append(printable_file_name(path)).append(": ").append(reason));
+    }
+
+    void progress() {
+        ++gathered_.files;
+        if (output_.progress && gathered_.files >= kProgressFrom &&
+            gathered_.files % kProgressEvery == 0) {
+            output_.err << "\rquorvel import: reading, " << gathered_.files << " files so far"
+                        << std::flush;
+            shown_progress_ = true;
+        }
+    }
+
+    // `prefix`: the folder's address, or nullopt when the game cannot reach
+    // it by its own name.
+    void add_world(Folder& folder, const WorldLookup::Directory& listed,
+                   const WorldLookup::Entry& entry, const std::optional<std::string>& prefix,
+                   int directory, dev_t device) {
+        progress();
+        const std::string& file = entry.name;
+        const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
+        // A name the listing could not look at (a symbolic link leading
+        // nowhere) is opened to learn why.
+        const WorldLookup::FileKey& key = key_of(listed, entry);
+        if (!entry.is_file && key.inode != 0) {
+            skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
+            return;
+        }
+        read_head(directory, file, head_);
+        if (head_.size == 0 && head_.error != 0) {
+            const std::string reason =
+                "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
+            output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";
+            skip(path, reason);
+            gathered_.status = kReported;
+            return;
+        }
+        const HeaderVerdict verdict =
+            judge_header(std::span<const unsigned char>(head_.bytes.data(), head_.size));
+        if (!verdict.is_world) {
+            skip(path, verdict.reason);
+            return;
+        }
+        const FileId id{key.device != 0 ? static_cast<dev_t>(key.device) : device,
+                        static_cast<ino_t>(key.inode)};
+        if (!worlds_.insert(id).second) {
+            skip(path, "the same file as a world found before, by another path");
+            return;
+        }
+        const std::string_view stem =
+            std::string_view(file).substr(0, file.size() - kExtensionLength);
+        const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
+        const std::string base =
+            is_printable_name(verdict.name) ? trimmed(verdict.name) : catalogue_text(stem);
+        World world{path, file, fitted_name(base, mark), {}, {}, verdict.kind, id};
+        world.key = sort_key(world.name);
+        if (prefix) {
+            world.address = own_address(listed, file, *prefix, verdict.kind);
+        }
+        folder.worlds.push_back(std::move(world));
+        ++gathered_.worlds;
+    }
+
+    // The address the game is given: without ".ZZT" for a ZZT world, which
+    // the game adds, unless the game would then open another file; empty
+    // when no address of the file's own reaches it, so an alias must.
+    static std::string own_address(const WorldLookup::Directory& listed, const std::string& file,
+                                   const std::string& prefix, WorldKind kind) {
+        const auto opens_this_file = [&](std::string_view name) {
+            const WorldLookup::Entry* opened = WorldLookup::world_in(listed, name);
+            return opened != nullptr && opened->name == file;
+        };
+        const std::string_view stem =
+            std::string_view(file).substr(0, file.size() - kExtensionLength);
+        const bool drop_extension = kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
+        std::string address;
+        // A name ending in a blank would lose it in the address field.
+        if (drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem)) {
+            address = prefix + std::string(stem);
+        } else if (opens_this_file(file)) {
+            address = prefix + file;
+        }
+        if (address.size() > catalogue::kAddressWidth || address.ends_with(' ') ||
+            !launch::can_launch(address) || catalogue::is_category_link(address)) {
+            return {};
+        }
+        return address;
+    }
+
+    const GatherOptions& options_;
+    ToolOutput& output_;
+    Gathered& gathered_;
+    WorldLookup lookup_;
+    std::unordered_set<FileId, FileIdHash> seen_;    // folders walked
+    std::unordered_set<FileId, FileIdHash> worlds_;  // world files kept
+    Head head_;
+    bool shown_progress_ = false;
+};
+
+}  // namespace
+
+std::string sort_key(std::string_view name) {
+    std::string key = upper_case(trimmed(name));
+    for (const std::string_view article : {"THE ", "A ", "AN "}) {
+        if (key.starts_with(article) && key.size() > article.size()) {
+            key.erase(0, article.size());
+            break;
+        }
+    }
+    return key;
+}
+
+std::string fitted_name(std::string_view base, std::string_view suffix) {
+    const std::size_t room = catalogue::kNameWidth - std::min(suffix.size(), catalogue::kNameWidth);
+    std::string name(base.substr(0, room));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name.append(suffix);
+}
+
+Gathered gather_worlds(const GatherOptions& options, ToolOutput& output) {
+    Gathered gathered;
+    Walk walk(options, output, gathered);
+    for (const fs::path& folder : options.folders) {
+        const std::optional<FileId> id = folder_id(folder.native());
+        if (!id) {
+            continue;
+        }
+        if (auto top = walk.folder(folder.native(), folder.filename().string(), *id)) {
+            gathered.tops.push_back(std::move(*top));
+        }
+    }
+    walk.finish();
+    return gathered;
+}
+
+}  // namespace quorvel::tools

@@ -1,0 +1,147 @@
+// What an import works with between its three steps: the tree of folders and
+// worlds gathered from the file system, the plan of records made from it and
+// one survey of the catalogue, and the writing of that plan. Each step has a
+// file of its own (import_gather.cpp, import_plan.cpp, import_write.cpp).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/catalogue.hpp"
+#include "catalogue/records.hpp"
+#include "tools/survey.hpp"
+#include "tools/tools.hpp"
+#include "tools/world_header.hpp"
+
+namespace quorvel::tools {
+
+// The folder inside the game directory where an import keeps its aliases:
+// symbolic links with 8.3 names to worlds whose own address would not fit
+// a link's 40 characters, or that the game could not open by their own name.
+inline constexpr std::string_view kAliasFolder = "QVLINKS";
+
+inline constexpr std::string_view kMoreName = "More ...";
+
+// Which file a path names, so that one world reached by two paths (a
+// symbolic link, an alias) is one world.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 31U +
+                                          static_cast<std::uint64_t>(id.device));
+    }
+};
+
+struct World {
+    std::string path;     // relative to the game directory, for messages and aliases
+    std::string file;     // its name in its folder
+    std::string name;     // the link's name, catalogue bytes
+    std::string key;      // what it sorts by
+    std::string address;  // empty when only an alias reaches it
+    WorldKind kind = WorldKind::zzt;
+    FileId id;
+};
+
+// A folder of the tree with worlds somewhere beneath it.
+struct Folder {
+    std::string name;  // its category's name, catalogue bytes
+    std::string path;  // relative to the game directory, for messages
+    std::vector<World> worlds;
+    std::vector<Folder> children;
+    // A folder of one world and no subfolders puts it in its parent's
+    // category instead of one of its own.
+    bool merges() const { return worlds.size() == 1 && children.empty(); }
+};
+
+struct Gathered {
+    std::vector<Folder> tops;        // one for each folder given
+    std::vector<std::string> lines;  // a line for each file skipped
+    std::size_t files = 0;           // world files found, the skipped ones included
+    std::size_t worlds = 0;          // worlds kept
+    int status = kSuccess;
+};
+
+struct GatherOptions {
+    std::filesystem::path game;                  // canonical
+    std::vector<std::filesystem::path> folders;  // canonical, inside `game`
+    bool whole_tree = true;
+};
+
+// The worlds of each folder's tree (or of the folder alone). `progress` set,
+// a line on `err` tells how far a long walk has come.
+Gathered gather_worlds(const GatherOptions& options, ToolOutput& output);
+
+// The sort key of a name: upper case, without a leading article.
+std::string sort_key(std::string_view name);
+
+// `base` without trailing blanks, cut so that it and `suffix` fit a name.
+std::string fitted_name(std::string_view base, std::string_view suffix);
+
+// One thing to write.
+struct Step {
+    enum class Kind { alias, category, link };
+    Kind kind = Kind::link;
+    std::int64_t record = 0;  // the category number, or the link's record
+    catalogue::CategoryRecord category;
+    catalogue::LinkRecord link;
+    const World* world = nullptr;  // the world a link or an alias is for
+    std::string alias;             // an alias's name in the alias folder
+};
+
+struct Plan {
+    std::vector<Step> steps;         // aliases, then categories by number, then links
+    std::vector<std::string> lines;  // worlds already linked, and those left out
+    std::size_t already = 0;         // worlds linked before
+    std::size_t left = 0;            // worlds that found no room
+};
+
+// The worlds of the catalogue, by the file each link's address opens, to
+// the link's record. An address that is one of `known` (the addresses of
+// the worlds gathered) is taken to open that world without a look.
+using LinkedWorlds = std::unordered_map<FileId, std::int64_t, FileIdHash>;
+using KnownAddresses = std::unordered_map<std::string, FileId>;
+LinkedWorlds linked_worlds(const Survey& found, const std::filesystem::path& game,
+                           const KnownAddresses& known = {});
+// The addresses of the worlds gathered, and of the aliases (by the world each
+// leads to), in upper case.
+KnownAddresses known_addresses(const std::vector<Folder>& tops,
+                               const std::unordered_map<FileId, std::string, FileIdHash>& aliases);
+
+Plan plan_import(const Survey& found, const std::filesystem::path& game,
+                 const std::vector<Folder>& tops);
+
+// The lines of the steps done, made in one buffer: an import of thousands
+// of worlds prints thousands of them, after it lets go of the lock.
+class StepLines {
+  public:
+    explicit StepLines(Charset charset) : charset_(charset) {}
+    void add(const Step& step);
+    const std::string& text() const { return text_; }
+    std::size_t added() const { return added_; }  // worlds added
+
+  private:
+    Charset charset_;
+    std::string text_;
+    std::size_t added_ = 0;
+};
+
+// Writes the plan in order, adding a line for each step done. A failure of
+// a catalogue file ends it through the catalogue's Ending, with every
+// record written whole; an alias that cannot be made is a filesystem_error.
+void write_plan(catalogue::Catalogue& catalogue, const Survey& found,
+                const std::filesystem::path& game, const Plan& plan, StepLines& lines);
+
+}  // namespace quorvel::tools

@@ -1,0 +1,646 @@
+// The second step of an import: from the gathered tree and one survey of the
+// catalogue, the records to write. The categories follow the folders; a
+// folder's new entries go where its worlds are linked already, found by the
+// links rather than by a category's name, so a category the player renamed or
+// moved is still the folder's. A category left empty by an import that was
+// cut short is taken up again under the name it was made with.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "catalogue/address.hpp"
+#include "catalogue/category_view.hpp"
+#include "tools/import_model.hpp"
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A category of the tree lists this many entries; its hundredth position is
+// kept for the link to its continuation.
+constexpr std::size_t kEntriesPerCategory = catalogue::kViewCapacity - 1;
+constexpr std::int64_t kLastCategory = 32767;  // a link's category field is 16-bit
+constexpr std::int64_t kNone = -1;
+constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
+// The name of a continuation: its first and last entries, each this long at most.
+constexpr std::size_t kContinuationPart = 13;
+
+const std::string kLinkFileFull = "the link file is full: links past record 32767 are never listed";
+const std::string kCategoryFileFull =
+    "the category file holds 32767 categories, the most a link can name";
+
+std::string name_key(std::string_view fitted) {
+    catalogue::NameField field{};
+    catalogue::set_field(field, fitted);
+    return std::string(catalogue::field_text(field));
+}
+
+std::string continuation_name(std::string_view first, std::string_view last) {
+    return fitted_name(
+        fitted_name(first.substr(0, kContinuationPart), "") + " - " + std::string(last), "");
+}
+
+std::string skip_line(const std::string& path, std::string_view reason) {
+    return "skipped  " + printable_file_name(path) + ": " + std::string(reason);
+}
+
+// The link records new links go to: deleted slots and then the records past
+// the file's end, never past the last one the list can hold.
+class Slots {
+  public:
+    explicit Slots(const Survey& found) : next_append_(found.link_records() + 1) {
+        for (std::size_t at = 0; at < found.links.size(); ++at) {
+            if (found.listing[at] == Listing::deleted &&
+                static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
+                free_.insert(static_cast<std::int64_t>(at) + 1);
+            }
+        }
+    }
+    // The first free record after `low` and before `high`.
+    std::optional<std::int64_t> take(std::int64_t low, std::int64_t high) {
+        const auto free = free_.upper_bound(low);
+        if (free != free_.end() && *free < high) {
+            const std::int64_t record = *free;
+            free_.erase(free);
+            return record;
+        }
+        if (high == kNoBound && next_append_ <= catalogue::kLastListableRecord &&
+            next_append_ > low) {
+            return next_append_++;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::set<std::int64_t> free_;
+    std::int64_t next_append_;
+};
+
+// The aliases already in the alias folder, by the world each leads to.
+struct Aliases {
+    std::unordered_map<FileId, std::string, FileIdHash> by_world;
+    std::unordered_set<std::string> names;             // in upper case
+    std::unordered_map<std::string, int> next_number;  // the last number tried, by base
+
+    explicit Aliases(const fs::path& game) {
+        const std::string folder = (game / kAliasFolder).native();
+        const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), ::closedir);
+        if (!handle) {
+            return;
+        }
+        while (const dirent* item = ::readdir(handle.get())) {
+            const std::string name = item->d_name;
+            struct stat status {};
+            names.insert(upper_case(name));
+            std::string path = folder;
+            path.append("/").append(name);
+            if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+                by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
+            }
+        }
+    }
+
+    // A new 8.3 name for the world: up to four letters or digits of its own
+    // name, then a number (the letters give way to a number past 9999).
+    std::string make_name(const World& world) {
+        constexpr std::size_t kStem = 8;
+        constexpr std::size_t kOwnLetters = 4;
+        std::string base;
+        for (const char c : upper_case(world.file.substr(0, world.file.size() - 4))) {
+            if (base.size() < kOwnLetters && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+                base.push_back(c);
+            }
+        }
+        base = base.empty() ? "W" : base;
+        const std::string extension = world.kind == WorldKind::super_zzt ? ".SZT" : ".ZZT";
+        for (int& number = next_number[base + extension];;) {
+            ++number;
+            const std::string digits = std::to_string(number);
+            std::string name = base.substr(0, kStem - std::min(kStem, digits.size()));
+            name.append(kStem - std::min(kStem, name.size() + digits.size()), '0');
+            name.append(digits).append(extension);
+            if (names.insert(name).second) {
+                return name;
+            }
+        }
+    }
+};
+
+// One entry to add to a category: a world, a link to a subfolder's
+// category, or the "More ..." link to a continuation.
+struct NewEntry {
+    std::string name;
+    std::string key;
+    const World* world = nullptr;
+    const Folder* child = nullptr;  // a subfolder's category link
+    std::int64_t target = kNone;    // a category link's target; kNone: to be made
+};
+
+class Planner {
+  public:
+    Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
+        : found_(found),
+          plan_(plan),
+          aliases_(game),
+          linked_(linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
+          slots_(found),
+          next_category_(found.last_category() + 1) {
+        index_catalogue();
+    }
+
+    void place_tops(const std::vector<Folder>& tops) {
+        Folder main;
+        for (const Folder& top : tops) {
+            home_of(top);
+        }
+        place_children(main, tops, kMainCategory, true);
+        finish();
+    }
+
+  private:
+    struct Entry {
+        std::int64_t record;
+        std::string key;
+    };
+
+    // A category new links can name.
+    bool usable(std::int64_t category) const {
+        return category >= 0 && static_cast<std::size_t>(category) < entries_.size() &&
+               category <= kLastCategory;
+    }
+
+    void index_catalogue();
+    std::int64_t home_of(const Folder& folder);
+    std::int64_t head(std::int64_t category) const;
+    std::optional<std::int64_t> linked_category(const World& world) const;
+    std::pair<std::int64_t, bool> settle(const Folder& child, std::int64_t parent);
+    std::optional<std::int64_t> adopt_or_make(const std::string& name, std::int64_t parent,
+                                              bool& linked);
+    void place_children(const Folder& folder, const std::vector<Folder>& children,
+                        std::int64_t home, bool tops);
+    void consider(const World& world, std::vector<NewEntry>& entries);
+    std::vector<bool> add_entries(std::int64_t home, std::vector<NewEntry>& entries);
+    std::int64_t chain_end(std::int64_t home) const;
+    std::string make_room(std::int64_t& last, const std::vector<NewEntry>& entries, std::size_t at);
+    std::optional<std::int64_t> take_slot(std::int64_t category, const std::string& key,
+                                          bool at_end);
+    void push_link(std::int64_t record, std::int64_t category, const NewEntry& entry);
+    void leave(const NewEntry& entry, const std::string& reason);
+    void leave_folder(const Folder& folder, const std::string& reason);
+    void finish();
+
+    const Survey& found_;
+    Plan& plan_;
+    Aliases aliases_;
+    LinkedWorlds linked_;
+    Slots slots_;
+    std::int64_t next_category_;
+    std::vector<std::vector<Entry>> entries_;  // the listed links of each category
+    std::vector<bool> has_links_;              // any link not deleted
+    std::vector<std::int64_t> more_next_;      // the target of its "More ..." link
+    std::vector<std::int64_t> more_from_;      // the category whose "More ..." leads here
+    std::vector<std::int64_t> linked_from_;    // a category holding a listed link here
+    std::map<std::string, std::vector<std::int64_t>> empty_by_name_;
+    std::unordered_map<const Folder*, std::int64_t> homes_;
+    std::vector<Step> aliases_made_;
+    std::vector<Step> categories_made_;
+    std::vector<Step> links_;
+};
+
+void Planner::index_catalogue() {
+    const auto size = static_cast<std::size_t>(found_.last_category()) + 1;
+    entries_.resize(size);
+    has_links_.assign(size, false);
+    more_next_.assign(size, kNone);
+    more_from_.assign(size, kNone);
+    linked_from_.assign(size, kNone);
+    const std::string more = name_key(kMoreName);
+    for (std::size_t at = 0; at < found_.links.size(); ++at) {
+        const catalogue::LinkRecord& link = found_.links[at];
+        if (found_.listing[at] == Listing::deleted || !usable(link.category)) {
+            continue;
+        }
+        const auto category = static_cast<std::size_t>(link.category);
+        has_links_[category] = true;
+        if (found_.listing[at] != Listing::listed) {
+            continue;
+        }
+        entries_[category].push_back(
+            {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
+        const std::int64_t target =
+            whole_target(catalogue::field_text(link.address), found_.category_count);
+        if (target < 0) {
+            continue;
+        }
+        const auto to = static_cast<std::size_t>(target);
+        if (name_key(catalogue::field_text(link.name)) == more && more_next_[category] == kNone) {
+            more_next_[category] = target;
+            more_from_[to] = more_from_[to] == kNone ? link.category : more_from_[to];
+        } else if (linked_from_[to] == kNone) {
+            linked_from_[to] = link.category;
+        }
+    }
+    for (std::int64_t number = 1; number <= std::min(found_.last_category(), kLastCategory);
+         ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        if (!has_links_[at] && more_from_[at] == kNone) {
+            empty_by_name_[std::string(catalogue::field_text(found_.categories[at - 1].name))]
+                .push_back(number);
+        }
+    }
+}
+
+std::int64_t Planner::head(std::int64_t category) const {
+    std::int64_t at = category;
+    for (std::size_t steps = 0;
+         steps < entries_.size() && usable(at) && more_from_[static_cast<std::size_t>(at)] != kNone;
+         ++steps) {
+        at = more_from_[static_cast<std::size_t>(at)];
+    }
+    return at;
+}
+
+std::optional<std::int64_t> Planner::linked_category(const World& world) const {
+    const auto there = linked_.find(world.id);
+    if (there == linked_.end()) {
+        return std::nullopt;
+    }
+    return found_.links[static_cast<std::size_t>(there->second - 1)].category;
+}
+
+// The category a folder's entries are in: where its worlds are linked, or
+// where the links to its subfolders' categories are.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree, which the walk bounds.
+std::int64_t Planner::home_of(const Folder& folder) {
+    std::int64_t home = kNone;
+    const auto consider_home = [&](std::int64_t category) {
+        if (home == kNone && usable(category)) {
+            home = category;
+        }
+    };
+    for (const World& world : folder.worlds) {
+        if (const auto category = linked_category(world)) {
+            consider_home(*category);
+        }
+    }
+    for (const Folder& child : folder.children) {
+        const std::int64_t child_home = home_of(child);
+        if (child.merges() && child_home != kNone) {
+            consider_home(child_home);
+        } else if (child_home != kNone) {
+            consider_home(linked_from_[static_cast<std::size_t>(head(child_home))]);
+        }
+    }
+    homes_[&folder] = home;
+    return home;
+}
+
+// A subfolder's category, and whether a link to it is still to be added.
+std::pair<std::int64_t, bool> Planner::settle(const Folder& child, std::int64_t parent) {
+    const std::int64_t home = homes_[&child];
+    if (home == kNone) {
+        return {kNone, true};
+    }
+    const std::int64_t first = head(home);
+    return {home, first != kMainCategory &&
+                      linked_from_[static_cast<std::size_t>(first)] == kNone && first != parent};
+}
+
+// A category named `name` for entries reached from `parent`: an empty one of
+// that name an earlier import left (linked from `parent`, or from nowhere),
+// or a new one.
+std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std::int64_t parent,
+                                                   bool& linked) {
+    auto found = empty_by_name_.find(name_key(name));
+    if (found != empty_by_name_.end()) {
+        std::vector<std::int64_t>& numbers = found->second;
+        for (auto at = numbers.begin(); at != numbers.end(); ++at) {
+            const std::int64_t from = linked_from_[static_cast<std::size_t>(*at)];
+            if (from == parent || from == kNone) {
+                const std::int64_t number = *at;
+                linked = from == parent;
+                numbers.erase(at);
+                return number;
+            }
+        }
+    }
+    if (next_category_ > kLastCategory) {
+        return std::nullopt;
+    }
+    Step step;
+    step.kind = Step::Kind::category;
+    step.record = next_category_;
+    catalogue::set_field(step.category.name, name);
+    categories_made_.push_back(step);
+    entries_.emplace_back();
+    has_links_.push_back(false);
+    more_next_.push_back(kNone);
+    more_from_.push_back(kNone);
+    linked_from_.push_back(parent);
+    linked = false;
+    return next_category_++;
+}
+
+void Planner::consider(const World& world, std::vector<NewEntry>& entries) {
+    const auto there = linked_.find(world.id);
+    if (there != linked_.end()) {
+        plan_.lines.push_back("present  " + printable_file_name(world.path) +
+                              ": already linked, record " + std::to_string(there->second));
+        ++plan_.already;
+        return;
+    }
+    entries.push_back({world.name, world.key, &world, nullptr, kNone});
+}
+
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree, which the walk bounds.
+void Planner::place_children(const Folder& folder, const std::vector<Folder>& children,
+                             std::int64_t home, bool tops) {
+    std::vector<NewEntry> entries;
+    for (const World& world : folder.worlds) {
+        consider(world, entries);
+    }
+    std::vector<std::pair<const Folder*, std::int64_t>> settled;
+    for (const Folder& child : children) {
+        if (child.merges() && !tops) {
+            consider(child.worlds.front(), entries);
+            continue;
+        }
+        const auto [child_home, needs_link] = settle(child, home);
+        if (needs_link) {
+            entries.push_back(
+                {fitted_name(child.name, ""), sort_key(child.name), nullptr, &child, child_home});
+        } else {
+            settled.emplace_back(&child, child_home);
+        }
+    }
+    const std::vector<bool> placed = add_entries(home, entries);
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        if (entries[at].child != nullptr && placed[at]) {
+            settled.emplace_back(entries[at].child, entries[at].target);
+        }
+    }
+    for (const auto& [child, child_home] : settled) {
+        place_children(*child, child->children, child_home, false);
+    }
+}
+
+std::optional<std::int64_t> Planner::take_slot(std::int64_t category, const std::string& key,
+                                               bool at_end) {
+    std::vector<Entry>& listed = entries_[static_cast<std::size_t>(category)];
+    // In sorted place where a free record lies between the neighbours,
+    // otherwise after the category's last link.
+    std::size_t next = listed.size();
+    // Entries mostly come in order, after the last one.
+    if (!at_end && !listed.empty() && listed.back().key > key) {
+        next = static_cast<std::size_t>(std::find_if(listed.begin(), listed.end(),
+                                                     [&](const Entry& e) { return e.key > key; }) -
+                                        listed.begin());
+    }
+    const std::int64_t low = next == 0 ? 0 : listed[next - 1].record;
+    const std::int64_t high = next == listed.size() ? kNoBound : listed[next].record;
+    std::optional<std::int64_t> record = slots_.take(low, high);
+    if (!record && high != kNoBound) {
+        record = slots_.take(listed.empty() ? 0 : listed.back().record, kNoBound);
+    }
+    if (record) {
+        const auto at =
+            std::upper_bound(listed.begin(), listed.end(), *record,
+                             [](std::int64_t r, const Entry& e) { return r < e.record; });
+        listed.insert(at, Entry{*record, key});
+    }
+    return record;
+}
+
+void Planner::push_link(std::int64_t record, std::int64_t category, const NewEntry& entry) {
+    Step step;
+    step.record = record;
+    step.world = entry.world;
+    catalogue::set_field(step.link.name, entry.name);
+    step.link.category = static_cast<std::int16_t>(category);
+    std::string address;
+    if (entry.world == nullptr) {
+        address = catalogue::category_address(entry.target);
+    } else if (!entry.world->address.empty()) {
+        address = entry.world->address;
+    } else {
+        const auto existing = aliases_.by_world.find(entry.world->id);
+        std::string alias = existing != aliases_.by_world.end() ? existing->second
+                                                                : aliases_.make_name(*entry.world);
+        if (existing == aliases_.by_world.end()) {
+            Step made;
+            made.kind = Step::Kind::alias;
+            made.world = entry.world;
+            made.alias = alias;
+            aliases_made_.push_back(made);
+            aliases_.by_world.emplace(entry.world->id, alias);
+        }
+        if (entry.world->kind == WorldKind::zzt && upper_case(alias).ends_with(".ZZT")) {
+            alias.resize(alias.size() - 4);
+        }
+        address = std::string(kAliasFolder) + "/" + alias;
+    }
+    catalogue::set_field(step.link.address, address);
+    links_.push_back(step);
+}
+
+void Planner::leave(const NewEntry& entry, const std::string& reason) {
+    if (entry.world != nullptr) {
+        plan_.lines.push_back(skip_line(entry.world->path, reason));
+        ++plan_.left;
+    } else if (entry.child != nullptr) {
+        leave_folder(*entry.child, reason);
+    }
+}
+
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree, which the walk bounds.
+void Planner::leave_folder(const Folder& folder, const std::string& reason) {
+    for (const World& world : folder.worlds) {
+        if (!linked_.contains(world.id)) {
+            plan_.lines.push_back(skip_line(world.path, reason));
+            ++plan_.left;
+        }
+    }
+    for (const Folder& child : folder.children) {
+        leave_folder(child, reason);
+    }
+}
+
+// Sorts the entries; titles that repeat are told apart by the file's name.
+void sort_entries(std::vector<NewEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const NewEntry& a, const NewEntry& b) {
+        return std::tie(a.key, a.name) < std::tie(b.key, b.name);
+    });
+    constexpr std::size_t kFileNameShown = 12;
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const bool repeated = (at > 0 && entries[at - 1].key == entries[at].key) ||
+                              (at + 1 < entries.size() && entries[at + 1].key == entries[at].key);
+        if (repeated && entries[at].world != nullptr) {
+            const std::string& file = entries[at].world->file;
+            const std::string stem = file.substr(0, std::min(file.size() - 4, kFileNameShown));
+            entries[at].name = fitted_name(entries[at].world->name, " [" + stem + "]");
+        }
+    }
+}
+
+// The last category of the chain that starts at `home`.
+std::int64_t Planner::chain_end(std::int64_t home) const {
+    std::int64_t last = home;
+    for (std::size_t steps = 0; last != kMainCategory && steps < entries_.size() &&
+                                more_next_[static_cast<std::size_t>(last)] != kNone;
+         ++steps) {
+        last = more_next_[static_cast<std::size_t>(last)];
+    }
+    return last;
+}
+
+// Makes room for entries[at] in `last` when it is full, by a continuation
+// named by the entries it is to hold; why there is no room, or empty.
+std::string Planner::make_room(std::int64_t& last, const std::vector<NewEntry>& entries,
+                               std::size_t at) {
+    const std::size_t held = entries_[static_cast<std::size_t>(last)].size();
+    if (held < (last == kMainCategory ? catalogue::kViewCapacity : kEntriesPerCategory)) {
+        return {};
+    }
+    if (last == kMainCategory || held >= catalogue::kViewCapacity) {
+        return "category " + std::to_string(last) + " (" +
+               (last == kMainCategory ? std::string(catalogue::kMainCategoryName)
+                                      : "the folder's") +
+               ") already lists 100 links";
+    }
+    const NewEntry& final = entries[std::min(at + kEntriesPerCategory, entries.size()) - 1];
+    bool linked = false;
+    const auto made = adopt_or_make(continuation_name(entries[at].name, final.name), last, linked);
+    if (!made) {
+        return kCategoryFileFull;
+    }
+    if (!linked) {
+        const std::optional<std::int64_t> record = take_slot(last, "", true);
+        if (!record) {
+            return kLinkFileFull;
+        }
+        push_link(*record, last, {std::string(kMoreName), {}, nullptr, nullptr, *made});
+    }
+    last = *made;
+    return {};
+}
+
+// Adds the entries to the chain of categories that starts at `home`, in
+// sorted order, going on into new continuations past 99 entries; whether
+// each entry found room.
+std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>& entries) {
+    sort_entries(entries);
+    std::int64_t last = chain_end(home);
+    std::vector<bool> placed(entries.size(), false);
+    std::string stop = !usable(last) ? "its category goes on into category " +
+                                           std::to_string(last) + ", which no link can name"
+                                     : "";
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        NewEntry& entry = entries[at];
+        if (stop.empty()) {
+            stop = make_room(last, entries, at);
+        }
+        std::optional<std::int64_t> record;
+        if (stop.empty()) {
+            record = take_slot(last, entry.key, false);
+            stop = record ? "" : kLinkFileFull;
+        }
+        if (stop.empty() && entry.child != nullptr && entry.target == kNone) {
+            bool linked = false;
+            const auto made = adopt_or_make(entry.child->name, last, linked);
+            stop = made ? "" : kCategoryFileFull;
+            entry.target = made.value_or(kNone);
+        }
+        if (!stop.empty()) {
+            leave(entry, stop);
+            continue;
+        }
+        push_link(*record, last, entry);
+        placed[at] = true;
+    }
+    return placed;
+}
+
+void Planner::finish() {
+    std::vector<Step>& steps = plan_.steps;
+    steps = std::move(aliases_made_);
+    steps.reserve(steps.size() + categories_made_.size() + links_.size());
+    std::move(categories_made_.begin(), categories_made_.end(), std::back_inserter(steps));
+    std::move(links_.begin(), links_.end(), std::back_inserter(steps));
+}
+
+}  // namespace
+
+KnownAddresses known_addresses(const std::vector<Folder>& tops,
+                               const std::unordered_map<FileId, std::string, FileIdHash>& aliases) {
+    KnownAddresses known;
+    for (const auto& [id, name] : aliases) {
+        const std::string address = upper_case(std::string(kAliasFolder) + "/" + name);
+        known.emplace(address, id);
+        if (address.ends_with(".ZZT")) {
+            known.emplace(address.substr(0, address.size() - 4), id);
+        }
+    }
+    const std::function<void(const Folder&)> add = [&](const Folder& folder) {
+        for (const World& world : folder.worlds) {
+            if (!world.address.empty()) {
+                known.emplace(upper_case(world.address), world.id);
+            }
+        }
+        for (const Folder& child : folder.children) {
+            add(child);
+        }
+    };
+    for (const Folder& top : tops) {
+        add(top);
+    }
+    return known;
+}
+
+LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const KnownAddresses& known) {
+    LinkedWorlds linked;
+    WorldLookup lookup(game);
+    for (std::size_t at = 0; at < found.links.size(); ++at) {
+        if (found.listing[at] == Listing::deleted) {
+            continue;
+        }
+        const std::string_view address =
+            address_text(catalogue::field_text(found.links[at].address));
+        if (address.empty() || catalogue::is_category_link(address)) {
+            continue;
+        }
+        if (const auto there = known.find(upper_case(address)); there != known.end()) {
+            linked.try_emplace(there->second, static_cast<std::int64_t>(at) + 1);
+            continue;
+        }
+        const std::optional<std::string> path = lookup.find(address);
+        struct stat status {};
+        if (path && ::stat(path->c_str(), &status) == 0) {
+            linked.try_emplace(FileId{status.st_dev, status.st_ino},
+                               static_cast<std::int64_t>(at) + 1);
+        }
+    }
+    return linked;
+}
+
+Plan plan_import(const Survey& found, const fs::path& game, const std::vector<Folder>& tops) {
+    Plan plan;
+    Planner planner(found, game, tops, plan);
+    planner.place_tops(tops);
+    return plan;
+}
+
+}  // namespace quorvel::tools

@@ -1,0 +1,164 @@
+// The last step of an import: writing the plan. The aliases first, then the
+// category records, then the links in the plan's order, which puts each
+// category link before the entries of the category it leads to; so an import
+// cut short at any write leaves every world it linked reachable, and at most
+// empty categories that the next import takes up again by their names.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+#include "console/ending/ending.hpp"
+#include "tools/import_model.hpp"
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links written with one transfer at most: few enough that a full disk
+// loses little of what could have been written.
+constexpr std::size_t kRunRecords = 128;
+
+std::string trimmed_field(std::string_view field) {
+    return std::string(address_text(field));
+}
+
+void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
+    const fs::path folder = game / kAliasFolder;
+    if (!folder_made) {
+        fs::create_directories(folder);
+        folder_made = true;
+    }
+    // Relative, so that the game directory can move with its aliases.
+    const std::string target = "../" + step.world->path;
+    const fs::path alias = folder / step.alias;
+    if (::symlink(target.c_str(), alias.c_str()) != 0) {
+        throw fs::filesystem_error("cannot make the alias", alias,
+                                   std::error_code(errno, std::generic_category()));
+    }
+}
+
+// The categories made, numbered one after another from steps[at] on, in
+// one transfer; the index of the step after them.
+std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<Step>& steps,
+                             std::size_t at, StepLines& lines) {
+    std::vector<catalogue::CategoryRecord> records;
+    std::size_t end = at;
+    while (end < steps.size() && steps[end].kind == Step::Kind::category &&
+           steps[end].record == steps[at].record + static_cast<std::int64_t>(records.size())) {
+        records.push_back(steps[end].category);
+        ++end;
+    }
+    catalogue.write_categories(static_cast<double>(steps[at].record), records);
+    for (; at < end; ++at) {
+        lines.add(steps[at]);
+    }
+    return end;
+}
+
+}  // namespace
+
+void StepLines::add(const Step& step) {
+    const auto number = [&](std::int64_t value) {
+        std::array<char, 24> digits{};
+        const auto [end, ignored] =
+            std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        text_.append(digits.data(), end);
+    };
+    switch (step.kind) {
+        case Step::Kind::alias:
+            text_.append("alias    ")
+                .append(kAliasFolder)
+                .append("/")
+                .append(step.alias)
+                .append(" for ")
+                .append(printable_file_name(step.world->path))
+                .append("\n");
+            return;
+        case Step::Kind::category:
+            text_.append("category ");
+            number(step.record);
+            text_.append(" \"")
+                .append(shown(trimmed_field(catalogue::field_text(step.category.name)), charset_))
+                .append("\" made\n");
+            return;
+        case Step::Kind::link:
+            break;
+    }
+    const std::string address = trimmed_field(catalogue::field_text(step.link.address));
+    if (step.world == nullptr) {
+        text_.append("link     \"")
+            .append(shown(trimmed_field(catalogue::field_text(step.link.name)), charset_))
+            .append("\" to ")
+            .append(address);
+    } else {
+        text_.append("added    ")
+            .append(printable_file_name(step.world->path))
+            .append(" as \"")
+            .append(shown(trimmed_field(catalogue::field_text(step.link.name)), charset_))
+            .append("\" (")
+            .append(printable_file_name(address))
+            .append(")");
+        ++added_;
+    }
+    text_.append(" in category ");
+    number(step.link.category);
+    text_.append(", record ");
+    number(step.record);
+    text_.append("\n");
+}
+
+void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::path& game,
+                const Plan& plan, StepLines& lines) {
+    const std::vector<Step>& steps = plan.steps;
+    // Links to consecutive records go in runs, one transfer each; a run
+    // stays on one side of the file's old end, so a failure that cuts off
+    // what it added beyond the end leaves no record of it behind.
+    const std::int64_t first_appended = found.link_records() + 1;
+    std::vector<catalogue::LinkRecord> run;
+    bool alias_folder_made = false;
+    for (std::size_t at = 0; at < steps.size();) {
+        const Step& step = steps[at];
+        if (step.kind == Step::Kind::alias) {
+            make_alias(game, step, alias_folder_made);
+            lines.add(step);
+            ++at;
+            continue;
+        }
+        if (step.kind == Step::Kind::category) {
+            at = write_categories(catalogue, steps, at, lines);
+            continue;
+        }
+        std::size_t end = at;
+        run.clear();
+        while (end < steps.size() && steps[end].kind == Step::Kind::link &&
+               run.size() < kRunRecords &&
+               steps[end].record == step.record + static_cast<std::int64_t>(run.size()) &&
+               (run.empty() || steps[end].record != first_appended)) {
+            run.push_back(steps[end].link);
+            ++end;
+        }
+        try {
+            catalogue.write_links(static_cast<double>(step.record), run);
+        } catch (const console::Ending&) {
+            // The run left nothing past the old end. One record at a time,
+            // every record that still fits is kept; the first that does not
+            // ends the import.
+            for (; at < end; ++at) {
+                catalogue.write_link(static_cast<double>(steps[at].record), steps[at].link);
+                lines.add(steps[at]);
+            }
+            continue;
+        }
+        for (; at < end; ++at) {
+            lines.add(steps[at]);
+        }
+    }
+    catalogue.flush();
+}
+
+}  // namespace quorvel::tools

@@ -1,0 +1,89 @@
+// Trees of world files for the import's fixtures, built byte by byte, and a
+// walk of a catalogue's files from the main category along its category
+// links, as a player would follow them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/world_files.hpp"
+
+namespace quorvel::testing {
+
+// Writes a world file at `path` (folders made as needed).
+inline void put_world(const std::filesystem::path& path, const WorldFile& world) {
+    std::filesystem::create_directories(path.parent_path());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string bytes = world_bytes(world);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// One link as read back from grec.dat.
+struct ReadLink {
+    std::int64_t record = 0;
+    std::string name;  // without the fill
+    std::int16_t category = 0;
+    std::string address;  // without the fill
+};
+
+inline std::string unfilled(std::string_view field) {
+    const std::size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(field.substr(0, end + 1));
+}
+
+inline std::vector<ReadLink> read_links(const std::string& bytes) {
+    std::vector<ReadLink> links;
+    for (std::size_t at = 0; at + 72 <= bytes.size(); at += 72) {
+        const auto low = static_cast<unsigned char>(bytes[at + 30]);
+        const auto high = static_cast<unsigned char>(bytes[at + 31]);
+        links.push_back({static_cast<std::int64_t>(at / 72) + 1,
+                         unfilled(std::string_view(bytes).substr(at, 30)),
+                         static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8))),
+                         unfilled(std::string_view(bytes).substr(at + 32, 40))});
+    }
+    return links;
+}
+
+// What the menu shows of each category reached from the main one: its
+// listed links (the first hundred, in record order), walking every
+// category link once. Categories met again are not walked again.
+struct Walked {
+    std::map<std::int64_t, std::vector<ReadLink>> categories;
+    std::vector<ReadLink> worlds;  // every world link met
+};
+
+inline Walked walk_catalogue(const std::vector<ReadLink>& links) {
+    Walked walked;
+    std::vector<std::int64_t> pending{0};
+    while (!pending.empty()) {
+        const std::int64_t category = pending.back();
+        pending.pop_back();
+        if (walked.categories.contains(category)) {
+            continue;
+        }
+        std::vector<ReadLink>& listed = walked.categories[category];
+        for (const ReadLink& link : links) {
+            if (link.category == category && listed.size() < 100 && link.record <= 32767) {
+                listed.push_back(link);
+            }
+        }
+        for (const ReadLink& link : listed) {
+            if (link.address.starts_with("%c")) {
+                pending.push_back(std::stoll(link.address.substr(2)));
+            } else {
+                walked.worlds.push_back(link);
+            }
+        }
+    }
+    return walked;
+}
+
+}  // namespace quorvel::testing

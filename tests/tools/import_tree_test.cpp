@@ -1,0 +1,172 @@
+// Importing whole trees of folders: every world reachable from the main
+// category by following category links, each address opening its own file as
+// the game looks it up, the layout after the folders, a re-import that adds
+// nothing, and the files a walk must never open or loop on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/catalogue_bytes.hpp"
+#include "support/import_bench.hpp"
+#include "tools/tools.hpp"
+#include "tools/world_lookup.hpp"
+
+namespace quorvel::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Game;
+using testing::put_world;
+using testing::read_links;
+using testing::walk_catalogue;
+
+using TreeBench = testing::ImportBench;
+
+std::string padded(int n) {
+    std::string digits = std::to_string(n);
+    return std::string(3 - digits.size(), '0') + digits;
+}
+
+// An archive as players keep them: game folders, some nested, some with one
+// world, long names with blanks, saved games and read-me files beside the
+// worlds, a FIFO and a symbolic link back up the tree.
+void make_archive(const fs::path& games) {
+    for (int n = 0; n < 120; ++n) {
+        put_world(games / ("Game " + padded(n)) / "MAIN.ZZT", {.name = "Game " + padded(n)});
+    }
+    put_world(games / "Two" / "A.ZZT", {.name = "Alpha"});
+    put_world(games / "Two" / "B.SZT", {.game = Game::super_zzt, .name = "Beta"});
+    put_world(games / "Two" / "SAVED.SAV", {.name = "Alpha", .saved = true});
+    put_world(games / "Two" / "B1.SZT", {.game = Game::super_zzt, .name = "Beta", .saved = true});
+    put_world(games / "Two" / "Inner" / "C.ZZT", {.name = "Gamma"});
+    put_world(games / "Two" / "Inner" / "D.ZZT", {.name = "Delta"});
+    put_world(games / "A Very Long Folder Name, With Blanks" / "Deeper Still" / "the world.zzt",
+              {.name = "Far Away"});
+    put_world(games / "A Very Long Folder Name, With Blanks" / "Deeper Still" / "other.zzt",
+              {.name = "Far Away"});
+    std::FILE* readme = std::fopen((games / "Two" / "README.TXT").c_str(), "w");
+    std::fclose(readme);
+    ::mkfifo((games / "Two" / "PIPE.ZZT").c_str(), 0600);
+    fs::create_directory_symlink("..", games / "Two" / "Inner" / "loop");
+}
+
+TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
+    TreeBench bench;
+    const fs::path games = bench.game / "games";
+    make_archive(games);
+    EXPECT_EQ(bench.import({.folders = {games}}), kSuccess) << bench.err.str();
+    EXPECT_NE(bench.out.str().find("skipped  games/Two/PIPE.ZZT: not a regular file"),
+              std::string::npos)
+        << bench.out.str();
+    EXPECT_NE(bench.out.str().find("126 added, 0 already there, 2 skipped\n"), std::string::npos)
+        << bench.out.str();
+
+    const testing::Walked walked = walk_catalogue(bench.links());
+    // 120 one-world folders and four more worlds of Two and the long folder
+    // in the top category and its continuation; Two and Inner have their
+    // own, as does the long folder's "Deeper Still" with two worlds.
+    std::set<std::string> opened;
+    WorldLookup lookup(bench.game);
+    for (const testing::ReadLink& link : walked.worlds) {
+        const std::optional<std::string> path = lookup.find(link.address);
+        ASSERT_TRUE(path) << link.address;
+        opened.insert(fs::canonical(*path).string());
+        EXPECT_LE(link.address.size(), 40U);
+    }
+    EXPECT_EQ(walked.worlds.size(), 126U);
+    EXPECT_EQ(opened.size(), 126U);
+    EXPECT_TRUE(opened.contains(
+        fs::canonical(games / "A Very Long Folder Name, With Blanks/Deeper Still/the world.zzt")
+            .string()));
+    // One link in the main category; no category lists more than 100.
+    EXPECT_EQ(walked.categories.at(0).size(), 1U);
+    for (const auto& [number, listed] : walked.categories) {
+        EXPECT_LE(listed.size(), 100U) << number;
+    }
+    // Titles that repeat in one category are told apart by the file.
+    std::set<std::string> names;
+    for (const testing::ReadLink& link : walked.worlds) {
+        names.insert(std::to_string(link.category) + link.name);
+    }
+    EXPECT_EQ(names.size(), walked.worlds.size());
+
+    // Renamed, the top category is still the folder's: nothing is added.
+    std::string categories = bench.dir.read("categ.dat");
+    categories.replace(0, 30, testing::category_record("My archive"));
+    bench.dir.write("categ.dat", categories);
+    const std::string links = bench.dir.read("grec.dat");
+    EXPECT_EQ(bench.import({.folders = {games}}), kSuccess);
+    EXPECT_EQ(bench.dir.read("grec.dat"), links);
+    EXPECT_NE(bench.out.str().find("0 added, 126 already there, 2 skipped\n"), std::string::npos)
+        << bench.out.str();
+
+    // A new world in a game folder goes where that folder's world is.
+    put_world(games / "Two" / "Inner" / "E.ZZT", {.name = "Epsilon"});
+    EXPECT_EQ(bench.import({.folders = {games}}), kSuccess);
+    const std::vector<testing::ReadLink> after = bench.links();
+    std::int16_t inner = -1;
+    std::int16_t added = -2;
+    for (const testing::ReadLink& link : after) {
+        inner = link.name == "Gamma" ? link.category : inner;
+        added = link.name == "Epsilon" ? link.category : added;
+    }
+    EXPECT_EQ(added, inner);
+}
+
+TEST(ImportTree, TopOnlyReadsTheFolderItself) {
+    TreeBench bench;
+    put_world(bench.game / "w" / "TOP.ZZT", {.name = "Top"});
+    put_world(bench.game / "w" / "sub" / "LOW.ZZT", {.name = "Low"});
+    EXPECT_EQ(bench.import({.folders = {bench.game / "w"}, .whole_tree = false}), kSuccess);
+    EXPECT_EQ(bench.dir.read("grec.dat"),
+              testing::link_record("w", 0, "%c1") + testing::link_record("Top", 1, "w/TOP"));
+}
+
+TEST(ImportTree, SeveralFoldersUnderOneCategory) {
+    TreeBench bench;
+    put_world(bench.game / "a" / "ONE.ZZT", {.name = "One"});
+    put_world(bench.game / "a" / "TWO.ZZT", {.name = "Two"});
+    put_world(bench.game / "b" / "THREE.ZZT", {.name = "Three"});
+    EXPECT_EQ(bench.import({.category = "All", .folders = {bench.game / "a", bench.game / "b"}}),
+              kSuccess);
+    // "b", of one world, puts it straight into "All".
+    EXPECT_EQ(bench.dir.read("categ.dat"),
+              testing::category_record("All") + testing::category_record("a"));
+    EXPECT_EQ(bench.dir.read("grec.dat"), testing::link_record("All", 0, "%c1") +
+                                              testing::link_record("a", 1, "%c2") +
+                                              testing::link_record("Three", 1, "b/THREE") +
+                                              testing::link_record("One", 2, "a/ONE") +
+                                              testing::link_record("Two", 2, "a/TWO"));
+}
+
+TEST(ImportTree, NeverUsesACategoryPastTheSixteenBitField) {
+    TreeBench bench;
+    put_world(bench.game / "w" / "TOWN.ZZT", {.name = "Town"});
+    // 33,000 categories, the last named like the folder and empty: a link
+    // could not name it, so it is not taken up, and no new one fits.
+    std::string categories;
+    for (int n = 1; n < 33000; ++n) {
+        categories += testing::category_record("Other");
+    }
+    bench.dir.write("categ.dat", categories + testing::category_record("w"));
+    EXPECT_EQ(bench.import({.folders = {bench.game / "w"}}), kFailed);
+    EXPECT_FALSE(bench.dir.exists("grec.dat") && !bench.dir.read("grec.dat").empty());
+    EXPECT_NE(bench.out.str().find("the category file holds 32767 categories"), std::string::npos)
+        << bench.out.str();
+}
+
+TEST(ImportTree, AFileNameIsPrintedWithoutControlBytesOrInvalidUtf8) {
+    TreeBench bench;
+    put_world(bench.game / "w" / "x\x1b]2;owned\x07\xff.zzt", {.name = "Named"});
+    EXPECT_EQ(bench.import({.folders = {bench.game / "w"}}), kSuccess);
+    const std::string printed = bench.out.str();
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(printed.find('\xff'), std::string::npos);
+    EXPECT_NE(printed.find("w/x\\x1B]2;owned\\x07\\xFF.zzt"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace quorvel::tools
