@@ -497,7 +497,7 @@ bool zeta_takes_name(std::string_view name, bool super_zzt) {
         tools::upper_case(name.substr(name.size() - extension.size())) != extension) {
         return false;
     }
-    return std::ranges::all_of(name, [](char c) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte > ' ' && byte < 0x7F && c != '\\';
     });
@@ -515,7 +515,7 @@ std::vector<std::string> split_command(std::string_view setting) {
 }
 
 bool dosbox_takes_path(std::string_view path) {
-    return std::ranges::all_of(path, [](char c) {
+    return std::all_of(path.begin(), path.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || is_upper_letter_or_digit(c) ||
                std::string_view("/._-+,~@").find(c) != std::string_view::npos;
     });
