@@ -1,5 +1,5 @@
 // Case-blind lookup of world files through listings of the directories.
-#include "tools/world_lookup.hpp"
+#include "catalogue/world_lookup.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "console/fnv1a.hpp"
 #include "console/posix_io.hpp"
 
-namespace quorvel::tools {
+namespace quorvel::catalogue {
 
 namespace {
 
@@ -255,4 +255,4 @@ bool WorldLookup::resolve(std::string_view address, std::string* path) {
     return true;
 }
 
-}  // namespace quorvel::tools
+}  // namespace quorvel::catalogue

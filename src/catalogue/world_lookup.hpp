@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quorvel::tools {
+namespace quorvel::catalogue {
 
 // The world an address is given to the game as: trailing blanks (the
 // field's fill) removed.
@@ -100,4 +100,4 @@ class WorldLookup {
     std::unordered_map<std::string, Directory> listings_;
 };
 
-}  // namespace quorvel::tools
+}  // namespace quorvel::catalogue
