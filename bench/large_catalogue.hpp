@@ -30,6 +30,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
+#include "console/posix_io.hpp"
 
 namespace quorvel::bench {
 
@@ -64,7 +65,7 @@ class LargeCatalogue {
             write_sound_catalogue();
         }
         catalogue_ = std::make_unique<catalogue::Catalogue>(directory_);
-        fd_ = ::open((directory_ / catalogue::kLinkFileName).c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = console::open_file((directory_ / catalogue::kLinkFileName).c_str(), O_RDONLY);
         if (fd_ < 0) {
             throw std::system_error(errno, std::generic_category(), "open");
         }
