@@ -52,10 +52,6 @@ bool same_name(std::string_view stored, std::string_view name, std::string_view 
 
 }  // namespace
 
-std::string_view address_text(std::string_view field) {
-    return catalogue::without_fill(field);
-}
-
 std::string upper_case(std::string_view name) {
     std::string result(name);
     for (char& c : result) {

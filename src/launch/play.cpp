@@ -48,7 +48,6 @@ constexpr std::string_view kPlayHelp =
     "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
     "6 no engine, or it cannot be started.\n";
 
-constexpr std::string_view kSuperZztExtension = ".SZT";
 constexpr std::string_view kDosboxLog = "dosbox.log";
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
@@ -328,7 +327,8 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
     if (run.empty()) {
         return cannot("a directory in the temporary directory", errno);
     }
-    DosboxRun dosbox{run + "/ZZT", std::nullopt, super_zzt ? "superz.exe" : "zzt.exe"};
+    DosboxRun dosbox{run + "/ZZT", std::nullopt,
+                     std::string(super_zzt ? "superz.exe" : kGameProgram)};
     if (const int error_number = made.link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
     }
@@ -443,7 +443,7 @@ std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address) {
     const bool super_zzt = is_super_zzt(address);
-    const std::string_view program = super_zzt ? "SUPERZ.EXE" : "zzt.exe";
+    const std::string_view program = super_zzt ? "SUPERZ.EXE" : kGameProgram;
     const catalogue::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
     if (entry == nullptr || !entry->is_file) {
         say("no " + std::string(program) + " in " + in_quotes(game_directory) +
@@ -468,13 +468,14 @@ std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
 }
 
 bool is_super_zzt(std::string_view address) {
-    return address.size() >= kSuperZztExtension.size() &&
-           catalogue::upper_case(address.substr(address.size() - kSuperZztExtension.size())) ==
-               kSuperZztExtension;
+    return address.size() >= catalogue::kSuperZztExtension.size() &&
+           catalogue::upper_case(
+               address.substr(address.size() - catalogue::kSuperZztExtension.size())) ==
+               catalogue::kSuperZztExtension;
 }
 
 std::string_view game_extension(bool super_zzt) {
-    return super_zzt ? kSuperZztExtension : catalogue::kDefaultExtension;
+    return super_zzt ? catalogue::kSuperZztExtension : catalogue::kDefaultExtension;
 }
 
 std::string dos_link_name(std::string_view file_name, bool super_zzt) {
@@ -547,7 +548,7 @@ int run_play(const PlayRequest& request) {
         }
         address = std::get<std::string>(std::move(got));
     } else {
-        address = catalogue::address_text(request.address);
+        address = catalogue::without_fill(request.address);
     }
     return play(address, request.game_directory);
 }

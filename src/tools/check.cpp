@@ -66,7 +66,7 @@ class Report {
     std::string text(std::string_view bytes) const { return shown(bytes, output_.charset); }
     std::string about(std::int64_t number, const catalogue::LinkRecord& link) const {
         return "record " + std::to_string(number) + " \"" +
-               text(catalogue::address_text(catalogue::field_text(link.name))) + "\": ";
+               text(catalogue::without_fill(catalogue::field_text(link.name))) + "\": ";
     }
     void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
@@ -82,7 +82,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
     if (listing == Listing::deleted) {
         return;
     }
-    const std::string_view address = catalogue::address_text(catalogue::field_text(link.address));
+    const std::string_view address = catalogue::without_fill(catalogue::field_text(link.address));
     // Made only for a link with something to report: most have none.
     const auto about = [&] { return this->about(number, link); };
     if (listing != Listing::listed) {
@@ -114,7 +114,7 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
     const catalogue::CategoryTarget target =
         catalogue::category_target(catalogue::field_text(link.address), found_.category_count);
     const std::string shown_address =
-        text(catalogue::address_text(catalogue::field_text(link.address)));
+        text(catalogue::without_fill(catalogue::field_text(link.address)));
     if (target.failure) {
         add(about + "using it ends the program with \"" + target.failure->text + "\" (address " +
             shown_address + "); change its address to %c and a category number");
@@ -138,7 +138,7 @@ void Report::unreached() {
     for (std::size_t number = 1; number < found_.reached.size(); ++number) {
         if (!found_.reached[number]) {
             add("category " + std::to_string(number) + " \"" +
-                text(catalogue::address_text(
+                text(catalogue::without_fill(
                     catalogue::field_text(found_.categories[number - 1].name))) +
                 "\": no link from the main category reaches it; add a link with the address " +
                 catalogue::category_address(static_cast<long long>(number)));

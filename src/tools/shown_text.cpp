@@ -2,9 +2,6 @@
 // screen's plain stand-ins.
 #include "tools/shown_text.hpp"
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -23,10 +20,7 @@ constexpr unsigned char kDelete = 0x7F;
 }  // namespace
 
 Charset locale_charset() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::string_view(codeset) == "UTF-8" ? Charset::utf8
-                                                                      : Charset::ascii;
+    return console::utf8::environment_is_utf8() ? Charset::utf8 : Charset::ascii;
 }
 
 std::string shown(std::string_view bytes, Charset charset) {

@@ -14,8 +14,7 @@ enum class Charset {
     ascii,  // the screen's plain stand-ins
 };
 
-// The character set of the user's locale (LC_CTYPE, loaded from the
-// environment by this call).
+// The character set of the locale the environment names for characters.
 Charset locale_charset();
 
 // Catalogue bytes as the screen shows them.
