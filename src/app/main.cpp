@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -137,7 +136,7 @@ int main(int argc, char** argv) {
         try {
             terminal.emplace(keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
                                                 : console::Terminal::KeyboardUse::show_only);
-        } catch (const std::runtime_error&) {
+        } catch (const console::Terminal::Unusable&) {
             // A terminal curses does not know gets the plain output instead.
         }
     }

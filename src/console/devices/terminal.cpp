@@ -322,18 +322,18 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     // unknown one does: the caller takes the exception for that.
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-        throw std::runtime_error("unknown terminal type");
+        throw Unusable("unknown terminal type");
     }
     const bool addressable = can_address_cursor();
     del_curterm(cur_term);
     if (!addressable) {
-        throw std::runtime_error("the terminal cannot move its cursor");
+        throw Unusable("the terminal cannot move its cursor");
     }
     State& s = *state_;
     s.use = use;
     s.screen = newterm(nullptr, stdout, stdin);
     if (s.screen == nullptr) {
-        throw std::runtime_error("unknown terminal type");
+        throw Unusable("unknown terminal type");
     }
     set_term(s.screen);
     s.started = true;
