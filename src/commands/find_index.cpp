@@ -126,7 +126,7 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
 // The categories reached from the main one by the category links of
 // categories already reached.
 std::vector<bool> reached_categories(const ListedLinks& listed) {
-    std::vector<std::vector<std::int32_t>> leads_to(kCategorySlots);
+    std::vector<std::vector<std::int64_t>> leads_to(kCategorySlots);
     for (const IndexedLink& link : listed.links) {
         const std::int32_t target =
             listed_target(catalogue::field_text(link.address), listed.category_count);
@@ -134,20 +134,7 @@ std::vector<bool> reached_categories(const ListedLinks& listed) {
             leads_to[static_cast<std::size_t>(link.category)].push_back(target);
         }
     }
-    std::vector<bool> reached(kCategorySlots, false);
-    std::vector<std::int32_t> to_visit = {0};
-    reached[0] = true;
-    while (!to_visit.empty()) {
-        const std::int32_t category = to_visit.back();
-        to_visit.pop_back();
-        for (const std::int32_t target : leads_to[static_cast<std::size_t>(category)]) {
-            if (!reached[static_cast<std::size_t>(target)]) {
-                reached[static_cast<std::size_t>(target)] = true;
-                to_visit.push_back(target);
-            }
-        }
-    }
-    return reached;
+    return catalogue::reached_from_main(leads_to);
 }
 
 }  // namespace
