@@ -9,18 +9,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/posix_io.hpp"
+
 namespace quorvel::bench {
 
 inline std::size_t list_directory(const std::filesystem::path& directory) {
-    DIR* handle = ::opendir(directory.c_str());
-    if (handle == nullptr) {
+    const console::Directory handle = console::open_directory(directory.c_str());
+    if (!handle) {
         throw std::system_error(errno, std::generic_category(), "opendir");
     }
     std::size_t count = 0;
-    while (const dirent* entry = ::readdir(handle)) {
+    while (const dirent* entry = ::readdir(handle.get())) {
         count += entry->d_name[0] != '\0' ? 1 : 0;
     }
-    ::closedir(handle);
     return count;
 }
 

@@ -30,6 +30,8 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
+#include "console/posix_io.hpp"
+#include "scratch_directory.hpp"
 
 namespace quorvel::bench {
 
@@ -52,19 +54,13 @@ enum class Layout {
 class LargeCatalogue {
   public:
     explicit LargeCatalogue(Layout layout = Layout::spread) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        directory_ = pattern;
         if (layout == Layout::spread) {
             write_link_file();
         } else {
             write_sound_catalogue();
         }
-        catalogue_ = std::make_unique<catalogue::Catalogue>(directory_);
-        fd_ = ::open((directory_ / catalogue::kLinkFileName).c_str(), O_RDONLY | O_CLOEXEC);
+        catalogue_ = std::make_unique<catalogue::Catalogue>(scratch_.path());
+        fd_ = console::open_file((scratch_.path() / catalogue::kLinkFileName).c_str(), O_RDONLY);
         if (fd_ < 0) {
             throw std::system_error(errno, std::generic_category(), "open");
         }
@@ -72,16 +68,14 @@ class LargeCatalogue {
     ~LargeCatalogue() {
         ::close(fd_);
         catalogue_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
     }
     LargeCatalogue(const LargeCatalogue&) = delete;
     LargeCatalogue& operator=(const LargeCatalogue&) = delete;
 
     catalogue::Catalogue& catalogue() { return *catalogue_; }
-    const std::filesystem::path& directory() const { return directory_; }
+    const std::filesystem::path& directory() const { return scratch_.path(); }
     // The game directory of the sound layout.
-    std::filesystem::path game_directory() const { return directory_ / "game"; }
+    std::filesystem::path game_directory() const { return scratch_.path() / "game"; }
 
     // Reads the whole link file from its start with read() and returns the
     // bytes read: nothing is looked at, so this is what any rebuild costs at
@@ -105,7 +99,7 @@ class LargeCatalogue {
 
   private:
     void write_link_file() const {
-        std::ofstream out(directory_ / catalogue::kLinkFileName, std::ios::binary);
+        std::ofstream out(scratch_.path() / catalogue::kLinkFileName, std::ios::binary);
         for (std::int64_t n = 1; n <= kRecords; ++n) {
             catalogue::LinkRecord link;
             catalogue::set_field(link.name, "World " + std::to_string(n));
@@ -114,7 +108,7 @@ class LargeCatalogue {
             const auto bytes = catalogue::encode(link);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
-        std::ofstream categories(directory_ / catalogue::kCategoryFileName, std::ios::binary);
+        std::ofstream categories(scratch_.path() / catalogue::kCategoryFileName, std::ios::binary);
         out.close();
         if (!out || !categories) {
             throw std::runtime_error("could not write the benchmark's catalogue");
@@ -133,8 +127,8 @@ class LargeCatalogue {
 
     void write_sound_catalogue() const {
         std::filesystem::create_directory(game_directory());
-        std::ofstream links(directory_ / catalogue::kLinkFileName, std::ios::binary);
-        std::ofstream categories(directory_ / catalogue::kCategoryFileName, std::ios::binary);
+        std::ofstream links(scratch_.path() / catalogue::kLinkFileName, std::ios::binary);
+        std::ofstream categories(scratch_.path() / catalogue::kCategoryFileName, std::ios::binary);
         write_record(links, "Worlds", 0, "%c1");
         std::int64_t category = 1;
         int in_category = 0;
@@ -163,7 +157,7 @@ class LargeCatalogue {
         }
     }
 
-    std::filesystem::path directory_;
+    ScratchDirectory scratch_;
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     int fd_ = -1;
     struct alignas(kPageBytes) Block {

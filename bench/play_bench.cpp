@@ -9,11 +9,11 @@
 #include <string>
 #include <variant>
 
+#include "catalogue/world_lookup.hpp"
 #include "directory_listing.hpp"
 #include "launch/play.hpp"
 #include "paired_timing.hpp"
 #include "scratch_directory.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::bench {
 namespace {
@@ -46,7 +46,7 @@ void BM_PlayLookupOverListing(benchmark::State& state) {
     time_against_floor(
         state, {"lookup", "listing"},
         [&] {
-            tools::WorldLookup lookup(directory);
+            catalogue::WorldLookup lookup(directory);
             const auto found = launch::find_game_files(lookup, directory, "w1500");
             if (!std::holds_alternative<launch::GameFiles>(found)) {
                 state.SkipWithError("the world was not found");

@@ -43,6 +43,7 @@
 #include "console/console.hpp"
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/screen.hpp"
 #include "fuzz_support.hpp"
 #include "support/fake_devices.hpp"
@@ -110,16 +111,13 @@ class ScratchFile {
     explicit ScratchFile(std::filesystem::path path) : path_(std::move(path)) {}
 
     void rewrite(std::string_view bytes, std::size_t unchanged) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = console::open_file(path_.c_str(), O_WRONLY | O_CREAT, 0600);
         require(fd >= 0, "cannot open a catalogue file for the input");
         require(::ftruncate(fd, static_cast<off_t>(unchanged)) == 0,
                 "cannot cut a catalogue file for the input");
-        std::size_t done = unchanged;
-        while (done < bytes.size()) {
-            const ssize_t put =
-                ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            require(put > 0, "cannot write a catalogue file for the input");
-            done += static_cast<std::size_t>(put);
+        if (unchanged < bytes.size()) {
+            require(console::write_all(fd, bytes.substr(unchanged), unchanged) == 0,
+                    "cannot write a catalogue file for the input");
         }
         ::close(fd);
     }

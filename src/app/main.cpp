@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -85,6 +84,93 @@ std::optional<int> key_wait(int argc, char** argv) {
     return std::nullopt;
 }
 
+// What the catalogue run was asked for: the menu's options and the stores
+// --resume and --player keep, and the key wait.
+struct StartOptions {
+    quorvel::app::RunOptions run;
+    std::optional<quorvel::app::PlaceStore> places;
+    std::optional<quorvel::app::RecentStore> recent;
+    std::optional<int> key_wait;
+};
+
+StartOptions read_options(int argc, char** argv) {
+    using namespace quorvel;
+    StartOptions start;
+    // Only with --resume or --player does the program read its environment
+    // at all.
+    if (has_option(argc, argv, "--resume")) {
+        start.places =
+            app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    }
+    if (has_option(argc, argv, "--player")) {
+        start.run.menu = app::MenuKind::player;
+        start.recent = app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                       std::getenv("HOME"));
+    }
+    start.key_wait = key_wait(argc, argv);
+    return start;
+}
+
+// The devices the program was started with: the keys from standard input
+// (a terminal's, or redirected), and the screen on curses or, for a
+// redirected output or a terminal curses cannot use, written out as bytes.
+struct Devices {
+    std::optional<quorvel::console::Terminal> terminal;
+    std::optional<quorvel::console::StreamKeys> stream_keys;
+    std::optional<quorvel::console::RawTerminalKeys> raw_keys;
+    std::optional<quorvel::console::FdOutput> output;
+    quorvel::console::KeySource* keys = nullptr;
+};
+
+void choose_devices(Devices& devices) {
+    using namespace quorvel;
+    const bool keys_from_terminal = ::isatty(STDIN_FILENO) == 1;
+    const bool screen_on_terminal = ::isatty(STDOUT_FILENO) == 1;
+    if (screen_on_terminal) {
+        // Only curses needs the locale, to know whether the terminal takes
+        // UTF-8; a redirected output is written byte by byte, so it is not
+        // loaded there. Nothing else the program does depends on a locale.
+        std::setlocale(LC_CTYPE, "");
+        try {
+            devices.terminal.emplace(keys_from_terminal
+                                         ? console::Terminal::KeyboardUse::read_keys
+                                         : console::Terminal::KeyboardUse::show_only);
+        } catch (const console::Terminal::Unusable&) {
+            // A terminal curses does not know gets the plain output instead.
+        }
+    }
+    if (!devices.terminal) {
+        devices.output.emplace(STDOUT_FILENO, screen_on_terminal
+                                                  ? console::FdOutput::Bytes::terminal_safe
+                                                  : console::FdOutput::Bytes::as_printed);
+    }
+    if (!keys_from_terminal) {
+        devices.keys = &devices.stream_keys.emplace(STDIN_FILENO);
+    } else if (devices.terminal) {
+        devices.keys = &*devices.terminal;
+    } else {
+        devices.keys = &devices.raw_keys.emplace(STDIN_FILENO);
+    }
+}
+
+// Runs start-up and the menu until they end, as every run does: by an
+// Ending, or by running out of memory.
+quorvel::console::Ending run_menu(quorvel::console::Console& con, StartOptions& start) {
+    using namespace quorvel;
+    console::Ending ending;
+    try {
+        start.run.places = start.places ? &*start.places : nullptr;
+        start.run.recent = start.recent ? &*start.recent : nullptr;
+        app::run(con, ".", start.run);
+    } catch (const console::Ending& caught) {
+        ending = caught;
+    } catch (const std::bad_alloc&) {
+        ending.kind = console::EndingKind::failure;
+        ending.text = console::errors::kOutOfMemory;
+    }
+    return ending;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,77 +190,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Only with --resume or --player does the program read its environment
-    // at all.
-    std::optional<app::PlaceStore> places;
-    if (has_option(argc, argv, "--resume")) {
-        places =
-            app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    }
-    app::RunOptions options;
-    std::optional<app::RecentStore> recent;
-    if (has_option(argc, argv, "--player")) {
-        options.menu = app::MenuKind::player;
-        recent = app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
-                                                 std::getenv("HOME"));
-    }
-
+    StartOptions start = read_options(argc, argv);
     console::install_signal_handlers();
-
-    const bool keys_from_terminal = ::isatty(STDIN_FILENO) == 1;
-    const bool screen_on_terminal = ::isatty(STDOUT_FILENO) == 1;
-
-    std::optional<console::Terminal> terminal;
-    std::optional<console::StreamKeys> stream_keys;
-    std::optional<console::RawTerminalKeys> raw_keys;
-    std::optional<console::FdOutput> output;
-
-    if (screen_on_terminal) {
-        // Only curses needs the locale, to know whether the terminal takes
-        // UTF-8; a redirected output is written byte by byte, so it is not
-        // loaded there. Nothing else the program does depends on a locale.
-        std::setlocale(LC_CTYPE, "");
-        try {
-            terminal.emplace(keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
-                                                : console::Terminal::KeyboardUse::show_only);
-        } catch (const std::runtime_error&) {
-            // A terminal curses does not know gets the plain output instead.
-        }
+    Devices devices;
+    choose_devices(devices);
+    console::Console con({*devices.keys, devices.terminal ? &*devices.terminal : nullptr,
+                          devices.output ? &*devices.output : nullptr});
+    if (start.key_wait) {
+        con.set_key_wait(*start.key_wait);
     }
-    if (!terminal) {
-        output.emplace(STDOUT_FILENO, screen_on_terminal ? console::FdOutput::Bytes::terminal_safe
-                                                         : console::FdOutput::Bytes::as_printed);
-    }
-    console::KeySource* keys = nullptr;
-    if (!keys_from_terminal) {
-        keys = &stream_keys.emplace(STDIN_FILENO);
-    } else if (terminal) {
-        keys = &*terminal;
-    } else {
-        keys = &raw_keys.emplace(STDIN_FILENO);
-    }
-
-    console::Console con({*keys, terminal ? &*terminal : nullptr, output ? &*output : nullptr});
-    if (const std::optional<int> wait = key_wait(argc, argv)) {
-        con.set_key_wait(*wait);
-    }
-    console::Ending ending;
-    try {
-        options.places = places ? &*places : nullptr;
-        options.recent = recent ? &*recent : nullptr;
-        app::run(con, ".", options);
-    } catch (const console::Ending& caught) {
-        ending = caught;
-    } catch (const std::bad_alloc&) {
-        ending.kind = console::EndingKind::failure;
-        ending.text = console::errors::kOutOfMemory;
-    }
+    const console::Ending ending = run_menu(con, start);
     con.finish(ending);
-    if (terminal) {
-        terminal->stop();
+    if (devices.terminal) {
+        devices.terminal->stop();
     }
-    if (raw_keys) {
-        raw_keys->stop();
+    if (devices.raw_keys) {
+        devices.raw_keys->stop();
     }
     if (ending.kind == console::EndingKind::signal) {
         console::reraise(ending.signal_number);

@@ -35,4 +35,21 @@ CategoryTarget category_target(std::string_view address, long double category_co
     return result;
 }
 
+std::vector<bool> reached_from_main(const std::vector<std::vector<std::int64_t>>& leads_to) {
+    std::vector<bool> reached(leads_to.size(), false);
+    std::vector<std::int64_t> to_visit = {0};
+    reached[0] = true;
+    while (!to_visit.empty()) {
+        const auto from = static_cast<std::size_t>(to_visit.back());
+        to_visit.pop_back();
+        for (const std::int64_t to : leads_to[from]) {
+            if (!reached[static_cast<std::size_t>(to)]) {
+                reached[static_cast<std::size_t>(to)] = true;
+                to_visit.push_back(to);
+            }
+        }
+    }
+    return reached;
+}
+
 }  // namespace quorvel::catalogue

@@ -4,9 +4,11 @@
 // by these same rules.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/ending/ending.hpp"
 
@@ -44,5 +46,11 @@ struct CategoryTarget {
 // The target of a category link's address (one that is_category_link
 // accepts) in a catalogue of `category_count` categories.
 CategoryTarget category_target(std::string_view address, long double category_count);
+
+// The categories reached from the main one along category links, where
+// `leads_to[c]` holds the categories that category c's links show (each
+// below leads_to.size(), which must be at least 1): element c of the result
+// says whether category c is reached.
+std::vector<bool> reached_from_main(const std::vector<std::vector<std::int64_t>>& leads_to);
 
 }  // namespace quorvel::catalogue

@@ -80,68 +80,70 @@ std::string fold_text(std::string_view text) {
     return folded;
 }
 
-FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
-    std::vector<IndexedLink> listed;
-    std::vector<std::size_t> listed_per_category(kCategorySlots, 0);
+namespace {
+
+// The links the menu lists, each category's up to the view's capacity, and
+// the category count, read in one step under the lock.
+struct ListedLinks {
+    std::vector<IndexedLink> links;
     long double category_count = 0;
-    {
-        const catalogue::CatalogueLock lock(catalogue);
-        category_count = catalogue.category_count();
-        std::int64_t number = 1;
-        for (;;) {
-            const std::span<const char> block =
-                catalogue.read_link_block(number, catalogue::kLastListableRecord);
-            if (block.empty()) {
-                break;
+};
+
+ListedLinks read_listed(catalogue::Catalogue& catalogue) {
+    ListedLinks listed;
+    std::vector<std::size_t> listed_per_category(kCategorySlots, 0);
+    const catalogue::CatalogueLock lock(catalogue);
+    listed.category_count = catalogue.category_count();
+    std::int64_t number = 1;
+    for (;;) {
+        const std::span<const char> block =
+            catalogue.read_link_block(number, catalogue::kLastListableRecord);
+        if (block.empty()) {
+            break;
+        }
+        for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize, ++number) {
+            const auto record = block.subspan(at).first<catalogue::kLinkRecordSize>();
+            const std::int16_t category = catalogue::link_category(record);
+            if (category < 0) {
+                continue;
             }
-            for (std::size_t at = 0; at < block.size();
-                 at += catalogue::kLinkRecordSize, ++number) {
-                const auto record = block.subspan(at).first<catalogue::kLinkRecordSize>();
-                const std::int16_t category = catalogue::link_category(record);
-                if (category < 0) {
-                    continue;
-                }
-                std::size_t& count = listed_per_category[static_cast<std::size_t>(category)];
-                if (count == catalogue::kViewCapacity) {
-                    continue;
-                }
-                ++count;
-                const catalogue::LinkRecord link = catalogue::decode_link(record);
-                listed.push_back({.record = static_cast<std::int16_t>(number),
-                                  .category = category,
-                                  .position = static_cast<float>(count),
-                                  .name = link.name,
-                                  .address = link.address});
+            std::size_t& count = listed_per_category[static_cast<std::size_t>(category)];
+            if (count == catalogue::kViewCapacity) {
+                continue;
             }
+            ++count;
+            const catalogue::LinkRecord link = catalogue::decode_link(record);
+            listed.links.push_back({.record = static_cast<std::int16_t>(number),
+                                    .category = category,
+                                    .position = static_cast<float>(count),
+                                    .name = link.name,
+                                    .address = link.address});
         }
     }
+    return listed;
+}
 
-    // The categories reached from the main one by the category links of
-    // categories already reached.
-    std::vector<std::vector<std::int32_t>> leads_to(kCategorySlots);
-    for (const IndexedLink& link : listed) {
+// The categories reached from the main one by the category links of
+// categories already reached.
+std::vector<bool> reached_categories(const ListedLinks& listed) {
+    std::vector<std::vector<std::int64_t>> leads_to(kCategorySlots);
+    for (const IndexedLink& link : listed.links) {
         const std::int32_t target =
-            listed_target(catalogue::field_text(link.address), category_count);
+            listed_target(catalogue::field_text(link.address), listed.category_count);
         if (target >= 0) {
             leads_to[static_cast<std::size_t>(link.category)].push_back(target);
         }
     }
-    std::vector<bool> reached(kCategorySlots, false);
-    std::vector<std::int32_t> to_visit = {0};
-    reached[0] = true;
-    while (!to_visit.empty()) {
-        const std::int32_t category = to_visit.back();
-        to_visit.pop_back();
-        for (const std::int32_t target : leads_to[static_cast<std::size_t>(category)]) {
-            if (!reached[static_cast<std::size_t>(target)]) {
-                reached[static_cast<std::size_t>(target)] = true;
-                to_visit.push_back(target);
-            }
-        }
-    }
+    return catalogue::reached_from_main(leads_to);
+}
 
+}  // namespace
+
+FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
+    const ListedLinks listed = read_listed(catalogue);
+    const std::vector<bool> reached = reached_categories(listed);
     FindIndex index;
-    for (const IndexedLink& link : listed) {
+    for (const IndexedLink& link : listed.links) {
         if (!reached[static_cast<std::size_t>(link.category)]) {
             continue;
         }

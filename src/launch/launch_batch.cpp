@@ -15,7 +15,6 @@ namespace quorvel::launch {
 namespace {
 
 constexpr std::string_view kStartBatchName = "quorvel.bat";
-constexpr std::string_view kGameCommand = "zzt.exe ";
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Opens the launch batch for output (creating it when missing), empties it,

@@ -13,6 +13,11 @@ namespace quorvel::launch {
 
 inline constexpr const char* kLaunchBatchName = "rzp.bat";
 
+// How an armed batch starts the game: its program, then a blank and the
+// world's address.
+inline constexpr std::string_view kGameCommand = "zzt.exe ";
+inline constexpr std::string_view kGameProgram = kGameCommand.substr(0, kGameCommand.size() - 1);
+
 // Makes the launch batch empty (creating it when missing).
 void empty_launch_batch(const std::filesystem::path& directory);
 

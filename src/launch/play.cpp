@@ -20,9 +20,8 @@
 
 #include "console/ending/ending.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
-#include "tools/shown_text.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::launch {
 
@@ -49,7 +48,6 @@ constexpr std::string_view kPlayHelp =
     "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
     "6 no engine, or it cannot be started.\n";
 
-constexpr std::string_view kSuperZztExtension = ".SZT";
 constexpr std::string_view kDosboxLog = "dosbox.log";
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
@@ -59,7 +57,7 @@ void say(const std::string& line) {
 }
 
 std::string in_quotes(std::string_view text) {
-    return "\"" + tools::printable_file_name(text) + "\"";
+    return "\"" + console::utf8::printable_file_name(text) + "\"";
 }
 
 bool is_upper_letter_or_digit(char c) {
@@ -249,7 +247,7 @@ std::string file_name_of(const std::string& path) {
 // Whether the world's own name in the game directory may be given to the
 // game under Zeta: the address names a file right there, the game can take
 // the name, and no other file there has the same name ignoring case.
-bool zeta_may_use_own_name(tools::WorldLookup& lookup, const std::string& game_directory,
+bool zeta_may_use_own_name(catalogue::WorldLookup& lookup, const std::string& game_directory,
                            std::string_view address, const std::string& name) {
     if (address.find_first_of("/\\") != std::string_view::npos ||
         !zeta_takes_name(name, is_super_zzt(address))) {
@@ -258,7 +256,7 @@ bool zeta_may_use_own_name(tools::WorldLookup& lookup, const std::string& game_d
     return !lookup.listing(game_directory).has_case_twins(name);
 }
 
-int play_zeta(const std::string& engine, tools::WorldLookup& lookup,
+int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
               const std::string& game_directory, std::string_view address, const GameFiles& found) {
     const bool super_zzt = is_super_zzt(address);
     std::vector<std::string> argv = {engine};
@@ -273,7 +271,7 @@ int play_zeta(const std::string& engine, tools::WorldLookup& lookup,
             argv.push_back(file_name_of(*found.world));
         } else {
             // A link of a DOS name no file there has, ignoring case.
-            const tools::WorldLookup::Directory& listed = lookup.listing(game_directory);
+            const catalogue::WorldLookup::Directory& listed = lookup.listing(game_directory);
             const std::string target = real_path(*found.world);
             int error_number = EEXIST;
             std::string name;
@@ -329,7 +327,8 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
     if (run.empty()) {
         return cannot("a directory in the temporary directory", errno);
     }
-    DosboxRun dosbox{run + "/ZZT", std::nullopt, super_zzt ? "superz.exe" : "zzt.exe"};
+    DosboxRun dosbox{run + "/ZZT", std::nullopt,
+                     std::string(super_zzt ? "superz.exe" : kGameProgram)};
     if (const int error_number = made.link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
     }
@@ -386,7 +385,7 @@ int play(std::string_view address, const std::string& game_directory) {
         if (!program) {
             continue;
         }
-        tools::WorldLookup lookup(game_directory);
+        catalogue::WorldLookup lookup(game_directory);
         const std::variant<GameFiles, int> found = find_game_files(lookup, game_directory, address);
         if (const int* status = std::get_if<int>(&found)) {
             return *status;
@@ -420,7 +419,7 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
                 ".");
             return kBadRequest;
         case State::foreign:
-            say(tools::printable_file_name(file) +
+            say(console::utf8::printable_file_name(file) +
                 " does not start with \"zzt.exe \"; not starting a game.");
             return kBadRequest;
         case State::armed:
@@ -429,10 +428,10 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
     try {
         empty_batch_file(file);
     } catch (const console::Ending&) {
-        say("cannot empty " + tools::printable_file_name(file) +
+        say("cannot empty " + console::utf8::printable_file_name(file) +
             ", which still names a world (is it read-only?); stopping. Make it writable (chmod "
             "u+w " +
-            tools::printable_file_name(file) + ") and start again.");
+            console::utf8::printable_file_name(file) + ") and start again.");
         return kBadRequest;
     }
     return reading.address;
@@ -440,12 +439,12 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
 
 }  // namespace
 
-std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
+std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address) {
     const bool super_zzt = is_super_zzt(address);
-    const std::string_view program = super_zzt ? "SUPERZ.EXE" : "zzt.exe";
-    const tools::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
+    const std::string_view program = super_zzt ? "SUPERZ.EXE" : kGameProgram;
+    const catalogue::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
     if (entry == nullptr || !entry->is_file) {
         say("no " + std::string(program) + " in " + in_quotes(game_directory) +
             " (looked for it ignoring case): put the game there, or name its directory with"
@@ -457,7 +456,8 @@ std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
         found.world = lookup.find(address);
         if (!found.world) {
             say("no world " + in_quotes(address) + " in " + in_quotes(game_directory) +
-                " (looked for " + tools::printable_file_name(tools::looked_for(address)) +
+                " (looked for " +
+                console::utf8::printable_file_name(catalogue::looked_for(address)) +
                 " ignoring case).");
             return kNoWorld;
         }
@@ -468,18 +468,19 @@ std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
 }
 
 bool is_super_zzt(std::string_view address) {
-    return address.size() >= kSuperZztExtension.size() &&
-           tools::upper_case(address.substr(address.size() - kSuperZztExtension.size())) ==
-               kSuperZztExtension;
+    return address.size() >= catalogue::kSuperZztExtension.size() &&
+           catalogue::upper_case(
+               address.substr(address.size() - catalogue::kSuperZztExtension.size())) ==
+               catalogue::kSuperZztExtension;
 }
 
 std::string_view game_extension(bool super_zzt) {
-    return super_zzt ? kSuperZztExtension : tools::kDefaultExtension;
+    return super_zzt ? catalogue::kSuperZztExtension : catalogue::kDefaultExtension;
 }
 
 std::string dos_link_name(std::string_view file_name, bool super_zzt) {
     const std::string_view extension = game_extension(super_zzt);
-    const std::string upper = tools::upper_case(file_name);
+    const std::string upper = catalogue::upper_case(file_name);
     const std::size_t stem = upper.size() >= extension.size() ? upper.size() - extension.size() : 0;
     bool plain = upper.size() > extension.size() && stem <= kDosStem &&
                  std::string_view(upper).substr(stem) == extension;
@@ -494,7 +495,7 @@ bool zeta_takes_name(std::string_view name, bool super_zzt) {
     const std::string_view extension = game_extension(super_zzt);
     if (name.size() <= extension.size() || name.size() > kLongestZetaName || name.front() == '-' ||
         name.front() == '/' ||
-        tools::upper_case(name.substr(name.size() - extension.size())) != extension) {
+        catalogue::upper_case(name.substr(name.size() - extension.size())) != extension) {
         return false;
     }
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -547,7 +548,7 @@ int run_play(const PlayRequest& request) {
         }
         address = std::get<std::string>(std::move(got));
     } else {
-        address = tools::address_text(request.address);
+        address = catalogue::without_fill(request.address);
     }
     return play(address, request.game_directory);
 }

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "tools/world_lookup.hpp"
+#include "catalogue/world_lookup.hpp"
 
 namespace quorvel::launch {
 
@@ -87,7 +87,7 @@ struct GameFiles {
 // Looks the game program and the world of `address` up in the listings of
 // `lookup`, whose root is `game_directory`; when either is missing, says so
 // in one line and gives the exit status instead.
-std::variant<GameFiles, int> find_game_files(tools::WorldLookup& lookup,
+std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address);
 

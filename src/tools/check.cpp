@@ -10,11 +10,12 @@
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
+#include "catalogue/world_lookup.hpp"
+#include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::tools {
 
@@ -65,7 +66,7 @@ class Report {
     std::string text(std::string_view bytes) const { return shown(bytes, output_.charset); }
     std::string about(std::int64_t number, const catalogue::LinkRecord& link) const {
         return "record " + std::to_string(number) + " \"" +
-               text(address_text(catalogue::field_text(link.name))) + "\": ";
+               text(catalogue::without_fill(catalogue::field_text(link.name))) + "\": ";
     }
     void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
@@ -73,7 +74,7 @@ class Report {
     const Survey& found_;
     const CheckOptions& options_;
     ToolOutput& output_;
-    WorldLookup lookup_;
+    catalogue::WorldLookup lookup_;
     std::size_t problems_ = 0;
 };
 
@@ -81,7 +82,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
     if (listing == Listing::deleted) {
         return;
     }
-    const std::string_view address = address_text(catalogue::field_text(link.address));
+    const std::string_view address = catalogue::without_fill(catalogue::field_text(link.address));
     // Made only for a link with something to report: most have none.
     const auto about = [&] { return this->about(number, link); };
     if (listing != Listing::listed) {
@@ -98,9 +99,10 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
             "its address holds a CR, LF, NUL or byte 26, which the launch batch refuses, so"
             " using it does nothing; change its address");
     } else if (!lookup_.has_world(address)) {
-        const bool alias = upper_case(address).starts_with(upper_case(kAliasFolder) + "/");
-        add(about() + "no world " + text(looked_for(address)) + " in " +
-            printable_file_name(options_.game_directory.string()) +
+        const bool alias =
+            catalogue::upper_case(address).starts_with(catalogue::upper_case(kAliasFolder) + "/");
+        add(about() + "no world " + text(catalogue::looked_for(address)) + " in " +
+            console::utf8::printable_file_name(options_.game_directory.string()) +
             (alias ? " (an alias an import made, whose world has moved or gone); run quorvel import"
                      " on the world's folder again, or change the link's address"
                    : " (looked up ignoring case); put the world there or change the link's"
@@ -111,7 +113,8 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
 void Report::category_link(const std::string& about, const catalogue::LinkRecord& link) {
     const catalogue::CategoryTarget target =
         catalogue::category_target(catalogue::field_text(link.address), found_.category_count);
-    const std::string shown_address = text(address_text(catalogue::field_text(link.address)));
+    const std::string shown_address =
+        text(catalogue::without_fill(catalogue::field_text(link.address)));
     if (target.failure) {
         add(about + "using it ends the program with \"" + target.failure->text + "\" (address " +
             shown_address + "); change its address to %c and a category number");
@@ -135,7 +138,8 @@ void Report::unreached() {
     for (std::size_t number = 1; number < found_.reached.size(); ++number) {
         if (!found_.reached[number]) {
             add("category " + std::to_string(number) + " \"" +
-                text(address_text(catalogue::field_text(found_.categories[number - 1].name))) +
+                text(catalogue::without_fill(
+                    catalogue::field_text(found_.categories[number - 1].name))) +
                 "\": no link from the main category reaches it; add a link with the address " +
                 catalogue::category_address(static_cast<long long>(number)));
         }
@@ -183,7 +187,7 @@ void Report::unlinked() {
     const std::function<void(const Folder&)> walk = [&](const Folder& folder) {
         for (const World& world : folder.worlds) {
             if (!linked.contains(world.id)) {
-                add(printable_file_name(world.path) +
+                add(console::utf8::printable_file_name(world.path) +
                     ": a world no listed link opens; run quorvel import on its folder to link it");
             }
         }
@@ -213,13 +217,13 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
     std::error_code error;
     if (!std::filesystem::is_directory(options.game_directory, error)) {
         output.err << "quorvel check: the game directory "
-                   << printable_file_name(options.game_directory.string())
+                   << console::utf8::printable_file_name(options.game_directory.string())
                    << " is not a folder that exists\n";
         return kFailed;
     }
     for (const std::filesystem::path& folder : options.folders) {
         if (!std::filesystem::is_directory(folder, error)) {
-            output.err << "quorvel check: " << printable_file_name(folder.string())
+            output.err << "quorvel check: " << console::utf8::printable_file_name(folder.string())
                        << " is not a folder that exists\n";
             return kFailed;
         }

@@ -17,6 +17,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "console/ending/ending.hpp"
+#include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
@@ -24,6 +25,7 @@
 namespace quorvel::tools {
 
 namespace fs = std::filesystem;
+using console::utf8::printable_file_name;
 
 namespace {
 

@@ -16,13 +16,17 @@
 #include <unordered_set>
 
 #include "catalogue/address.hpp"
+#include "catalogue/world_lookup.hpp"
+#include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::tools {
 
 namespace fs = std::filesystem;
+using catalogue::upper_case;
+using catalogue::WorldLookup;
+using console::utf8::printable_file_name;
 
 namespace {
 

@@ -21,12 +21,17 @@
 
 #include "catalogue/address.hpp"
 #include "catalogue/category_view.hpp"
+#include "catalogue/world_lookup.hpp"
+#include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::tools {
 
 namespace fs = std::filesystem;
+using catalogue::address_text;
+using catalogue::upper_case;
+using catalogue::WorldLookup;
+using console::utf8::printable_file_name;
 
 namespace {
 

@@ -9,13 +9,16 @@
 #include <charconv>
 #include <system_error>
 
+#include "catalogue/world_lookup.hpp"
 #include "console/ending/ending.hpp"
+#include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::tools {
 
 namespace fs = std::filesystem;
+using catalogue::address_text;
+using console::utf8::printable_file_name;
 
 namespace {
 

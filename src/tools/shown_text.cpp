@@ -2,10 +2,6 @@
 // screen's plain stand-ins.
 #include "tools/shown_text.hpp"
 
-#include <langinfo.h>
-
-#include <algorithm>
-#include <clocale>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -24,10 +20,7 @@ constexpr unsigned char kDelete = 0x7F;
 }  // namespace
 
 Charset locale_charset() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::string_view(codeset) == "UTF-8" ? Charset::utf8
-                                                                      : Charset::ascii;
+    return console::utf8::environment_is_utf8() ? Charset::utf8 : Charset::ascii;
 }
 
 std::string shown(std::string_view bytes, Charset charset) {
@@ -40,35 +33,6 @@ std::string shown(std::string_view bytes, Charset charset) {
         } else {
             out.push_back(console::cp437::ascii_stand_in(byte));
         }
-    }
-    return out;
-}
-
-std::string printable_file_name(std::string_view name) {
-    constexpr char32_t kLastC1Control = 0x9F;
-    constexpr char kHexDigits[] = "0123456789ABCDEF";
-    constexpr unsigned kNibble = 4;
-    constexpr unsigned kLowNibble = 0xF;
-    std::string out;
-    out.reserve(name.size());
-    while (!name.empty()) {
-        const console::utf8::Decoded decoded = console::utf8::decode(name);
-        const std::size_t length = std::max<std::size_t>(decoded.length, 1);
-        const char32_t c = decoded.code;
-        const bool printable = decoded.status == console::utf8::Decoded::Status::character &&
-                               c >= kFirstPrintable && c != kDelete &&
-                               (c < kDelete || c > kLastC1Control);
-        if (printable) {
-            out.append(name.substr(0, length));
-        } else {
-            for (const char byte : name.substr(0, length)) {
-                const auto value = static_cast<unsigned char>(byte);
-                out.append("\\x")
-                    .append(1, kHexDigits[value >> kNibble])
-                    .append(1, kHexDigits[value & kLowNibble]);
-            }
-        }
-        name.remove_prefix(std::min(length, name.size()));
     }
     return out;
 }

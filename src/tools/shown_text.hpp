@@ -1,8 +1,7 @@
-// Text of the catalogue and of file names, made fit to print on a terminal or
-// into a file: catalogue bytes as the screen shows them (their code-page-437
-// glyphs in UTF-8, or plain stand-ins without a UTF-8 locale), so that no
-// control byte reaches the output raw; and file names with control bytes
-// escaped.
+// Text of the catalogue made fit to print on a terminal or into a file:
+// catalogue bytes as the screen shows them (their code-page-437 glyphs in
+// UTF-8, or plain stand-ins without a UTF-8 locale), so that no control byte
+// reaches the output raw; and file names turned into catalogue text.
 #pragma once
 
 #include <string>
@@ -15,17 +14,11 @@ enum class Charset {
     ascii,  // the screen's plain stand-ins
 };
 
-// The character set of the user's locale (LC_CTYPE, loaded from the
-// environment by this call).
+// The character set of the locale the environment names for characters.
 Charset locale_charset();
 
 // Catalogue bytes as the screen shows them.
 std::string shown(std::string_view bytes, Charset charset);
-
-// A file name (bytes of the file system, usually UTF-8) safe for a
-// terminal: well-formed UTF-8 characters as they are, and every control
-// character or byte that is not UTF-8 as "\x" and two hexadecimal digits.
-std::string printable_file_name(std::string_view name);
 
 // A file name turned into catalogue bytes, for a link's or a category's
 // name: each UTF-8 character becomes the code-page-437 byte of the same

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <ostream>
 
@@ -114,19 +113,7 @@ void work_out_reach(Survey& result) {
             targets[static_cast<std::size_t>(result.links[at].category)].push_back(target);
         }
     }
-    result.reached.assign(targets.size(), false);
-    std::deque<std::int64_t> pending{kMainCategory};
-    result.reached[0] = true;
-    while (!pending.empty()) {
-        const auto from = static_cast<std::size_t>(pending.front());
-        pending.pop_front();
-        for (const std::int64_t to : targets[from]) {
-            if (!result.reached[static_cast<std::size_t>(to)]) {
-                result.reached[static_cast<std::size_t>(to)] = true;
-                pending.push_back(to);
-            }
-        }
-    }
+    result.reached = catalogue::reached_from_main(targets);
 }
 
 }  // namespace

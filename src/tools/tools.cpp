@@ -17,6 +17,7 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/screen/utf8.hpp"
 #include "launch/play.hpp"
 
 namespace quorvel::tools {
@@ -303,7 +304,7 @@ int run_reporting(const Tool& tool, Parsed& parsed, ToolOutput& output) {
                   << (ending.text.empty() ? "ended" : ending.text) << ")\n";
     } catch (const std::filesystem::filesystem_error& error) {
         std::cerr << "quorvel " << tool.name << ": " << error.code().message() << ": "
-                  << printable_file_name(error.path1().string()) << "\n";
+                  << console::utf8::printable_file_name(error.path1().string()) << "\n";
     } catch (const std::bad_alloc&) {
         std::cerr << "quorvel " << tool.name << ": " << console::errors::kOutOfMemory << "\n";
     }

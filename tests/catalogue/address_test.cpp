@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,13 @@ TEST(CategoryTarget, ShowsTargetsFromZeroToTheCountAndNamesWhatEndsTheProgram) {
         EXPECT_EQ(target.target, c.target);
         EXPECT_EQ(target.name_unreadable, c.name_unreadable);
     }
+}
+
+TEST(ReachedFromMain, FollowsCategoryLinksFromTheMainCategoryOnly) {
+    // 0 shows 2; 2 shows 0 again and 3; 3 shows itself; 1 shows 3 but
+    // nothing shows 1; nothing shows 4.
+    const std::vector<std::vector<std::int64_t>> leads_to = {{2}, {3}, {0, 3}, {3}, {}};
+    EXPECT_EQ(reached_from_main(leads_to), (std::vector<bool>{true, false, true, true, false}));
 }
 
 }  // namespace

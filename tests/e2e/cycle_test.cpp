@@ -38,7 +38,6 @@ namespace fs = std::filesystem;
 
 // One pass of the menu draws this line once.
 constexpr std::string_view kExitLine = "\r\n4. Exit\r\n";
-constexpr int kNotFoundStatus = 127;
 
 fs::path script_path() {
     return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";

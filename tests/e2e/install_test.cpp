@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPrefix = "/opt/quorvel";
-constexpr int kNotFoundStatus = 127;
 
 // The program is built at the top of its build tree.
 fs::path build_dir() {

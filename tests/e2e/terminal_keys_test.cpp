@@ -71,6 +71,20 @@ class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
         ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
     }
 
+    // The catalogue the tests start from: two links and one category.
+    void write_catalogue() {
+        dir.write("grec.dat", kTwoLinks);
+        dir.write("categ.dat", kOneCategory);
+    }
+
+    // The files after a run: the links as `links`, the category as it was,
+    // and no world launched.
+    void expect_files(const std::string& links) {
+        EXPECT_EQ(dir.read("grec.dat"), links);
+        EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
+        EXPECT_EQ(dir.read("rzp.bat"), "");
+    }
+
     static void send_hex(TmuxSession& tmux, std::vector<std::string> bytes) {
         bytes.insert(bytes.begin(), "-H");
         tmux.send_keys(bytes);
@@ -168,8 +182,7 @@ const std::vector<std::string> kRepliesAndEightBitKeys = {
 };
 
 TEST_P(TerminalKeys, RepliesAndEightBitKeysChangeNothing) {
-    dir.write("grec.dat", kTwoLinks);
-    dir.write("categ.dat", kOneCategory);
+    write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
     // At the banner any key goes on: a reply is one key there too.
@@ -180,14 +193,11 @@ TEST_P(TerminalKeys, RepliesAndEightBitKeysChangeNothing) {
     }
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
-    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks);
-    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
-    EXPECT_EQ(dir.read("rzp.bat"), "");
+    expect_files(kTwoLinks);
 }
 
 TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
-    dir.write("grec.dat", kTwoLinks);
-    dir.write("categ.dat", kOneCategory);
+    write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_NO_FATAL_FAILURE(start(tmux));
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
@@ -215,9 +225,7 @@ TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
     ASSERT_TRUE(wait_for(tmux, "abc"));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
-    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("abc", 0, "X"));
-    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
-    EXPECT_EQ(dir.read("rzp.bat"), "");
+    expect_files(kTwoLinks + link_record("abc", 0, "X"));
 }
 
 // --key-wait sets the wait: with 25 ms, a PgDn cut after its Esc by 400 ms
@@ -249,8 +257,7 @@ TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
 }
 
 TEST_P(TerminalKeys, AltSpaceAndAltPlusDoNothing) {
-    dir.write("grec.dat", kTwoLinks);
-    dir.write("categ.dat", kOneCategory);
+    write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_NO_FATAL_FAILURE(start(tmux));
     // Space would launch Town and + select Caves; 6 then deletes Town.
@@ -259,15 +266,11 @@ TEST_P(TerminalKeys, AltSpaceAndAltPlusDoNothing) {
     tmux.send_keys({"6"});
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
-    EXPECT_EQ(dir.read("grec.dat"),
-              link_record("Town", -1, "TOWN") + link_record("Caves", 0, "CAVES"));
-    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
-    EXPECT_EQ(dir.read("rzp.bat"), "");
+    expect_files(link_record("Town", -1, "TOWN") + link_record("Caves", 0, "CAVES"));
 }
 
 TEST_P(TerminalKeys, APasteAtTheMenuRunsNoCommand) {
-    dir.write("grec.dat", kTwoLinks);
-    dir.write("categ.dat", kOneCategory);
+    write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_NO_FATAL_FAILURE(start(tmux));
     send_hex(tmux, hex_of(bracketed("hi 6")));
@@ -275,14 +278,11 @@ TEST_P(TerminalKeys, APasteAtTheMenuRunsNoCommand) {
     send_hex(tmux, hex_of(bracketed("+6\r3 ")));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
-    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks);
-    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
-    EXPECT_EQ(dir.read("rzp.bat"), "");
+    expect_files(kTwoLinks);
 }
 
 TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
-    dir.write("grec.dat", kTwoLinks);
-    dir.write("categ.dat", kOneCategory);
+    write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_NO_FATAL_FAILURE(start(tmux));
     tmux.send_keys({"5"});
@@ -297,9 +297,7 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
     ASSERT_TRUE(wait_for(tmux, "PastedPASTED6"));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
-    EXPECT_EQ(dir.read("grec.dat"), kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
-    EXPECT_EQ(dir.read("categ.dat"), kOneCategory);
-    EXPECT_EQ(dir.read("rzp.bat"), "");
+    expect_files(kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys, both_outputs(),

@@ -93,7 +93,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         }
         ::signal(SIGPIPE, SIG_DFL);
         ::execvpe(argp[0], argp.data(), envp.data());
-        ::_exit(127);
+        ::_exit(kNotFoundStatus);
     }
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);

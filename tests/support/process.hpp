@@ -9,6 +9,11 @@
 
 namespace quorvel::testing {
 
+// The status of a command that cannot be found or run: what a shell and the
+// start script exit with then, and what run_process reports when its exec
+// fails.
+inline constexpr int kNotFoundStatus = 127;
+
 struct ProcessResult {
     std::string output;   // standard output
     std::string errors;   // standard error

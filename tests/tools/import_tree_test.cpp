@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
+#include "catalogue/world_lookup.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/import_bench.hpp"
 #include "tools/tools.hpp"
-#include "tools/world_lookup.hpp"
 
 namespace quorvel::tools {
 namespace {
@@ -69,7 +69,7 @@ TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
     // in the top category and its continuation; Two and Inner have their
     // own, as does the long folder's "Deeper Still" with two worlds.
     std::set<std::string> opened;
-    WorldLookup lookup(bench.game);
+    catalogue::WorldLookup lookup(bench.game);
     for (const testing::ReadLink& link : walked.worlds) {
         const std::optional<std::string> path = lookup.find(link.address);
         ASSERT_TRUE(path) << link.address;

@@ -317,23 +317,53 @@ struct Terminal::State {
     }
 };
 
+namespace {
+
+// Puts the terminal in the modes its keys are read in: keypad transmit, and
+// for a terminal whose keys the program reads, bracketed paste where the
+// terminfo entry has it. Returns the string that ends bracketed paste, or
+// nullptr when it was not started.
+const char* start_key_modes(Terminal::KeyboardUse use) {
+    // Curses delivers the bytes as they come (keypad off); the decoder
+    // makes keys of them. The terminal is still put in keypad transmit mode,
+    // as curses would, where the key strings of its terminfo entry hold.
+    if (usable(keypad_xmit)) {
+        putp(keypad_xmit);
+    }
+    const char* started = nullptr;
+    if (use == Terminal::KeyboardUse::read_keys) {
+        const char* paste_on = tigetstr(const_cast<char*>("BE"));
+        const char* paste_off = tigetstr(const_cast<char*>("BD"));
+        if (usable(paste_on) && usable(paste_off)) {
+            putp(paste_on);
+            started = paste_off;
+        }
+    }
+    // What putp sends waits in standard output's buffer, not curses' own:
+    // send it now, not at the end.
+    std::fflush(stdout);
+    return started;
+}
+
+}  // namespace
+
 Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     // A terminal curses cannot draw on gets the plain output instead, as an
     // unknown one does: the caller takes the exception for that.
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-        throw std::runtime_error("unknown terminal type");
+        throw Unusable("unknown terminal type");
     }
     const bool addressable = can_address_cursor();
     del_curterm(cur_term);
     if (!addressable) {
-        throw std::runtime_error("the terminal cannot move its cursor");
+        throw Unusable("the terminal cannot move its cursor");
     }
     State& s = *state_;
     s.use = use;
     s.screen = newterm(nullptr, stdout, stdin);
     if (s.screen == nullptr) {
-        throw std::runtime_error("unknown terminal type");
+        throw Unusable("unknown terminal type");
     }
     set_term(s.screen);
     s.started = true;
@@ -347,23 +377,7 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Curses delivers the bytes as they come (keypad off); the decoder
-    // makes keys of them. The terminal is still put in keypad transmit mode,
-    // as curses would, where the key strings of its terminfo entry hold.
-    if (usable(keypad_xmit)) {
-        putp(keypad_xmit);
-    }
-    if (use == KeyboardUse::read_keys) {
-        const char* paste_on = tigetstr(const_cast<char*>("BE"));
-        const char* paste_off = tigetstr(const_cast<char*>("BD"));
-        if (usable(paste_on) && usable(paste_off)) {
-            putp(paste_on);
-            s.paste_off = paste_off;
-        }
-    }
-    // What putp sends waits in standard output's buffer, not curses' own:
-    // send it now, not at the end.
-    std::fflush(stdout);
+    s.paste_off = start_key_modes(use);
     if (has_colors()) {
         start_color();
         s.colours = true;

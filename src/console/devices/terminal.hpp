@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "console/devices/device.hpp"
@@ -20,9 +21,17 @@ class Terminal final : public KeySource, public Display {
         show_only,  // keys come from elsewhere (a redirected input)
     };
 
+    // What the constructor throws for a terminal curses does not know or
+    // cannot draw on, which the caller replaces with the plain output. It is
+    // not a failure of the run, so it is not an Ending.
+    class Unusable : public std::runtime_error {
+      public:
+        explicit Unusable(const char* why) : std::runtime_error(why) {}
+    };
+
     // Starts curses on standard output (and standard input for keys).
-    // Throws std::runtime_error for a terminal curses does not know or
-    // cannot draw on (one that cannot move its cursor, such as "dumb").
+    // Throws Unusable for a terminal curses does not know or cannot draw on
+    // (one that cannot move its cursor, such as "dumb").
     explicit Terminal(KeyboardUse use);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;

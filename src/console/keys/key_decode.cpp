@@ -343,6 +343,35 @@ DecodedKey::Marker paste_marker(const Sequence& s) {
     return DecodedKey::Marker::none;
 }
 
+// What a sequence that ends in a letter means, apart from the CSI forms
+// above: the arrows and keys of rxvt's and xterm's letter forms, and the
+// keypad's characters.
+std::optional<Key> letter_meaning(const Sequence& s, const std::vector<int>& numbers) {
+    const bool csi = s.introducer == kCsiIntroducer;
+    const int first = numbers.empty() ? 0 : numbers[0];
+    // rxvt's Shift (CSI a to d) and Ctrl (SS3 a to d) with the arrows.
+    if (s.final >= 'a' && s.final <= 'd' && numbers.empty()) {
+        const SpecialKey* arrow = key_by_final(static_cast<char>(s.final - 'a' + 'A'));
+        return with_modifiers(*arrow, (csi ? kShiftBit : kCtrlBit) + 1);
+    }
+    // xterm's letter forms: CSI 1 ; modifier final, or the modifier alone
+    // (older xterm, and SS3).
+    const bool xterm_form = numbers.size() <= 1 || (numbers.size() == 2 && first == 1);
+    // The keypad's CSI form always has the 1 and a modifier (a bare CSI u
+    // or CSI 5 u is another protocol).
+    const bool keypad_form = csi ? numbers.size() == 2 : numbers.size() <= 1;
+    if (const std::optional<char> c = keypad_character(s.final); c && xterm_form && keypad_form) {
+        return ordinary_key(*c);
+    }
+    if (const SpecialKey* key = key_by_final(s.final); key != nullptr && xterm_form) {
+        const int modifier = numbers.size() == 2   ? numbers[1]
+                             : numbers.size() == 1 ? numbers[0]
+                                                   : kNoModifier;
+        return with_modifiers(*key, modifier);
+    }
+    return std::nullopt;
+}
+
 // What a complete sequence means: a key string, the empty key for one that
 // is swallowed, nothing for an unknown one.
 std::optional<Key> meaning(const Sequence& s) {
@@ -396,27 +425,7 @@ std::optional<Key> meaning(const Sequence& s) {
                 break;
         }
     }
-    // rxvt's Shift (CSI a to d) and Ctrl (SS3 a to d) with the arrows.
-    if (s.final >= 'a' && s.final <= 'd' && numbers.empty()) {
-        const SpecialKey* arrow = key_by_final(static_cast<char>(s.final - 'a' + 'A'));
-        return with_modifiers(*arrow, (csi ? kShiftBit : kCtrlBit) + 1);
-    }
-    // xterm's letter forms: CSI 1 ; modifier final, or the modifier alone
-    // (older xterm, and SS3).
-    const bool xterm_form = numbers.size() <= 1 || (numbers.size() == 2 && first == 1);
-    // The keypad's CSI form always has the 1 and a modifier (a bare CSI u
-    // or CSI 5 u is another protocol).
-    const bool keypad_form = csi ? numbers.size() == 2 : numbers.size() <= 1;
-    if (const std::optional<char> c = keypad_character(s.final); c && xterm_form && keypad_form) {
-        return ordinary_key(*c);
-    }
-    if (const SpecialKey* key = key_by_final(s.final); key != nullptr && xterm_form) {
-        const int modifier = numbers.size() == 2   ? numbers[1]
-                             : numbers.size() == 1 ? numbers[0]
-                                                   : kNoModifier;
-        return with_modifiers(*key, modifier);
-    }
-    return std::nullopt;
+    return letter_meaning(s, numbers);
 }
 
 // Alt-O, for Esc O that no byte follows; an 8-bit SS3 alone is unknown.

@@ -1,11 +1,14 @@
 // Reading and writing UTF-8 by its definition (RFC 3629): a lead byte tells
 // the length, each further byte carries six bits. And the locale's codeset,
-// asked of the environment's locale object.
+// asked of the environment's locale object. And file names made safe to
+// print.
 #include "console/screen/utf8.hpp"
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
+#include <string>
 #include <string_view>
 
 namespace quorvel::console::utf8 {
@@ -91,6 +94,37 @@ bool environment_is_utf8() {
     const bool utf8 = codeset != nullptr && std::string_view(codeset) == "UTF-8";
     freelocale(named);
     return utf8;
+}
+
+std::string printable_file_name(std::string_view name) {
+    constexpr char32_t kFirstPrintable = 0x20;
+    constexpr char32_t kDelete = 0x7F;
+    constexpr char32_t kLastC1Control = 0x9F;
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    constexpr unsigned kNibble = 4;
+    constexpr unsigned kLowNibble = 0xF;
+    std::string out;
+    out.reserve(name.size());
+    while (!name.empty()) {
+        const Decoded decoded = decode(name);
+        const std::size_t length = std::max<std::size_t>(decoded.length, 1);
+        const char32_t c = decoded.code;
+        const bool printable = decoded.status == Decoded::Status::character &&
+                               c >= kFirstPrintable && c != kDelete &&
+                               (c < kDelete || c > kLastC1Control);
+        if (printable) {
+            out.append(name.substr(0, length));
+        } else {
+            for (const char byte : name.substr(0, length)) {
+                const auto value = static_cast<unsigned char>(byte);
+                out.append("\\x")
+                    .append(1, kHexDigits[value >> kNibble])
+                    .append(1, kHexDigits[value & kLowNibble]);
+            }
+        }
+        name.remove_prefix(std::min(length, name.size()));
+    }
+    return out;
 }
 
 }  // namespace quorvel::console::utf8

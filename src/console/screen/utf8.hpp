@@ -37,4 +37,9 @@ void append(std::string& out, char32_t code);
 // and after setlocale(LC_CTYPE, "").
 bool environment_is_utf8();
 
+// A file name (bytes of the file system, usually UTF-8) safe for a
+// terminal: well-formed UTF-8 characters as they are, and every control
+// character or byte that is not UTF-8 as "\x" and two hexadecimal digits.
+std::string printable_file_name(std::string_view name);
+
 }  // namespace quorvel::console::utf8

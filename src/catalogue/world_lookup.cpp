@@ -1,5 +1,5 @@
 // Case-blind lookup of world files through listings of the directories.
-#include "tools/world_lookup.hpp"
+#include "catalogue/world_lookup.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "console/fnv1a.hpp"
 #include "console/posix_io.hpp"
 
-namespace quorvel::tools {
+namespace quorvel::catalogue {
 
 namespace {
 
@@ -51,10 +51,6 @@ bool same_name(std::string_view stored, std::string_view name, std::string_view 
 }
 
 }  // namespace
-
-std::string_view address_text(std::string_view field) {
-    return catalogue::without_fill(field);
-}
 
 std::string upper_case(std::string_view name) {
     std::string result(name);
@@ -255,4 +251,4 @@ bool WorldLookup::resolve(std::string_view address, std::string* path) {
     return true;
 }
 
-}  // namespace quorvel::tools
+}  // namespace quorvel::catalogue

@@ -1,5 +1,5 @@
 // Looking up a world link's address in the game directory as the game does.
-#include "tools/world_lookup.hpp"
+#include "catalogue/world_lookup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.hpp"
 
-namespace quorvel::tools {
+namespace quorvel::catalogue {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,4 +91,4 @@ TEST(WorldLookup, LooksForTheDefaultExtensionOnlyWithoutOne) {
 }
 
 }  // namespace
-}  // namespace quorvel::tools
+}  // namespace quorvel::catalogue

@@ -13,17 +13,22 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quorvel::tools {
+#include "catalogue/records.hpp"
 
-// The world an address is given to the game as: trailing blanks (the
-// field's fill) removed.
-std::string_view address_text(std::string_view field);
+namespace quorvel::catalogue {
+
+// without_fill under the name the import's files still call it by.
+inline std::string_view address_text(std::string_view field) {
+    return without_fill(field);
+}
 
 // A name in upper case, for comparing names as the game does (ASCII only).
 std::string upper_case(std::string_view name);
 
 // The extension the game adds to a world's name that has none.
 inline constexpr std::string_view kDefaultExtension = ".ZZT";
+// The extension of a Super ZZT world's file.
+inline constexpr std::string_view kSuperZztExtension = ".SZT";
 
 // What the game looks for for `address`: the address, with ".ZZT" added
 // when its last part ("/" and "\" separate parts) has no extension.
@@ -100,4 +105,4 @@ class WorldLookup {
     std::unordered_map<std::string, Directory> listings_;
 };
 
-}  // namespace quorvel::tools
+}  // namespace quorvel::catalogue
