@@ -5,11 +5,8 @@
 // last write, and nothing is printed while it is held: the lines are kept and
 // printed once it is let go, so a reader that stops reading holds up no other
 // program. A dry run prints the plan and writes nothing.
-#include <dirent.h>
-
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "console/ending/ending.hpp"
+#include "console/posix_io.hpp"
 #include "tools/import_model.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
@@ -56,8 +54,7 @@ std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ost
                    " with --game-dir\n";
             return std::nullopt;
         }
-        const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(canonical.c_str()), ::closedir);
-        if (!handle) {
+        if (!console::open_directory(canonical.c_str())) {
             err << "quorvel import: cannot read the folder " << shown_folder << ": "
                 << std::strerror(errno) << "\n";
             return std::nullopt;

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "catalogue/address.hpp"
+#include "console/posix_io.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
 #include "tools/world_lookup.hpp"
@@ -94,24 +95,6 @@ void read_head(int folder, const std::string& name, Head& head) {
     ::close(fd);
 }
 
-// A folder held for opening its files by their names alone.
-class HeldFolder {
-  public:
-    explicit HeldFolder(const std::string& path)
-        : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-    ~HeldFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 const WorldLookup::FileKey& key_of(const WorldLookup::Directory& listed,
                                    const WorldLookup::Entry& entry) {
     return listed.keys[static_cast<std::size_t>(&entry - listed.entries.data())];
@@ -151,7 +134,10 @@ class Walk {
         Folder folder{
             catalogue_text(name), relative == "." ? "" : relative.generic_string(), {}, {}};
         const std::string prefix = folder.path.empty() ? "" : folder.path + "/";
-        const WorldLookup::Directory& listed = lookup_.listing(path);
+        // Listed and its files opened through one open of the folder, as a
+        // walk that reads each header must open it at least.
+        console::Directory handle = console::open_directory(path.c_str());
+        const WorldLookup::Directory& listed = lookup_.listing(path, handle.get());
         std::vector<const WorldLookup::Entry*> entries;
         for (const WorldLookup::Entry& entry : listed.entries) {
             entries.push_back(&entry);
@@ -162,16 +148,14 @@ class Walk {
         // case (or finds another folder of the same name first).
         const std::optional<WorldLookup::Place> place = lookup_.place(prefix + "x");
         const bool reachable = place && place->directory == path;
-        {
-            const HeldFolder held(path);
-            for (const WorldLookup::Entry* entry : entries) {
-                if (!entry->is_directory && is_world_file_name(entry->name)) {
-                    add_world(folder, listed, *entry,
-                              reachable ? prefix : std::optional<std::string>(), held.fd(),
-                              id.device);
-                }
+        const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
+        for (const WorldLookup::Entry* entry : entries) {
+            if (!entry->is_directory && is_world_file_name(entry->name)) {
+                add_world(folder, listed, *entry, reachable ? prefix : std::optional<std::string>(),
+                          folder_fd, id.device);
             }
         }
+        handle.reset();
         for (const WorldLookup::Entry* entry : entries) {
             if (entry->is_directory && options_.whole_tree) {
                 const FileId child_id{key_of(listed, *entry).device != 0

@@ -123,6 +123,12 @@ KnownAddresses known_addresses(const std::vector<Folder>& tops,
 Plan plan_import(const Survey& found, const std::filesystem::path& game,
                  const std::vector<Folder>& tops);
 
+// Appends printable_file_name(name), or shown(bytes, charset), to `out`:
+// the name itself when it is printable ASCII alone, as nearly every name is,
+// without a string made for it. An import makes a line for each world.
+void append_file_name(std::string& out, std::string_view name);
+void append_shown(std::string& out, std::string_view bytes, Charset charset);
+
 // The lines of the steps done, made in one buffer: an import of thousands
 // of worlds prints thousands of them, after it lets go of the lock.
 class StepLines {

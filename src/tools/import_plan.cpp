@@ -21,6 +21,7 @@
 
 #include "catalogue/address.hpp"
 #include "catalogue/category_view.hpp"
+#include "console/posix_io.hpp"
 #include "tools/import_model.hpp"
 #include "tools/world_lookup.hpp"
 
@@ -55,7 +56,9 @@ std::string continuation_name(std::string_view first, std::string_view last) {
 }
 
 std::string skip_line(const std::string& path, std::string_view reason) {
-    return "skipped  " + printable_file_name(path) + ": " + std::string(reason);
+    std::string line = "skipped  ";
+    append_file_name(line, path);
+    return line.append(": ").append(reason);
 }
 
 // The link records new links go to: deleted slots and then the records past
@@ -97,18 +100,18 @@ struct Aliases {
     std::unordered_map<std::string, int> next_number;  // the last number tried, by base
 
     explicit Aliases(const fs::path& game) {
-        const std::string folder = (game / kAliasFolder).native();
-        const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), ::closedir);
+        const console::Directory handle = console::open_directory((game / kAliasFolder).c_str());
         if (!handle) {
             return;
         }
+        // Each alias looked at by its name in the open folder, so that only
+        // the link's own target is walked.
+        const int folder = ::dirfd(handle.get());
         while (const dirent* item = ::readdir(handle.get())) {
             const std::string name = item->d_name;
             struct stat status {};
             names.insert(upper_case(name));
-            std::string path = folder;
-            path.append("/").append(name);
-            if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            if (::fstatat(folder, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
                 by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
             }
         }
@@ -358,8 +361,10 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
 void Planner::consider(const World& world, std::vector<NewEntry>& entries) {
     const auto there = linked_.find(world.id);
     if (there != linked_.end()) {
-        plan_.lines.push_back("present  " + printable_file_name(world.path) +
-                              ": already linked, record " + std::to_string(there->second));
+        std::string line = "present  ";
+        append_file_name(line, world.path);
+        plan_.lines.push_back(
+            line.append(": already linked, record ").append(std::to_string(there->second)));
         ++plan_.already;
         return;
     }

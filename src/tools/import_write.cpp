@@ -5,6 +5,7 @@
 // empty categories that the next import takes up again by their names.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <system_error>
@@ -22,10 +23,6 @@ namespace {
 // Links written with one transfer at most: few enough that a full disk
 // loses little of what could have been written.
 constexpr std::size_t kRunRecords = 128;
-
-std::string trimmed_field(std::string_view field) {
-    return std::string(address_text(field));
-}
 
 void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
     const fs::path folder = game / kAliasFolder;
@@ -60,7 +57,33 @@ std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<
     return end;
 }
 
+// Whether every byte is printable ASCII, which both filters leave as it is.
+bool plain_ascii(std::string_view text) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= kFirstPrintable && byte < kDelete;
+    });
+}
+
 }  // namespace
+
+void append_file_name(std::string& out, std::string_view name) {
+    if (plain_ascii(name)) {
+        out.append(name);
+    } else {
+        out.append(printable_file_name(name));
+    }
+}
+
+void append_shown(std::string& out, std::string_view bytes, Charset charset) {
+    if (plain_ascii(bytes)) {
+        out.append(bytes);
+    } else {
+        out.append(shown(bytes, charset));
+    }
+}
 
 void StepLines::add(const Step& step) {
     const auto number = [&](std::int64_t value) {
@@ -75,34 +98,34 @@ void StepLines::add(const Step& step) {
                 .append(kAliasFolder)
                 .append("/")
                 .append(step.alias)
-                .append(" for ")
-                .append(printable_file_name(step.world->path))
-                .append("\n");
+                .append(" for ");
+            append_file_name(text_, step.world->path);
+            text_.append("\n");
             return;
         case Step::Kind::category:
             text_.append("category ");
             number(step.record);
-            text_.append(" \"")
-                .append(shown(trimmed_field(catalogue::field_text(step.category.name)), charset_))
-                .append("\" made\n");
+            text_.append(" \"");
+            append_shown(text_, address_text(catalogue::field_text(step.category.name)), charset_);
+            text_.append("\" made\n");
             return;
         case Step::Kind::link:
             break;
     }
-    const std::string address = trimmed_field(catalogue::field_text(step.link.address));
+    const std::string_view address = address_text(catalogue::field_text(step.link.address));
+    const std::string_view name = address_text(catalogue::field_text(step.link.name));
     if (step.world == nullptr) {
-        text_.append("link     \"")
-            .append(shown(trimmed_field(catalogue::field_text(step.link.name)), charset_))
-            .append("\" to ")
-            .append(address);
+        text_.append("link     \"");
+        append_shown(text_, name, charset_);
+        text_.append("\" to ").append(address);
     } else {
-        text_.append("added    ")
-            .append(printable_file_name(step.world->path))
-            .append(" as \"")
-            .append(shown(trimmed_field(catalogue::field_text(step.link.name)), charset_))
-            .append("\" (")
-            .append(printable_file_name(address))
-            .append(")");
+        text_.append("added    ");
+        append_file_name(text_, step.world->path);
+        text_.append(" as \"");
+        append_shown(text_, name, charset_);
+        text_.append("\" (");
+        append_file_name(text_, address);
+        text_.append(")");
         ++added_;
     }
     text_.append(" in category ");

@@ -139,16 +139,19 @@ WorldLookup::WorldLookup(const std::filesystem::path& game_directory)
     : root_(game_directory.native()) {}
 
 const WorldLookup::Directory& WorldLookup::listing(const std::string& directory) {
+    if (const auto found = listings_.find(directory); found != listings_.end()) {
+        return found->second;
+    }
+    return listing(directory, console::open_directory(directory.c_str()).get());
+}
+
+const WorldLookup::Directory& WorldLookup::listing(const std::string& directory, DIR* handle) {
     const auto [found, added] = listings_.try_emplace(directory);
     Directory& listed = found->second;
-    if (!added) {
+    if (!added || handle == nullptr) {
         return listed;
     }
-    const console::Directory handle = console::open_directory(directory.c_str());
-    if (!handle) {
-        return listed;
-    }
-    while (const dirent* item = ::readdir(handle.get())) {
+    while (const dirent* item = ::readdir(handle)) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") {
             continue;

@@ -5,6 +5,8 @@
 // large catalogue costs one listing per directory, not a call per link.
 #pragma once
 
+#include <dirent.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -91,6 +93,9 @@ class WorldLookup {
     // The listing of a directory, made on first use; an unreadable
     // directory lists nothing.
     const Directory& listing(const std::string& directory);
+    // The same from `handle`, the directory opened by the caller (nullptr
+    // when it could not be), which keeps it for opening the files it lists.
+    const Directory& listing(const std::string& directory, DIR* handle);
 
   private:
     bool resolve(std::string_view address, std::string* path);
