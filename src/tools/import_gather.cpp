@@ -122,17 +122,49 @@ class Walk {
         }
     }
 
-    // The folder at `path` (canonical), which is `id`, or nullopt when no
-    // world lies beneath.
+    // A folder given, at `path` (canonical), or nullopt when no world lies
+    // beneath.
+    std::optional<Folder> top(const fs::path& path) {
+        const std::optional<FileId> id = folder_id(path.native());
+        if (!id) {
+            return std::nullopt;
+        }
+        const fs::path relative = path.lexically_relative(options_.game);
+        const std::string folder_path = relative == "." ? "" : relative.generic_string();
+        // The game finds the folder by the addresses' leading parts, ignoring
+        // case (or finds another folder of the same name first).
+        const std::optional<WorldLookup::Place> place =
+            lookup_.place(folder_path.empty() ? "x" : folder_path + "/x");
+        const bool reachable = place && place->directory == path.native();
+        return folder({path.native(), folder_path, *id, reachable}, path.filename().string(), 0);
+    }
+
+    void finish() const {
+        if (shown_progress_) {
+            output_.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+        }
+    }
+
+  private:
+    // Where a folder is: its canonical path, its path relative to the game
+    // directory, which file it is, and whether the game reaches it by its
+    // own names.
+    struct Where {
+        std::string path;
+        std::string relative;
+        FileId id;
+        bool reachable = false;
+    };
+
+    // The folder `name` at `where`, or nullopt when no world lies beneath.
     // NOLINTNEXTLINE(misc-no-recursion): at most kDeepestFolder deep.
-    std::optional<Folder> folder(const std::string& path, const std::string& name, FileId id,
-                                 std::size_t depth = 0) {
+    std::optional<Folder> folder(const Where& where, const std::string& name, std::size_t depth) {
+        const std::string& path = where.path;
+        const FileId id = where.id;
         if (depth > kDeepestFolder || !seen_.insert(id).second) {
             return std::nullopt;
         }
-        const fs::path relative = fs::path(path).lexically_relative(options_.game);
-        Folder folder{
-            catalogue_text(name), relative == "." ? "" : relative.generic_string(), {}, {}};
+        Folder folder{catalogue_text(name), where.relative, {}, {}};
         const std::string prefix = folder.path.empty() ? "" : folder.path + "/";
         // Listed and its files opened through one open of the folder, as a
         // walk that reads each header must open it at least.
@@ -144,10 +176,7 @@ class Walk {
         }
         std::sort(entries.begin(), entries.end(),
                   [](const auto* a, const auto* b) { return a->name < b->name; });
-        // The game finds the folder by the addresses' leading parts, ignoring
-        // case (or finds another folder of the same name first).
-        const std::optional<WorldLookup::Place> place = lookup_.place(prefix + "x");
-        const bool reachable = place && place->directory == path;
+        const bool reachable = where.reachable;
         const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
         for (const WorldLookup::Entry* entry : entries) {
             if (!entry->is_directory && is_world_file_name(entry->name)) {
@@ -162,8 +191,11 @@ class Walk {
                                           ? static_cast<dev_t>(key_of(listed, *entry).device)
                                           : id.device,
                                       static_cast<ino_t>(key_of(listed, *entry).inode)};
-                if (auto child =
-                        this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
+                // The game reaches a subfolder when it reaches this one and
+                // finds this very entry for the name, of its case twins.
+                const Where child_where{path + "/" + entry->name, prefix + entry->name, child_id,
+                                        reachable && listed.find(entry->name) == entry};
+                if (auto child = this->folder(child_where, entry->name, depth + 1)) {
                     folder.children.push_back(std::move(*child));
                 }
             }
@@ -174,13 +206,6 @@ class Walk {
         return folder;
     }
 
-    void finish() const {
-        if (shown_progress_) {
-            output_.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
-        }
-    }
-
-  private:
     void skip(const std::string& path, std::string_view reason) {
         std::string line = "skipped  ";
         gathered_.lines.push_back(
@@ -307,11 +332,7 @@ Gathered gather_worlds(const GatherOptions& options, ToolOutput& output) {
     Gathered gathered;
     Walk walk(options, output, gathered);
     for (const fs::path& folder : options.folders) {
-        const std::optional<FileId> id = folder_id(folder.native());
-        if (!id) {
-            continue;
-        }
-        if (auto top = walk.folder(folder.native(), folder.filename().string(), *id)) {
+        if (auto top = walk.top(folder)) {
             gathered.tops.push_back(std::move(*top));
         }
     }

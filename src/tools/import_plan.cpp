@@ -159,7 +159,10 @@ class Planner {
         : found_(found),
           plan_(plan),
           aliases_(game),
-          linked_(linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
+          // An empty catalogue links no world: nothing to look for.
+          linked_(found.links.empty()
+                      ? LinkedWorlds()
+                      : linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
           slots_(found),
           next_category_(found.last_category() + 1) {
         index_catalogue();
@@ -486,9 +489,13 @@ void Planner::leave_folder(const Folder& folder, const std::string& reason) {
 
 // Sorts the entries; titles that repeat are told apart by the file's name.
 void sort_entries(std::vector<NewEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const NewEntry& a, const NewEntry& b) {
+    const auto before = [](const NewEntry& a, const NewEntry& b) {
         return std::tie(a.key, a.name) < std::tie(b.key, b.name);
-    });
+    };
+    // Entries often come in order already, as their files' names sort.
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+        std::stable_sort(entries.begin(), entries.end(), before);
+    }
     constexpr std::size_t kFileNameShown = 12;
     for (std::size_t at = 0; at < entries.size(); ++at) {
         const bool repeated = (at > 0 && entries[at - 1].key == entries[at].key) ||
