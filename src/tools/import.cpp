@@ -149,9 +149,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     for (const std::string& line : gathered.lines) {
         out << line << "\n";
     }
-    for (const std::string& line : plan.lines) {
-        out << line << "\n";
-    }
+    out << plan.lines;
     out << outcome.lines;
     const std::size_t skipped = gathered.files - gathered.worlds + plan.left;
     out << outcome.added << " added, " << plan.already << " already there, " << skipped

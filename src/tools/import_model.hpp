@@ -28,6 +28,11 @@ namespace quorvel::tools {
 // a link's 40 characters, or that the game could not open by their own name.
 inline constexpr std::string_view kAliasFolder = "QVLINKS";
 
+// What an alias holds before the world's path: the way from the alias
+// folder back to the game directory, relative, so that the game directory
+// can move with its aliases.
+inline constexpr std::string_view kAliasTargetPrefix = "../";
+
 inline constexpr std::string_view kMoreName = "More ...";
 
 // Which file a path names, so that one world reached by two paths (a
@@ -102,10 +107,10 @@ struct Step {
 };
 
 struct Plan {
-    std::vector<Step> steps;         // aliases, then categories by number, then links
-    std::vector<std::string> lines;  // worlds already linked, and those left out
-    std::size_t already = 0;         // worlds linked before
-    std::size_t left = 0;            // worlds that found no room
+    std::vector<Step> steps;  // aliases, then categories by number, then links
+    std::string lines;        // worlds already linked, and those left out, a line each
+    std::size_t already = 0;  // worlds linked before
+    std::size_t left = 0;     // worlds that found no room
 };
 
 // The worlds of the catalogue, by the file each link's address opens, to

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -55,10 +57,10 @@ std::string continuation_name(std::string_view first, std::string_view last) {
         fitted_name(first.substr(0, kContinuationPart), "") + " - " + std::string(last), "");
 }
 
-std::string skip_line(const std::string& path, std::string_view reason) {
-    std::string line = "skipped  ";
-    append_file_name(line, path);
-    return line.append(": ").append(reason);
+void add_skip_line(std::string& lines, const std::string& path, std::string_view reason) {
+    lines.append("skipped  ");
+    append_file_name(lines, path);
+    lines.append(": ").append(reason).append("\n");
 }
 
 // The link records new links go to: deleted slots and then the records past
@@ -99,22 +101,62 @@ struct Aliases {
     std::unordered_set<std::string> names;             // in upper case
     std::unordered_map<std::string, int> next_number;  // the last number tried, by base
 
-    explicit Aliases(const fs::path& game) {
-        const console::Directory handle = console::open_directory((game / kAliasFolder).c_str());
+    Aliases(const fs::path& game, const std::vector<Folder>& tops) {
+        const fs::path path = game / kAliasFolder;
+        const console::Directory handle = console::open_directory(path.c_str());
         if (!handle) {
             return;
         }
-        // Each alias looked at by its name in the open folder, so that only
-        // the link's own target is walked.
+        // An alias an import made holds the world's path from the alias
+        // folder, which leads to the world when that folder is no symbolic
+        // link itself: reading it is far cheaper than following it.
+        struct stat folder_status {};
+        std::unordered_map<std::string_view, FileId> worlds;
+        if (::lstat(path.c_str(), &folder_status) == 0 && S_ISDIR(folder_status.st_mode)) {
+            worlds = worlds_by_path(tops);
+        }
+        // Any other alias is looked at by its name in the open folder.
         const int folder = ::dirfd(handle.get());
+        std::array<char, PATH_MAX> target{};
         while (const dirent* item = ::readdir(handle.get())) {
             const std::string name = item->d_name;
-            struct stat status {};
             names.insert(upper_case(name));
+            if (item->d_type == DT_LNK && !worlds.empty()) {
+                const ssize_t length =
+                    ::readlinkat(folder, item->d_name, target.data(), target.size());
+                const std::string_view held(target.data(),
+                                            length > 0 ? static_cast<std::size_t>(length) : 0);
+                const auto world = held.starts_with(kAliasTargetPrefix)
+                                       ? worlds.find(held.substr(kAliasTargetPrefix.size()))
+                                       : worlds.end();
+                if (world != worlds.end()) {
+                    by_world.try_emplace(world->second, name);
+                    continue;
+                }
+            }
+            struct stat status {};
             if (::fstatat(folder, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
                 by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
             }
         }
+    }
+
+    // The gathered worlds by their paths.
+    static std::unordered_map<std::string_view, FileId> worlds_by_path(
+        const std::vector<Folder>& tops) {
+        std::unordered_map<std::string_view, FileId> worlds;
+        const std::function<void(const Folder&)> add = [&](const Folder& folder) {
+            for (const World& world : folder.worlds) {
+                worlds.emplace(world.path, world.id);
+            }
+            for (const Folder& child : folder.children) {
+                add(child);
+            }
+        };
+        for (const Folder& top : tops) {
+            add(top);
+        }
+        return worlds;
     }
 
     // A new 8.3 name for the world: up to four letters or digits of its own
@@ -158,7 +200,7 @@ class Planner {
     Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
         : found_(found),
           plan_(plan),
-          aliases_(game),
+          aliases_(game, tops),
           // An empty catalogue links no world: nothing to look for.
           linked_(found.links.empty()
                       ? LinkedWorlds()
@@ -364,10 +406,11 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
 void Planner::consider(const World& world, std::vector<NewEntry>& entries) {
     const auto there = linked_.find(world.id);
     if (there != linked_.end()) {
-        std::string line = "present  ";
-        append_file_name(line, world.path);
-        plan_.lines.push_back(
-            line.append(": already linked, record ").append(std::to_string(there->second)));
+        plan_.lines.append("present  ");
+        append_file_name(plan_.lines, world.path);
+        plan_.lines.append(": already linked, record ")
+            .append(std::to_string(there->second))
+            .append("\n");
         ++plan_.already;
         return;
     }
@@ -467,7 +510,7 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
 
 void Planner::leave(const NewEntry& entry, const std::string& reason) {
     if (entry.world != nullptr) {
-        plan_.lines.push_back(skip_line(entry.world->path, reason));
+        add_skip_line(plan_.lines, entry.world->path, reason);
         ++plan_.left;
     } else if (entry.child != nullptr) {
         leave_folder(*entry.child, reason);
@@ -478,7 +521,7 @@ void Planner::leave(const NewEntry& entry, const std::string& reason) {
 void Planner::leave_folder(const Folder& folder, const std::string& reason) {
     for (const World& world : folder.worlds) {
         if (!linked_.contains(world.id)) {
-            plan_.lines.push_back(skip_line(world.path, reason));
+            add_skip_line(plan_.lines, world.path, reason);
             ++plan_.left;
         }
     }

@@ -30,8 +30,7 @@ void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
         fs::create_directories(folder);
         folder_made = true;
     }
-    // Relative, so that the game directory can move with its aliases.
-    const std::string target = "../" + step.world->path;
+    const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
     const fs::path alias = folder / step.alias;
     if (::symlink(target.c_str(), alias.c_str()) != 0) {
         throw fs::filesystem_error("cannot make the alias", alias,
