@@ -20,6 +20,7 @@
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_header.hpp"
+#include "tools/world_lookup.hpp"
 
 namespace quorvel::tools {
 
@@ -117,11 +118,14 @@ struct Plan {
 // the link's record. An address that is one of `known` (the addresses of
 // the worlds gathered) is taken to open that world without a look.
 using LinkedWorlds = std::unordered_map<FileId, std::int64_t, FileIdHash>;
-using KnownAddresses = std::unordered_map<std::string, FileId>;
+struct KnownAddresses {
+    std::unordered_map<std::string_view, FileId, CaseBlindHash, CaseBlindEqual> by_address;
+    std::vector<std::string> alias_addresses;  // what the aliases' keys view
+};
 LinkedWorlds linked_worlds(const Survey& found, const std::filesystem::path& game,
                            const KnownAddresses& known = {});
 // The addresses of the worlds gathered, and of the aliases (by the world each
-// leads to), in upper case.
+// leads to), matched ignoring case; the keys view the worlds' own addresses.
 KnownAddresses known_addresses(const std::vector<Folder>& tops,
                                const std::unordered_map<FileId, std::string, FileIdHash>& aliases);
 

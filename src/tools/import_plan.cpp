@@ -642,17 +642,22 @@ void Planner::finish() {
 KnownAddresses known_addresses(const std::vector<Folder>& tops,
                                const std::unordered_map<FileId, std::string, FileIdHash>& aliases) {
     KnownAddresses known;
+    known.alias_addresses.reserve(aliases.size());
     for (const auto& [id, name] : aliases) {
-        const std::string address = upper_case(std::string(kAliasFolder) + "/" + name);
-        known.emplace(address, id);
-        if (address.ends_with(".ZZT")) {
-            known.emplace(address.substr(0, address.size() - 4), id);
+        const std::string_view address =
+            known.alias_addresses.emplace_back(std::string(kAliasFolder).append("/").append(name));
+        known.by_address.emplace(address, id);
+        if (address.size() >= kDefaultExtension.size() &&
+            CaseBlindEqual()(address.substr(address.size() - kDefaultExtension.size()),
+                             kDefaultExtension)) {
+            known.by_address.emplace(address.substr(0, address.size() - kDefaultExtension.size()),
+                                     id);
         }
     }
     const std::function<void(const Folder&)> add = [&](const Folder& folder) {
         for (const World& world : folder.worlds) {
             if (!world.address.empty()) {
-                known.emplace(upper_case(world.address), world.id);
+                known.by_address.emplace(world.address, world.id);
             }
         }
         for (const Folder& child : folder.children) {
@@ -677,7 +682,7 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
         if (address.empty() || catalogue::is_category_link(address)) {
             continue;
         }
-        if (const auto there = known.find(upper_case(address)); there != known.end()) {
+        if (const auto there = known.by_address.find(address); there != known.by_address.end()) {
             linked.try_emplace(there->second, static_cast<std::int64_t>(at) + 1);
             continue;
         }

@@ -56,6 +56,14 @@ std::string_view address_text(std::string_view field) {
     return catalogue::without_fill(field);
 }
 
+std::size_t CaseBlindHash::operator()(std::string_view name) const {
+    return static_cast<std::size_t>(hash_on(console::kFnv1aStart, name));
+}
+
+bool CaseBlindEqual::operator()(std::string_view a, std::string_view b) const {
+    return same_name(a, b, {});
+}
+
 std::string upper_case(std::string_view name) {
     std::string result(name);
     for (char& c : result) {

@@ -24,6 +24,15 @@ std::string_view address_text(std::string_view field);
 // A name in upper case, for comparing names as the game does (ASCII only).
 std::string upper_case(std::string_view name);
 
+// Hashing and comparing names as the game matches them, ignoring case
+// (ASCII only), for tables of names that make no upper-case copy of each.
+struct CaseBlindHash {
+    std::size_t operator()(std::string_view name) const;
+};
+struct CaseBlindEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // The extension the game adds to a world's name that has none.
 inline constexpr std::string_view kDefaultExtension = ".ZZT";
 
