@@ -42,12 +42,12 @@ bool is_world_file_name(std::string_view name) {
     return ends_with_ignoring_case(name, ".ZZT") || ends_with_ignoring_case(name, ".SZT");
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         return {};
     }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Header text the screen can show as a name: no control byte, not blank.
@@ -171,6 +171,7 @@ class Walk {
         console::Directory handle = console::open_directory(path.c_str());
         const WorldLookup::Directory& listed = lookup_.listing(path, handle.get());
         std::vector<const WorldLookup::Entry*> entries;
+        entries.reserve(listed.entries.size());
         for (const WorldLookup::Entry& entry : listed.entries) {
             entries.push_back(&entry);
         }
@@ -180,8 +181,8 @@ class Walk {
         const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
         for (const WorldLookup::Entry* entry : entries) {
             if (!entry->is_directory && is_world_file_name(entry->name)) {
-                add_world(folder, listed, *entry, reachable ? prefix : std::optional<std::string>(),
-                          folder_fd, id.device);
+                add_world(folder, listed, *entry, reachable ? &prefix : nullptr, folder_fd,
+                          id.device);
             }
         }
         handle.reset();
@@ -222,14 +223,16 @@ class Walk {
         }
     }
 
-    // `prefix`: the folder's address, or nullopt when the game cannot reach
+    // `prefix`: the folder's address, or nullptr when the game cannot reach
     // it by its own name.
     void add_world(Folder& folder, const WorldLookup::Directory& listed,
-                   const WorldLookup::Entry& entry, const std::optional<std::string>& prefix,
-                   int directory, dev_t device) {
+                   const WorldLookup::Entry& entry, const std::string* prefix, int directory,
+                   dev_t device) {
         progress();
         const std::string& file = entry.name;
-        const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
+        std::string path;
+        path.reserve(folder.path.size() + 1 + file.size());
+        path.append(folder.path).append(folder.path.empty() ? "" : "/").append(file);
         // A name the listing could not look at (a symbolic link leading
         // nowhere) is opened to learn why.
         const WorldLookup::FileKey& key = key_of(listed, entry);
@@ -261,11 +264,12 @@ class Walk {
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
         const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
-        const std::string base =
-            is_printable_name(verdict.name) ? trimmed(verdict.name) : catalogue_text(stem);
-        World world{path, file, fitted_name(base, mark), {}, {}, verdict.kind, id};
+        const std::string base = is_printable_name(verdict.name)
+                                     ? std::string(trimmed(verdict.name))
+                                     : catalogue_text(stem);
+        World world{std::move(path), file, fitted_name(base, mark), {}, {}, verdict.kind, id};
         world.key = sort_key(world.name);
-        if (prefix) {
+        if (prefix != nullptr) {
             world.address = own_address(listed, file, *prefix, verdict.kind);
         }
         folder.worlds.push_back(std::move(world));
@@ -284,13 +288,17 @@ class Walk {
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
         const bool drop_extension = kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
-        std::string address;
         // A name ending in a blank would lose it in the address field.
-        if (drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem)) {
-            address = prefix + std::string(stem);
-        } else if (opens_this_file(file)) {
-            address = prefix + file;
+        const std::string_view name =
+            drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem) ? stem
+            : opens_this_file(file) ? std::string_view(file)
+                                    : std::string_view();
+        if (name.empty()) {
+            return {};
         }
+        std::string address;
+        address.reserve(prefix.size() + name.size());
+        address.append(prefix).append(name);
         if (address.size() > catalogue::kAddressWidth || address.ends_with(' ') ||
             !launch::can_launch(address) || catalogue::is_category_link(address)) {
             return {};

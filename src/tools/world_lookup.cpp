@@ -39,6 +39,10 @@ bool same_name(std::string_view stored, std::string_view name, std::string_view 
     if (stored.size() != name.size() + extension.size()) {
         return false;
     }
+    // Most names are asked for as they are stored.
+    if (stored.substr(0, name.size()) == name && stored.substr(name.size()) == extension) {
+        return true;
+    }
     const auto same = [](std::string_view a, std::string_view b) {
         for (std::size_t i = 0; i < a.size(); ++i) {
             if (upper(a[i]) != upper(b[i])) {
