@@ -35,7 +35,7 @@ constexpr std::size_t kExtensionLength = 4;  // ".ZZT"
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() &&
-           upper_case(name.substr(name.size() - suffix.size())) == suffix;
+           CaseBlindEqual()(name.substr(name.size() - suffix.size()), suffix);
 }
 
 bool is_world_file_name(std::string_view name) {
@@ -179,6 +179,10 @@ class Walk {
                   [](const auto* a, const auto* b) { return a->name < b->name; });
         const bool reachable = where.reachable;
         const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
+        folder.worlds.reserve(static_cast<std::size_t>(
+            std::count_if(entries.begin(), entries.end(), [](const WorldLookup::Entry* entry) {
+                return !entry->is_directory && is_world_file_name(entry->name);
+            })));
         for (const WorldLookup::Entry* entry : entries) {
             if (!entry->is_directory && is_world_file_name(entry->name)) {
                 add_world(folder, listed, *entry, reachable ? &prefix : nullptr, folder_fd,
