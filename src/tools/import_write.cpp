@@ -3,6 +3,7 @@
 // category link before the entries of the category it leads to; so an import
 // cut short at any write leaves every world it linked reachable, and at most
 // empty categories that the next import takes up again by their names.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "console/ending/ending.hpp"
+#include "console/posix_io.hpp"
 #include "tools/import_model.hpp"
 #include "tools/world_lookup.hpp"
 
@@ -24,19 +26,39 @@ namespace {
 // loses little of what could have been written.
 constexpr std::size_t kRunRecords = 128;
 
-void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
-    const fs::path folder = game / kAliasFolder;
-    if (!folder_made) {
-        fs::create_directories(folder);
-        folder_made = true;
+// The alias folder, made and opened when the first alias is to be made, so
+// that each alias is made by its name in the open folder.
+class AliasFolder {
+  public:
+    explicit AliasFolder(const fs::path& game) : path_(game / kAliasFolder) {}
+    ~AliasFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
-    const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
-    const fs::path alias = folder / step.alias;
-    if (::symlink(target.c_str(), alias.c_str()) != 0) {
-        throw fs::filesystem_error("cannot make the alias", alias,
-                                   std::error_code(errno, std::generic_category()));
+    AliasFolder(const AliasFolder&) = delete;
+    AliasFolder& operator=(const AliasFolder&) = delete;
+
+    void make(const Step& step) {
+        if (fd_ < 0) {
+            fs::create_directories(path_);
+            fd_ = console::open_file(path_.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd_ < 0) {
+                throw fs::filesystem_error("cannot open the alias folder", path_,
+                                           std::error_code(errno, std::generic_category()));
+            }
+        }
+        const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
+        if (::symlinkat(target.c_str(), fd_, step.alias.c_str()) != 0) {
+            throw fs::filesystem_error("cannot make the alias", path_ / step.alias,
+                                       std::error_code(errno, std::generic_category()));
+        }
     }
-}
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+};
 
 // The categories made, numbered one after another from steps[at] on, in
 // one transfer; the index of the step after them.
@@ -142,11 +164,11 @@ void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::
     // what it added beyond the end leaves no record of it behind.
     const std::int64_t first_appended = found.link_records() + 1;
     std::vector<catalogue::LinkRecord> run;
-    bool alias_folder_made = false;
+    AliasFolder aliases(game);
     for (std::size_t at = 0; at < steps.size();) {
         const Step& step = steps[at];
         if (step.kind == Step::Kind::alias) {
-            make_alias(game, step, alias_folder_made);
+            aliases.make(step);
             lines.add(step);
             ++at;
             continue;
