@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -246,7 +247,7 @@ std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
 bool WorldLookup::resolve(std::string_view address, std::string* path) {
     const Directory* entries = nullptr;
     std::optional<Place> where;
-    const bool plain = address.find_first_of("/\\") == std::string_view::npos;
+    const bool plain = std::none_of(address.begin(), address.end(), is_separator);
     if (plain) {
         // The usual address, a name in the game directory itself.
         if (root_listing_ == nullptr) {
