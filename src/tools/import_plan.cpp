@@ -393,7 +393,7 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
     step.kind = Step::Kind::category;
     step.record = next_category_;
     catalogue::set_field(step.category.name, name);
-    categories_made_.push_back(step);
+    categories_made_.push_back(std::move(step));
     entries_.emplace_back();
     has_links_.push_back(false);
     more_next_.push_back(kNone);
@@ -482,9 +482,10 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
     step.world = entry.world;
     catalogue::set_field(step.link.name, entry.name);
     step.link.category = static_cast<std::int16_t>(category);
-    std::string address;
+    std::string made;  // an address made for the link, which `address` then views
+    std::string_view address;
     if (entry.world == nullptr) {
-        address = catalogue::category_address(entry.target);
+        address = made = catalogue::category_address(entry.target);
     } else if (!entry.world->address.empty()) {
         address = entry.world->address;
     } else {
@@ -492,20 +493,20 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
         std::string alias = existing != aliases_.by_world.end() ? existing->second
                                                                 : aliases_.make_name(*entry.world);
         if (existing == aliases_.by_world.end()) {
-            Step made;
-            made.kind = Step::Kind::alias;
-            made.world = entry.world;
-            made.alias = alias;
-            aliases_made_.push_back(made);
+            Step alias_step;
+            alias_step.kind = Step::Kind::alias;
+            alias_step.world = entry.world;
+            alias_step.alias = alias;
+            aliases_made_.push_back(std::move(alias_step));
             aliases_.by_world.emplace(entry.world->id, alias);
         }
         if (entry.world->kind == WorldKind::zzt && upper_case(alias).ends_with(".ZZT")) {
             alias.resize(alias.size() - 4);
         }
-        address = std::string(kAliasFolder) + "/" + alias;
+        address = made = std::string(kAliasFolder) + "/" + alias;
     }
     catalogue::set_field(step.link.address, address);
-    links_.push_back(step);
+    links_.push_back(std::move(step));
 }
 
 void Planner::leave(const NewEntry& entry, const std::string& reason) {
