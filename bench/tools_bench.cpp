@@ -1,10 +1,18 @@
 // The catalogue tools against their floors. Importing a folder of 5,000
-// world files has to open each file and read its header at least, so that
-// is its floor (goal: at most 1.5 times). Importing a tree of 3,000 worlds
-// in 900 folders, and importing it again with nothing new, has to walk the
-// tree and read each world's header at least (goal: at most 1.5 times each). Checking the full-size
-// catalogue, with nothing to report, has to read the link file and list the game directory once at
-// least (goal: at most 2 times).
+// world files into an empty catalogue has to open each file and read its
+// header, and to write the records it makes and flush both files to the
+// device once, so that the import survives a power cut: that is its floor
+// (goal: at most 1.5 times). The write and the flush are in the floor
+// because no import that keeps what it found can leave them out; they are
+// done the cheapest way, each file's bytes in one write and one flush. Importing a
+// tree of 3,000 worlds in 900 folders into an empty catalogue has to walk the
+// tree, read each world's header, and write and flush its records likewise
+// (goal: at most 1.5 times); importing it again with nothing new writes
+// nothing, so its floor is the walk and the headers alone (goal: at most 1.5
+// times). The aliases the tree's long names need are not in any floor.
+// Checking the full-size catalogue, with nothing to report, has to read the
+// link file and list the game directory once at least (goal: at most 2
+// times).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,23 +89,68 @@ std::size_t read_headers(const fs::path& folder) {
     return total;
 }
 
+// What an import into an empty catalogue must write, and flush to the device
+// so that it survives a power cut: the byte counts of the two files that one
+// import of the fixture made.
+struct WrittenCatalogue {
+    std::uintmax_t category_bytes = 0;
+    std::uintmax_t link_bytes = 0;
+};
+
+WrittenCatalogue written_by(const fs::path& directory) {
+    return {fs::file_size(directory / catalogue::kCategoryFileName),
+            fs::file_size(directory / catalogue::kLinkFileName)};
+}
+
+// The floor's share of that work: each file made afresh with its bytes in
+// one write and flushed once, as the least an import that keeps its records
+// can do. The files are the floor's own, beside the catalogue.
+std::size_t write_and_flush(const fs::path& directory, const WrittenCatalogue& written) {
+    std::size_t total = 0;
+    const auto one_file = [&](const char* name, std::uintmax_t bytes) {
+        const std::string contents(static_cast<std::size_t>(bytes), '\0');
+        const fs::path path = directory / (std::string("floor-") + name);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            throw std::system_error(errno, std::generic_category(), "open");
+        }
+        const ssize_t put = ::write(fd, contents.data(), contents.size());
+        const int flushed = ::fdatasync(fd);
+        ::close(fd);
+        if (put != static_cast<ssize_t>(contents.size()) || flushed != 0) {
+            throw std::system_error(errno, std::generic_category(), "write");
+        }
+        total += contents.size();
+    };
+    one_file(catalogue::kCategoryFileName, written.category_bytes);
+    one_file(catalogue::kLinkFileName, written.link_bytes);
+    return total;
+}
+
 void BM_ImportOverHeaderReads(benchmark::State& state) {
     static const WorldFolder fixture;
     std::ofstream nowhere("/dev/null");
     tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
     const tools::ImportOptions options{.game_directory = fixture.directory(),
                                        .folders = {fixture.folder()}};
+    const auto empty_catalogue = [&] {
+        fs::remove(fixture.directory() / catalogue::kLinkFileName);
+        fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+    };
+    empty_catalogue();
+    tools::import_worlds(fixture.directory(), options, output);
+    const WrittenCatalogue written = written_by(fixture.directory());
     time_against_floor(
         state, {"import", "headers"},
-        [&] {
-            // Each run imports into an empty catalogue.
-            fs::remove(fixture.directory() / catalogue::kLinkFileName);
-            fs::remove(fixture.directory() / catalogue::kCategoryFileName);
-        },
+        // Each run imports into an empty catalogue.
+        empty_catalogue,
         [&] {
             benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
         },
-        [&] { benchmark::DoNotOptimize(read_headers(fixture.folder())); });
+        [&] {
+            benchmark::DoNotOptimize(read_headers(fixture.folder()));
+            benchmark::DoNotOptimize(write_and_flush(fixture.directory(), written));
+        });
 }
 BENCHMARK(BM_ImportOverHeaderReads)->Unit(benchmark::kMillisecond);
 
@@ -179,19 +232,26 @@ void BM_TreeImportOverWalk(benchmark::State& state) {
     tools::ToolOutput output{nowhere, nowhere, tools::Charset::utf8, false};
     const tools::ImportOptions options{.game_directory = fixture.directory(),
                                        .folders = {fixture.games()}};
+    const auto empty_catalogue = [&] {
+        fs::remove(fixture.directory() / catalogue::kLinkFileName);
+        fs::remove(fixture.directory() / catalogue::kCategoryFileName);
+        fs::remove_all(fixture.directory() / tools::kAliasFolder);
+    };
+    empty_catalogue();
+    tools::import_worlds(fixture.directory(), options, output);
+    const WrittenCatalogue written = written_by(fixture.directory());
     time_against_floor(
         state, {"tree_import", "walk"},
-        [&] {
-            // Each run imports into an empty catalogue and makes the aliases
-            // of the long names afresh.
-            fs::remove(fixture.directory() / catalogue::kLinkFileName);
-            fs::remove(fixture.directory() / catalogue::kCategoryFileName);
-            fs::remove_all(fixture.directory() / tools::kAliasFolder);
-        },
+        // Each run imports into an empty catalogue and makes the aliases of
+        // the long names afresh.
+        empty_catalogue,
         [&] {
             benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
         },
-        [&] { benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native())); });
+        [&] {
+            benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native()));
+            benchmark::DoNotOptimize(write_and_flush(fixture.directory(), written));
+        });
 }
 BENCHMARK(BM_TreeImportOverWalk)->Unit(benchmark::kMillisecond);
 

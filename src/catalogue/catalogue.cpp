@@ -2,6 +2,7 @@
 // speak in decoded records rather than bytes, and the lock over both.
 #include "catalogue/catalogue.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "catalogue/catalogue_lock.hpp"
@@ -57,6 +58,27 @@ CategoryRecord Catalogue::read_category(double number) {
     std::array<char, kCategoryRecordSize> bytes{};
     categories().read(number, bytes);
     return decode_category(bytes);
+}
+
+std::vector<CategoryRecord> Catalogue::read_categories(std::size_t count) {
+    // In blocks, so that a huge category file costs no second copy of itself.
+    constexpr std::size_t kBlock = 4096;
+    std::vector<CategoryRecord> records;
+    records.reserve(count);
+    std::vector<char> bytes;
+    const CatalogueLock lock(*this);
+    while (records.size() < count) {
+        const std::size_t first = records.size() + 1;
+        const std::size_t wanted = std::min(kBlock, count - records.size());
+        bytes.assign(wanted * kCategoryRecordSize, '\0');
+        categories().read_records(static_cast<std::int64_t>(first),
+                                  static_cast<std::int64_t>(first + wanted - 1), bytes);
+        for (std::size_t at = 0; at < bytes.size(); at += kCategoryRecordSize) {
+            records.push_back(decode_category(
+                std::span<const char>(bytes).subspan(at).first<kCategoryRecordSize>()));
+        }
+    }
+    return records;
 }
 
 void Catalogue::write_category(double number, const CategoryRecord& record) {

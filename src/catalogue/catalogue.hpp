@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "catalogue/record_file.hpp"
 #include "catalogue/records.hpp"
@@ -34,6 +35,9 @@ class Catalogue {
     // of several holds it around them all.
 
     CategoryRecord read_category(double number);
+    // Categories 1 to `count` in one transfer, as read_category() reads
+    // each (a record past the file's end reads as zero bytes).
+    std::vector<CategoryRecord> read_categories(std::size_t count);
     void write_category(double number, const CategoryRecord& record);
     // Writes categories to consecutive records from `first` on in one transfer.
     void write_categories(double first, std::span<const CategoryRecord> records);

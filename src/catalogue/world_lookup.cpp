@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,6 +40,10 @@ bool same_name(std::string_view stored, std::string_view name, std::string_view 
     if (stored.size() != name.size() + extension.size()) {
         return false;
     }
+    // Most names are asked for as they are stored.
+    if (stored.substr(0, name.size()) == name && stored.substr(name.size()) == extension) {
+        return true;
+    }
     const auto same = [](std::string_view a, std::string_view b) {
         for (std::size_t i = 0; i < a.size(); ++i) {
             if (upper(a[i]) != upper(b[i])) {
@@ -51,6 +56,14 @@ bool same_name(std::string_view stored, std::string_view name, std::string_view 
 }
 
 }  // namespace
+
+std::size_t CaseBlindHash::operator()(std::string_view name) const {
+    return static_cast<std::size_t>(hash_on(console::kFnv1aStart, name));
+}
+
+bool CaseBlindEqual::operator()(std::string_view a, std::string_view b) const {
+    return same_name(a, b, {});
+}
 
 std::string upper_case(std::string_view name) {
     std::string result(name);
@@ -135,16 +148,19 @@ WorldLookup::WorldLookup(const std::filesystem::path& game_directory)
     : root_(game_directory.native()) {}
 
 const WorldLookup::Directory& WorldLookup::listing(const std::string& directory) {
+    if (const auto found = listings_.find(directory); found != listings_.end()) {
+        return found->second;
+    }
+    return listing(directory, console::open_directory(directory.c_str()).get());
+}
+
+const WorldLookup::Directory& WorldLookup::listing(const std::string& directory, DIR* handle) {
     const auto [found, added] = listings_.try_emplace(directory);
     Directory& listed = found->second;
-    if (!added) {
+    if (!added || handle == nullptr) {
         return listed;
     }
-    const console::Directory handle = console::open_directory(directory.c_str());
-    if (!handle) {
-        return listed;
-    }
-    while (const dirent* item = ::readdir(handle.get())) {
+    while (const dirent* item = ::readdir(handle)) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") {
             continue;
@@ -227,7 +243,7 @@ std::optional<WorldLookup::Place> WorldLookup::place(std::string_view address) {
 bool WorldLookup::resolve(std::string_view address, std::string* path) {
     const Directory* entries = nullptr;
     std::optional<Place> where;
-    const bool plain = address.find_first_of("/\\") == std::string_view::npos;
+    const bool plain = std::none_of(address.begin(), address.end(), is_separator);
     if (plain) {
         // The usual address, a name in the game directory itself.
         if (root_listing_ == nullptr) {

@@ -5,6 +5,8 @@
 // large catalogue costs one listing per directory, not a call per link.
 #pragma once
 
+#include <dirent.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,13 +19,17 @@
 
 namespace quorvel::catalogue {
 
-// without_fill under the name the import's files still call it by.
-inline std::string_view address_text(std::string_view field) {
-    return without_fill(field);
-}
-
 // A name in upper case, for comparing names as the game does (ASCII only).
 std::string upper_case(std::string_view name);
+
+// Hashing and comparing names as the game matches them, ignoring case
+// (ASCII only), for tables of names that make no upper-case copy of each.
+struct CaseBlindHash {
+    std::size_t operator()(std::string_view name) const;
+};
+struct CaseBlindEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+};
 
 // The extension the game adds to a world's name that has none.
 inline constexpr std::string_view kDefaultExtension = ".ZZT";
@@ -96,6 +102,9 @@ class WorldLookup {
     // The listing of a directory, made on first use; an unreadable
     // directory lists nothing.
     const Directory& listing(const std::string& directory);
+    // The same from `handle`, the directory opened by the caller (nullptr
+    // when it could not be), which keeps it for opening the files it lists.
+    const Directory& listing(const std::string& directory, DIR* handle);
 
   private:
     bool resolve(std::string_view address, std::string* path);

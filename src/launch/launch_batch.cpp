@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "console/ending/ending.hpp"
@@ -117,7 +119,18 @@ std::string armed_contents(std::string_view address) {
 }
 
 bool can_launch(std::string_view address) {
-    return address.find_first_of(kBatchBreakers) == std::string_view::npos;
+    // A table of the bytes, so that an address is read once rather than
+    // searched once for each of them: a check asks this of every link.
+    constexpr std::size_t kByteValues = 256;
+    static constexpr std::array<bool, kByteValues> kBreaks = [] {
+        std::array<bool, kByteValues> breaks{};
+        for (const char c : kBatchBreakers) {
+            breaks[static_cast<unsigned char>(c)] = true;
+        }
+        return breaks;
+    }();
+    return std::none_of(address.begin(), address.end(),
+                        [](char c) { return kBreaks[static_cast<unsigned char>(c)]; });
 }
 
 void launch(const std::filesystem::path& directory, catalogue::Catalogue& catalogue,

@@ -94,7 +94,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
     } else if (address.empty()) {
         add(about() +
             "its address is empty, so the game would start without a world; change its address");
-    } else if (!launch::can_launch(catalogue::field_text(link.address))) {
+    } else if (!launch::can_launch(address)) {  // the fill cut off is blanks alone
         add(about() +
             "its address holds a CR, LF, NUL or byte 26, which the launch batch refuses, so"
             " using it does nothing; change its address");

@@ -5,11 +5,8 @@
 // last write, and nothing is printed while it is held: the lines are kept and
 // printed once it is let go, so a reader that stops reading holds up no other
 // program. A dry run prints the plan and writes nothing.
-#include <dirent.h>
-
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "console/ending/ending.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 #include "tools/survey.hpp"
@@ -58,8 +56,7 @@ std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ost
                    " with --game-dir\n";
             return std::nullopt;
         }
-        const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(canonical.c_str()), ::closedir);
-        if (!handle) {
+        if (!console::open_directory(canonical.c_str())) {
             err << "quorvel import: cannot read the folder " << shown_folder << ": "
                 << std::strerror(errno) << "\n";
             return std::nullopt;
@@ -154,9 +151,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     for (const std::string& line : gathered.lines) {
         out << line << "\n";
     }
-    for (const std::string& line : plan.lines) {
-        out << line << "\n";
-    }
+    out << plan.lines;
     out << outcome.lines;
     const std::size_t skipped = gathered.files - gathered.worlds + plan.left;
     out << outcome.added << " added, " << plan.already << " already there, " << skipped

@@ -17,6 +17,7 @@
 
 #include "catalogue/address.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
@@ -38,19 +39,19 @@ constexpr std::size_t kExtensionLength = 4;  // ".ZZT"
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() &&
-           upper_case(name.substr(name.size() - suffix.size())) == suffix;
+           catalogue::CaseBlindEqual()(name.substr(name.size() - suffix.size()), suffix);
 }
 
 bool is_world_file_name(std::string_view name) {
     return ends_with_ignoring_case(name, ".ZZT") || ends_with_ignoring_case(name, ".SZT");
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         return {};
     }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Header text the screen can show as a name: no control byte, not blank.
@@ -98,24 +99,6 @@ void read_head(int folder, const std::string& name, Head& head) {
     ::close(fd);
 }
 
-// A folder held for opening its files by their names alone.
-class HeldFolder {
-  public:
-    explicit HeldFolder(const std::string& path)
-        : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-    ~HeldFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 const WorldLookup::FileKey& key_of(const WorldLookup::Directory& listed,
                                    const WorldLookup::Entry& entry) {
     return listed.keys[static_cast<std::size_t>(&entry - listed.entries.data())];
@@ -143,47 +126,85 @@ class Walk {
         }
     }
 
-    // The folder at `path` (canonical), which is `id`, or nullopt when no
-    // world lies beneath.
+    // A folder given, at `path` (canonical), or nullopt when no world lies
+    // beneath.
+    std::optional<Folder> top(const fs::path& path) {
+        const std::optional<FileId> id = folder_id(path.native());
+        if (!id) {
+            return std::nullopt;
+        }
+        const fs::path relative = path.lexically_relative(options_.game);
+        const std::string folder_path = relative == "." ? "" : relative.generic_string();
+        // The game finds the folder by the addresses' leading parts, ignoring
+        // case (or finds another folder of the same name first).
+        const std::optional<WorldLookup::Place> place =
+            lookup_.place(folder_path.empty() ? "x" : folder_path + "/x");
+        const bool reachable = place && place->directory == path.native();
+        return folder({path.native(), folder_path, *id, reachable}, path.filename().string(), 0);
+    }
+
+    void finish() const {
+        if (shown_progress_) {
+            output_.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+        }
+    }
+
+  private:
+    // Where a folder is: its canonical path, its path relative to the game
+    // directory, which file it is, and whether the game reaches it by its
+    // own names.
+    struct Where {
+        std::string path;
+        std::string relative;
+        FileId id;
+        bool reachable = false;
+    };
+
+    // The folder `name` at `where`, or nullopt when no world lies beneath.
     // NOLINTNEXTLINE(misc-no-recursion): at most kDeepestFolder deep.
-    std::optional<Folder> folder(const std::string& path, const std::string& name, FileId id,
-                                 std::size_t depth = 0) {
+    std::optional<Folder> folder(const Where& where, const std::string& name, std::size_t depth) {
+        const std::string& path = where.path;
+        const FileId id = where.id;
         if (depth > kDeepestFolder || !seen_.insert(id).second) {
             return std::nullopt;
         }
-        const fs::path relative = fs::path(path).lexically_relative(options_.game);
-        Folder folder{
-            catalogue_text(name), relative == "." ? "" : relative.generic_string(), {}, {}};
+        Folder folder{catalogue_text(name), where.relative, {}, {}};
         const std::string prefix = folder.path.empty() ? "" : folder.path + "/";
-        const WorldLookup::Directory& listed = lookup_.listing(path);
+        // Listed and its files opened through one open of the folder, as a
+        // walk that reads each header must open it at least.
+        console::Directory handle = console::open_directory(path.c_str());
+        const WorldLookup::Directory& listed = lookup_.listing(path, handle.get());
         std::vector<const WorldLookup::Entry*> entries;
+        entries.reserve(listed.entries.size());
         for (const WorldLookup::Entry& entry : listed.entries) {
             entries.push_back(&entry);
         }
         std::sort(entries.begin(), entries.end(),
                   [](const auto* a, const auto* b) { return a->name < b->name; });
-        // The game finds the folder by the addresses' leading parts, ignoring
-        // case (or finds another folder of the same name first).
-        const std::optional<WorldLookup::Place> place = lookup_.place(prefix + "x");
-        const bool reachable = place && place->directory == path;
-        {
-            const HeldFolder held(path);
-            for (const WorldLookup::Entry* entry : entries) {
-                if (!entry->is_directory && is_world_file_name(entry->name)) {
-                    add_world(folder, listed, *entry,
-                              reachable ? prefix : std::optional<std::string>(), held.fd(),
-                              id.device);
-                }
+        const bool reachable = where.reachable;
+        const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
+        folder.worlds.reserve(static_cast<std::size_t>(
+            std::count_if(entries.begin(), entries.end(), [](const WorldLookup::Entry* entry) {
+                return !entry->is_directory && is_world_file_name(entry->name);
+            })));
+        for (const WorldLookup::Entry* entry : entries) {
+            if (!entry->is_directory && is_world_file_name(entry->name)) {
+                add_world(folder, listed, *entry, reachable ? &prefix : nullptr, folder_fd,
+                          id.device);
             }
         }
+        handle.reset();
         for (const WorldLookup::Entry* entry : entries) {
             if (entry->is_directory && options_.whole_tree) {
                 const FileId child_id{key_of(listed, *entry).device != 0
                                           ? static_cast<dev_t>(key_of(listed, *entry).device)
                                           : id.device,
                                       static_cast<ino_t>(key_of(listed, *entry).inode)};
-                if (auto child =
-                        this->folder(path + "/" + entry->name, entry->name, child_id, depth + 1)) {
+                // The game reaches a subfolder when it reaches this one and
+                // finds this very entry for the name, of its case twins.
+                const Where child_where{path + "/" + entry->name, prefix + entry->name, child_id,
+                                        reachable && listed.find(entry->name) == entry};
+                if (auto child = this->folder(child_where, entry->name, depth + 1)) {
                     folder.children.push_back(std::move(*child));
                 }
             }
@@ -194,13 +215,6 @@ class Walk {
         return folder;
     }
 
-    void finish() const {
-        if (shown_progress_) {
-            output_.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
-        }
-    }
-
-  private:
     void skip(const std::string& path, std::string_view reason) {
         std::string line = "skipped  ";
         gathered_.lines.push_back(
@@ -217,14 +231,16 @@ class Walk {
         }
     }
 
-    // `prefix`: the folder's address, or nullopt when the game cannot reach
+    // `prefix`: the folder's address, or nullptr when the game cannot reach
     // it by its own name.
     void add_world(Folder& folder, const WorldLookup::Directory& listed,
-                   const WorldLookup::Entry& entry, const std::optional<std::string>& prefix,
-                   int directory, dev_t device) {
+                   const WorldLookup::Entry& entry, const std::string* prefix, int directory,
+                   dev_t device) {
         progress();
         const std::string& file = entry.name;
-        const std::string path = (folder.path.empty() ? "" : folder.path + "/") + file;
+        std::string path;
+        path.reserve(folder.path.size() + 1 + file.size());
+        path.append(folder.path).append(folder.path.empty() ? "" : "/").append(file);
         // A name the listing could not look at (a symbolic link leading
         // nowhere) is opened to learn why.
         const WorldLookup::FileKey& key = key_of(listed, entry);
@@ -256,11 +272,12 @@ class Walk {
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
         const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
-        const std::string base =
-            is_printable_name(verdict.name) ? trimmed(verdict.name) : catalogue_text(stem);
-        World world{path, file, fitted_name(base, mark), {}, {}, verdict.kind, id};
+        const std::string base = is_printable_name(verdict.name)
+                                     ? std::string(trimmed(verdict.name))
+                                     : catalogue_text(stem);
+        World world{std::move(path), file, fitted_name(base, mark), {}, {}, verdict.kind, id};
         world.key = sort_key(world.name);
-        if (prefix) {
+        if (prefix != nullptr) {
             world.address = own_address(listed, file, *prefix, verdict.kind);
         }
         folder.worlds.push_back(std::move(world));
@@ -279,13 +296,17 @@ class Walk {
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
         const bool drop_extension = kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
-        std::string address;
         // A name ending in a blank would lose it in the address field.
-        if (drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem)) {
-            address = prefix + std::string(stem);
-        } else if (opens_this_file(file)) {
-            address = prefix + file;
+        const std::string_view name =
+            drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem) ? stem
+            : opens_this_file(file) ? std::string_view(file)
+                                    : std::string_view();
+        if (name.empty()) {
+            return {};
         }
+        std::string address;
+        address.reserve(prefix.size() + name.size());
+        address.append(prefix).append(name);
         if (address.size() > catalogue::kAddressWidth || address.ends_with(' ') ||
             !launch::can_launch(address) || catalogue::is_category_link(address)) {
             return {};
@@ -327,11 +348,7 @@ Gathered gather_worlds(const GatherOptions& options, ToolOutput& output) {
     Gathered gathered;
     Walk walk(options, output, gathered);
     for (const fs::path& folder : options.folders) {
-        const std::optional<FileId> id = folder_id(folder.native());
-        if (!id) {
-            continue;
-        }
-        if (auto top = walk.folder(folder.native(), folder.filename().string(), *id)) {
+        if (auto top = walk.top(folder)) {
             gathered.tops.push_back(std::move(*top));
         }
     }

@@ -17,6 +17,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
+#include "catalogue/world_lookup.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 #include "tools/world_header.hpp"
@@ -27,6 +28,11 @@ namespace quorvel::tools {
 // symbolic links with 8.3 names to worlds whose own address would not fit
 // a link's 40 characters, or that the game could not open by their own name.
 inline constexpr std::string_view kAliasFolder = "QVLINKS";
+
+// What an alias holds before the world's path: the way from the alias
+// folder back to the game directory, relative, so that the game directory
+// can move with its aliases.
+inline constexpr std::string_view kAliasTargetPrefix = "../";
 
 inline constexpr std::string_view kMoreName = "More ...";
 
@@ -102,26 +108,37 @@ struct Step {
 };
 
 struct Plan {
-    std::vector<Step> steps;         // aliases, then categories by number, then links
-    std::vector<std::string> lines;  // worlds already linked, and those left out
-    std::size_t already = 0;         // worlds linked before
-    std::size_t left = 0;            // worlds that found no room
+    std::vector<Step> steps;  // aliases, then categories by number, then links
+    std::string lines;        // worlds already linked, and those left out, a line each
+    std::size_t already = 0;  // worlds linked before
+    std::size_t left = 0;     // worlds that found no room
 };
 
 // The worlds of the catalogue, by the file each link's address opens, to
 // the link's record. An address that is one of `known` (the addresses of
 // the worlds gathered) is taken to open that world without a look.
 using LinkedWorlds = std::unordered_map<FileId, std::int64_t, FileIdHash>;
-using KnownAddresses = std::unordered_map<std::string, FileId>;
+struct KnownAddresses {
+    std::unordered_map<std::string_view, FileId, catalogue::CaseBlindHash,
+                       catalogue::CaseBlindEqual>
+        by_address;
+    std::vector<std::string> alias_addresses;  // what the aliases' keys view
+};
 LinkedWorlds linked_worlds(const Survey& found, const std::filesystem::path& game,
                            const KnownAddresses& known = {});
 // The addresses of the worlds gathered, and of the aliases (by the world each
-// leads to), in upper case.
+// leads to), matched ignoring case; the keys view the worlds' own addresses.
 KnownAddresses known_addresses(const std::vector<Folder>& tops,
                                const std::unordered_map<FileId, std::string, FileIdHash>& aliases);
 
 Plan plan_import(const Survey& found, const std::filesystem::path& game,
                  const std::vector<Folder>& tops);
+
+// Appends printable_file_name(name), or shown(bytes, charset), to `out`:
+// the name itself when it is printable ASCII alone, as nearly every name is,
+// without a string made for it. An import makes a line for each world.
+void append_file_name(std::string& out, std::string_view name);
+void append_shown(std::string& out, std::string_view bytes, Charset charset);
 
 // The lines of the steps done, made in one buffer: an import of thousands
 // of worlds prints thousands of them, after it lets go of the lock.

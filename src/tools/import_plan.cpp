@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -22,13 +24,13 @@
 #include "catalogue/address.hpp"
 #include "catalogue/category_view.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 
 namespace quorvel::tools {
 
 namespace fs = std::filesystem;
-using catalogue::address_text;
 using catalogue::upper_case;
 using catalogue::WorldLookup;
 using console::utf8::printable_file_name;
@@ -59,8 +61,10 @@ std::string continuation_name(std::string_view first, std::string_view last) {
         fitted_name(first.substr(0, kContinuationPart), "") + " - " + std::string(last), "");
 }
 
-std::string skip_line(const std::string& path, std::string_view reason) {
-    return "skipped  " + printable_file_name(path) + ": " + std::string(reason);
+void add_skip_line(std::string& lines, const std::string& path, std::string_view reason) {
+    lines.append("skipped  ");
+    append_file_name(lines, path);
+    lines.append(": ").append(reason).append("\n");
 }
 
 // The link records new links go to: deleted slots and then the records past
@@ -101,22 +105,62 @@ struct Aliases {
     std::unordered_set<std::string> names;             // in upper case
     std::unordered_map<std::string, int> next_number;  // the last number tried, by base
 
-    explicit Aliases(const fs::path& game) {
-        const std::string folder = (game / kAliasFolder).native();
-        const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), ::closedir);
+    Aliases(const fs::path& game, const std::vector<Folder>& tops) {
+        const fs::path path = game / kAliasFolder;
+        const console::Directory handle = console::open_directory(path.c_str());
         if (!handle) {
             return;
         }
+        // An alias an import made holds the world's path from the alias
+        // folder, which leads to the world when that folder is no symbolic
+        // link itself: reading it is far cheaper than following it.
+        struct stat folder_status {};
+        std::unordered_map<std::string_view, FileId> worlds;
+        if (::lstat(path.c_str(), &folder_status) == 0 && S_ISDIR(folder_status.st_mode)) {
+            worlds = worlds_by_path(tops);
+        }
+        // Any other alias is looked at by its name in the open folder.
+        const int folder = ::dirfd(handle.get());
+        std::array<char, PATH_MAX> target{};
         while (const dirent* item = ::readdir(handle.get())) {
             const std::string name = item->d_name;
-            struct stat status {};
             names.insert(upper_case(name));
-            std::string path = folder;
-            path.append("/").append(name);
-            if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            if (item->d_type == DT_LNK && !worlds.empty()) {
+                const ssize_t length =
+                    ::readlinkat(folder, item->d_name, target.data(), target.size());
+                const std::string_view held(target.data(),
+                                            length > 0 ? static_cast<std::size_t>(length) : 0);
+                const auto world = held.starts_with(kAliasTargetPrefix)
+                                       ? worlds.find(held.substr(kAliasTargetPrefix.size()))
+                                       : worlds.end();
+                if (world != worlds.end()) {
+                    by_world.try_emplace(world->second, name);
+                    continue;
+                }
+            }
+            struct stat status {};
+            if (::fstatat(folder, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
                 by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
             }
         }
+    }
+
+    // The gathered worlds by their paths.
+    static std::unordered_map<std::string_view, FileId> worlds_by_path(
+        const std::vector<Folder>& tops) {
+        std::unordered_map<std::string_view, FileId> worlds;
+        const std::function<void(const Folder&)> add = [&](const Folder& folder) {
+            for (const World& world : folder.worlds) {
+                worlds.emplace(world.path, world.id);
+            }
+            for (const Folder& child : folder.children) {
+                add(child);
+            }
+        };
+        for (const Folder& top : tops) {
+            add(top);
+        }
+        return worlds;
     }
 
     // A new 8.3 name for the world: up to four letters or digits of its own
@@ -160,8 +204,11 @@ class Planner {
     Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
         : found_(found),
           plan_(plan),
-          aliases_(game),
-          linked_(linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
+          aliases_(game, tops),
+          // An empty catalogue links no world: nothing to look for.
+          linked_(found.links.empty()
+                      ? LinkedWorlds()
+                      : linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
           slots_(found),
           next_category_(found.last_category() + 1) {
         index_catalogue();
@@ -350,7 +397,7 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
     step.kind = Step::Kind::category;
     step.record = next_category_;
     catalogue::set_field(step.category.name, name);
-    categories_made_.push_back(step);
+    categories_made_.push_back(std::move(step));
     entries_.emplace_back();
     has_links_.push_back(false);
     more_next_.push_back(kNone);
@@ -363,8 +410,11 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
 void Planner::consider(const World& world, std::vector<NewEntry>& entries) {
     const auto there = linked_.find(world.id);
     if (there != linked_.end()) {
-        plan_.lines.push_back("present  " + printable_file_name(world.path) +
-                              ": already linked, record " + std::to_string(there->second));
+        plan_.lines.append("present  ");
+        append_file_name(plan_.lines, world.path);
+        plan_.lines.append(": already linked, record ")
+            .append(std::to_string(there->second))
+            .append("\n");
         ++plan_.already;
         return;
     }
@@ -436,9 +486,10 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
     step.world = entry.world;
     catalogue::set_field(step.link.name, entry.name);
     step.link.category = static_cast<std::int16_t>(category);
-    std::string address;
+    std::string made;  // an address made for the link, which `address` then views
+    std::string_view address;
     if (entry.world == nullptr) {
-        address = catalogue::category_address(entry.target);
+        address = made = catalogue::category_address(entry.target);
     } else if (!entry.world->address.empty()) {
         address = entry.world->address;
     } else {
@@ -446,25 +497,25 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
         std::string alias = existing != aliases_.by_world.end() ? existing->second
                                                                 : aliases_.make_name(*entry.world);
         if (existing == aliases_.by_world.end()) {
-            Step made;
-            made.kind = Step::Kind::alias;
-            made.world = entry.world;
-            made.alias = alias;
-            aliases_made_.push_back(made);
+            Step alias_step;
+            alias_step.kind = Step::Kind::alias;
+            alias_step.world = entry.world;
+            alias_step.alias = alias;
+            aliases_made_.push_back(std::move(alias_step));
             aliases_.by_world.emplace(entry.world->id, alias);
         }
         if (entry.world->kind == WorldKind::zzt && upper_case(alias).ends_with(".ZZT")) {
             alias.resize(alias.size() - 4);
         }
-        address = std::string(kAliasFolder) + "/" + alias;
+        address = made = std::string(kAliasFolder) + "/" + alias;
     }
     catalogue::set_field(step.link.address, address);
-    links_.push_back(step);
+    links_.push_back(std::move(step));
 }
 
 void Planner::leave(const NewEntry& entry, const std::string& reason) {
     if (entry.world != nullptr) {
-        plan_.lines.push_back(skip_line(entry.world->path, reason));
+        add_skip_line(plan_.lines, entry.world->path, reason);
         ++plan_.left;
     } else if (entry.child != nullptr) {
         leave_folder(*entry.child, reason);
@@ -475,7 +526,7 @@ void Planner::leave(const NewEntry& entry, const std::string& reason) {
 void Planner::leave_folder(const Folder& folder, const std::string& reason) {
     for (const World& world : folder.worlds) {
         if (!linked_.contains(world.id)) {
-            plan_.lines.push_back(skip_line(world.path, reason));
+            add_skip_line(plan_.lines, world.path, reason);
             ++plan_.left;
         }
     }
@@ -486,9 +537,13 @@ void Planner::leave_folder(const Folder& folder, const std::string& reason) {
 
 // Sorts the entries; titles that repeat are told apart by the file's name.
 void sort_entries(std::vector<NewEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const NewEntry& a, const NewEntry& b) {
+    const auto before = [](const NewEntry& a, const NewEntry& b) {
         return std::tie(a.key, a.name) < std::tie(b.key, b.name);
-    });
+    };
+    // Entries often come in order already, as their files' names sort.
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+        std::stable_sort(entries.begin(), entries.end(), before);
+    }
     constexpr std::size_t kFileNameShown = 12;
     for (std::size_t at = 0; at < entries.size(); ++at) {
         const bool repeated = (at > 0 && entries[at - 1].key == entries[at].key) ||
@@ -592,17 +647,23 @@ void Planner::finish() {
 KnownAddresses known_addresses(const std::vector<Folder>& tops,
                                const std::unordered_map<FileId, std::string, FileIdHash>& aliases) {
     KnownAddresses known;
+    known.alias_addresses.reserve(aliases.size());
     for (const auto& [id, name] : aliases) {
-        const std::string address = upper_case(std::string(kAliasFolder) + "/" + name);
-        known.emplace(address, id);
-        if (address.ends_with(".ZZT")) {
-            known.emplace(address.substr(0, address.size() - 4), id);
+        const std::string_view address =
+            known.alias_addresses.emplace_back(std::string(kAliasFolder).append("/").append(name));
+        known.by_address.emplace(address, id);
+        if (address.size() >= catalogue::kDefaultExtension.size() &&
+            catalogue::CaseBlindEqual()(
+                address.substr(address.size() - catalogue::kDefaultExtension.size()),
+                catalogue::kDefaultExtension)) {
+            known.by_address.emplace(
+                address.substr(0, address.size() - catalogue::kDefaultExtension.size()), id);
         }
     }
     const std::function<void(const Folder&)> add = [&](const Folder& folder) {
         for (const World& world : folder.worlds) {
             if (!world.address.empty()) {
-                known.emplace(upper_case(world.address), world.id);
+                known.by_address.emplace(world.address, world.id);
             }
         }
         for (const Folder& child : folder.children) {
@@ -623,11 +684,11 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
             continue;
         }
         const std::string_view address =
-            address_text(catalogue::field_text(found.links[at].address));
+            catalogue::without_fill(catalogue::field_text(found.links[at].address));
         if (address.empty() || catalogue::is_category_link(address)) {
             continue;
         }
-        if (const auto there = known.find(upper_case(address)); there != known.end()) {
+        if (const auto there = known.by_address.find(address); there != known.by_address.end()) {
             linked.try_emplace(there->second, static_cast<std::int64_t>(at) + 1);
             continue;
         }

@@ -3,21 +3,23 @@
 // category link before the entries of the category it leads to; so an import
 // cut short at any write leaves every world it linked reachable, and at most
 // empty categories that the next import takes up again by their names.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <system_error>
 
 #include "catalogue/world_lookup.hpp"
 #include "console/ending/ending.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 
 namespace quorvel::tools {
 
 namespace fs = std::filesystem;
-using catalogue::address_text;
 using console::utf8::printable_file_name;
 
 namespace {
@@ -26,24 +28,39 @@ namespace {
 // loses little of what could have been written.
 constexpr std::size_t kRunRecords = 128;
 
-std::string trimmed_field(std::string_view field) {
-    return std::string(address_text(field));
-}
+// The alias folder, made and opened when the first alias is to be made, so
+// that each alias is made by its name in the open folder.
+class AliasFolder {
+  public:
+    explicit AliasFolder(const fs::path& game) : path_(game / kAliasFolder) {}
+    ~AliasFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    AliasFolder(const AliasFolder&) = delete;
+    AliasFolder& operator=(const AliasFolder&) = delete;
 
-void make_alias(const fs::path& game, const Step& step, bool& folder_made) {
-    const fs::path folder = game / kAliasFolder;
-    if (!folder_made) {
-        fs::create_directories(folder);
-        folder_made = true;
+    void make(const Step& step) {
+        if (fd_ < 0) {
+            fs::create_directories(path_);
+            fd_ = console::open_file(path_.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd_ < 0) {
+                throw fs::filesystem_error("cannot open the alias folder", path_,
+                                           std::error_code(errno, std::generic_category()));
+            }
+        }
+        const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
+        if (::symlinkat(target.c_str(), fd_, step.alias.c_str()) != 0) {
+            throw fs::filesystem_error("cannot make the alias", path_ / step.alias,
+                                       std::error_code(errno, std::generic_category()));
+        }
     }
-    // Relative, so that the game directory can move with its aliases.
-    const std::string target = "../" + step.world->path;
-    const fs::path alias = folder / step.alias;
-    if (::symlink(target.c_str(), alias.c_str()) != 0) {
-        throw fs::filesystem_error("cannot make the alias", alias,
-                                   std::error_code(errno, std::generic_category()));
-    }
-}
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+};
 
 // The categories made, numbered one after another from steps[at] on, in
 // one transfer; the index of the step after them.
@@ -63,7 +80,33 @@ std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<
     return end;
 }
 
+// Whether every byte is printable ASCII, which both filters leave as it is.
+bool plain_ascii(std::string_view text) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= kFirstPrintable && byte < kDelete;
+    });
+}
+
 }  // namespace
+
+void append_file_name(std::string& out, std::string_view name) {
+    if (plain_ascii(name)) {
+        out.append(name);
+    } else {
+        out.append(printable_file_name(name));
+    }
+}
+
+void append_shown(std::string& out, std::string_view bytes, Charset charset) {
+    if (plain_ascii(bytes)) {
+        out.append(bytes);
+    } else {
+        out.append(shown(bytes, charset));
+    }
+}
 
 void StepLines::add(const Step& step) {
     const auto number = [&](std::int64_t value) {
@@ -78,34 +121,36 @@ void StepLines::add(const Step& step) {
                 .append(kAliasFolder)
                 .append("/")
                 .append(step.alias)
-                .append(" for ")
-                .append(printable_file_name(step.world->path))
-                .append("\n");
+                .append(" for ");
+            append_file_name(text_, step.world->path);
+            text_.append("\n");
             return;
         case Step::Kind::category:
             text_.append("category ");
             number(step.record);
-            text_.append(" \"")
-                .append(shown(trimmed_field(catalogue::field_text(step.category.name)), charset_))
-                .append("\" made\n");
+            text_.append(" \"");
+            append_shown(text_, catalogue::without_fill(catalogue::field_text(step.category.name)),
+                         charset_);
+            text_.append("\" made\n");
             return;
         case Step::Kind::link:
             break;
     }
-    const std::string address = trimmed_field(catalogue::field_text(step.link.address));
+    const std::string_view address =
+        catalogue::without_fill(catalogue::field_text(step.link.address));
+    const std::string_view name = catalogue::without_fill(catalogue::field_text(step.link.name));
     if (step.world == nullptr) {
-        text_.append("link     \"")
-            .append(shown(trimmed_field(catalogue::field_text(step.link.name)), charset_))
-            .append("\" to ")
-            .append(address);
+        text_.append("link     \"");
+        append_shown(text_, name, charset_);
+        text_.append("\" to ").append(address);
     } else {
-        text_.append("added    ")
-            .append(printable_file_name(step.world->path))
-            .append(" as \"")
-            .append(shown(trimmed_field(catalogue::field_text(step.link.name)), charset_))
-            .append("\" (")
-            .append(printable_file_name(address))
-            .append(")");
+        text_.append("added    ");
+        append_file_name(text_, step.world->path);
+        text_.append(" as \"");
+        append_shown(text_, name, charset_);
+        text_.append("\" (");
+        append_file_name(text_, address);
+        text_.append(")");
         ++added_;
     }
     text_.append(" in category ");
@@ -123,11 +168,11 @@ void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::
     // what it added beyond the end leaves no record of it behind.
     const std::int64_t first_appended = found.link_records() + 1;
     std::vector<catalogue::LinkRecord> run;
-    bool alias_folder_made = false;
+    AliasFolder aliases(game);
     for (std::size_t at = 0; at < steps.size();) {
         const Step& step = steps[at];
         if (step.kind == Step::Kind::alias) {
-            make_alias(game, step, alias_folder_made);
+            aliases.make(step);
             lines.add(step);
             ++at;
             continue;

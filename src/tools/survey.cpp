@@ -58,10 +58,7 @@ void read_records(catalogue::Catalogue& catalogue, Survey& result) {
     result.category_bytes = bytes_of(result.category_count, catalogue::kCategoryRecordSize);
     result.link_bytes = bytes_of(catalogue.link_record_count(), catalogue::kLinkRecordSize);
     const std::uint64_t categories = result.category_bytes / catalogue::kCategoryRecordSize;
-    result.categories.reserve(categories);
-    for (std::uint64_t n = 1; n <= categories; ++n) {
-        result.categories.push_back(catalogue.read_category(static_cast<double>(n)));
-    }
+    result.categories = catalogue.read_categories(static_cast<std::size_t>(categories));
     result.links.reserve(
         static_cast<std::size_t>(std::min(result.link_records(), catalogue::kLastListableRecord)));
     for (;;) {
