@@ -6,6 +6,7 @@
 // cut short is taken up again under the name it was made with.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,6 @@
 #include "catalogue/category_view.hpp"
 #include "catalogue/world_lookup.hpp"
 #include "console/posix_io.hpp"
-#include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 
 namespace quorvel::tools {
@@ -33,7 +33,6 @@ namespace quorvel::tools {
 namespace fs = std::filesystem;
 using catalogue::upper_case;
 using catalogue::WorldLookup;
-using console::utf8::printable_file_name;
 
 namespace {
 
