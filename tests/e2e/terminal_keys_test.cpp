@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -303,6 +304,21 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
 INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys, both_outputs(),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The program on the curses screen in `dir`, past its banner at the menu;
+// nothing when it does not get there.
+std::unique_ptr<TmuxSession> screen_at_the_menu(const TempDir& dir) {
+    auto tmux = std::make_unique<TmuxSession>(
+        dir.path(), "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'");
+    if (!tmux->wait_for_text("A catalogue and launcher for ZZT worlds")) {
+        return nullptr;
+    }
+    tmux->send_keys({"x"});
+    if (!tmux->wait_for_text("+ and - to move")) {
+        return nullptr;
+    }
+    return tmux;
+}
+
 // On the curses screen the terminal is in keypad transmit mode, so tmux
 // sends its own keypad keys in their application forms.
 TEST(TerminalKeypad, TmuxKeypadKeysOnTheScreen) {
@@ -311,10 +327,9 @@ TEST(TerminalKeypad, TmuxKeypadKeysOnTheScreen) {
     }
     TempDir dir;
     dir.write("grec.dat", kTwoLinks);
-    TmuxSession tmux(dir.path(), "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'");
-    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
-    tmux.send_keys({"x"});
-    ASSERT_TRUE(tmux.wait_for_text("+ and - to move"));
+    const std::unique_ptr<TmuxSession> session = screen_at_the_menu(dir);
+    ASSERT_TRUE(session);
+    TmuxSession& tmux = *session;
     tmux.send_keys({"KP+", "KP-", "KP+", "KP5"});
     ASSERT_TRUE(tmux.wait_for_text("Link Name :"));
     tmux.send_keys({"New", "KPEnter"});
@@ -334,10 +349,9 @@ TEST(TerminalPaste, TmuxPastesOnTheScreenAsOneKey) {
     }
     TempDir dir;
     dir.write("grec.dat", kTwoLinks);
-    TmuxSession tmux(dir.path(), "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'");
-    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
-    tmux.send_keys({"x"});
-    ASSERT_TRUE(tmux.wait_for_text("+ and - to move"));
+    const std::unique_ptr<TmuxSession> session = screen_at_the_menu(dir);
+    ASSERT_TRUE(session);
+    TmuxSession& tmux = *session;
     tmux.paste("hi 6");
     tmux.send_keys({"5"});
     ASSERT_TRUE(tmux.wait_for_text("Link Name :"));
