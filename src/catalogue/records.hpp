@@ -75,8 +75,16 @@ std::string_view field_text(const std::array<char, N>& field) {
 // A field's text without the blanks that fill it out: the name or address
 // as typed, trailing blanks aside.
 inline std::string_view without_fill(std::string_view field) {
-    const std::size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+    // Eight blanks at a time first, as most of a short text's field is fill.
+    constexpr std::string_view kBlanks = "        ";
+    std::size_t end = field.size();
+    while (end >= kBlanks.size() && field.substr(end - kBlanks.size(), kBlanks.size()) == kBlanks) {
+        end -= kBlanks.size();
+    }
+    while (end > 0 && field[end - 1] == ' ') {
+        --end;
+    }
+    return end == 0 ? std::string_view() : field.substr(0, end);
 }
 
 }  // namespace quorvel::catalogue

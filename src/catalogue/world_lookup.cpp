@@ -160,6 +160,11 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory,
     if (!added || handle == nullptr) {
         return listed;
     }
+    // Room for a small folder's names at once: most hold a few, and growing
+    // one name at a time would allocate again at each power of two.
+    constexpr std::size_t kSmallFolder = 16;
+    listed.entries.reserve(kSmallFolder);
+    listed.keys.reserve(kSmallFolder);
     while (const dirent* item = ::readdir(handle)) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") {

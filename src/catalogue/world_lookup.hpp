@@ -70,10 +70,11 @@ class WorldLookup {
         void index();  // makes the table, once the entries are in
 
       private:
+        // Eight bytes, so that more of a large folder's table stays in cache.
         struct Slot {
             std::uint32_t hash = 0;
-            std::uint32_t entry = 0;  // the entry's index plus one; 0 for an empty slot
-            bool twins = false;       // another entry differs from that one only in case
+            std::uint32_t entry : 31 = 0;  // the entry's index plus one; 0 for an empty slot
+            bool twins : 1 = false;        // another entry differs from that one only in case
         };
         std::vector<Slot> slots_;
         const Slot* slot_of(std::string_view name, std::string_view extension) const;

@@ -39,6 +39,7 @@ std::string shown(std::string_view bytes, Charset charset) {
 
 std::string catalogue_text(std::string_view file_name) {
     std::string out;
+    out.reserve(file_name.size());  // a byte for each character, and each takes one or more
     while (!file_name.empty()) {
         const console::utf8::Decoded decoded = console::utf8::decode(file_name);
         file_name.remove_prefix(decoded.length);

@@ -74,9 +74,19 @@ TEST(FieldText, WithoutFillDropsOnlyTheTrailingBlanks) {
         std::string_view text;
     };
     const std::vector<Case> cases = {
-        {"TOWN      ", "TOWN"}, {"  a b  ", "  a b"},  // leading and inner blanks stay
-        {"full", "full"},       {"     ", ""},        {"", ""},
+        {"TOWN      ", "TOWN"},
+        {"  a b  ", "  a b"},  // leading and inner blanks stay
+        {"full", "full"},
+        {"     ", ""},
+        {"", ""},
         {"x\t ", "x\t"},  // only the blank is fill
+        // Fill of a whole number of eight-blank blocks, and around them.
+        {"        ", ""},
+        {"                ", ""},
+        {"a        ", "a"},
+        {"ab       ", "ab"},
+        {"a       b        ", "a       b"},
+        {"        b", "        b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(without_fill(c.field), c.text) << c.field;
