@@ -139,6 +139,9 @@ void run_find(Session& session, std::string_view text) {
         session.console.beep(editor.take_beeps());
         if (result == console::LineEditor::Result::accepted) {
             if (!matches.empty()) {
+                // Enter ends the find's row as it ends a prompt's, so that a
+                // game started from here writes on a line of its own.
+                session.console.print_line();
                 use_match(session, index.links()[matches[selected]]);
                 return;
             }
