@@ -130,13 +130,7 @@ void run_find(Session& session, std::string_view text) {
             continue;
         }
         const std::string before = editor.text();
-        console::LineEditor::Result result = console::LineEditor::Result::editing;
-        if (key == console::extended_key(console::Scan::paste)) {
-            editor.paste(session.console.pasted_text());
-        } else {
-            result = editor.handle(key);
-        }
-        session.console.beep(editor.take_beeps());
+        const console::LineEditor::Result result = session.console.type_key(editor, key);
         if (result == console::LineEditor::Result::accepted) {
             if (!matches.empty()) {
                 // Enter ends the find's row as it ends a prompt's, so that a

@@ -11,7 +11,6 @@
 #include "console/ending/signals.hpp"
 #include "console/field/answer.hpp"
 #include "console/field/field_drawing.hpp"
-#include "console/field/line_editor.hpp"
 #include "console/numbers/number_format.hpp"
 
 namespace quorvel::console {
@@ -141,6 +140,17 @@ Key Console::read_field_key(int row, int column, bool insert_mode) {
     return key;
 }
 
+LineEditor::Result Console::type_key(LineEditor& editor, const Key& key) {
+    LineEditor::Result result = LineEditor::Result::editing;
+    if (key == kPaste) {
+        editor.paste(devices_.keys.pasted_text());
+    } else {
+        result = editor.handle(key);
+    }
+    beep(editor.take_beeps());
+    return result;
+}
+
 void Console::beep(int count) {
     for (int i = 0; i < count && devices_.display != nullptr; ++i) {
         devices_.display->beep();
@@ -174,13 +184,7 @@ std::string Console::edit_line() {
     while (result == LineEditor::Result::editing) {
         draw_field(screen_, area, editor);
         show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
-        const Key key = wait_for_key(field_waits());
-        if (key == kPaste) {
-            editor.paste(devices_.keys.pasted_text());
-        } else {
-            result = editor.handle(key);
-        }
-        beep(editor.take_beeps());
+        result = type_key(editor, wait_for_key(field_waits()));
     }
     draw_field(screen_, area, editor);
     screen_.add_to_transcript(editor.text());

@@ -10,6 +10,7 @@
 
 #include "console/devices/device.hpp"
 #include "console/ending/ending.hpp"
+#include "console/field/line_editor.hpp"
 #include "console/keys/keys.hpp"
 #include "console/numbers/reals.hpp"
 #include "console/screen/screen.hpp"
@@ -66,6 +67,10 @@ class Console {
     // mode and an underline otherwise, and waits for a key. A redirected
     // input gives its bytes one key each here too.
     Key read_field_key(int row, int column, bool insert_mode);
+    // Hands a field's key to its editor: a paste's text is typed as a
+    // field types it (Tab kept), any other key is handled, and the keys the
+    // editor refused beep.
+    LineEditor::Result type_key(LineEditor& editor, const Key& key);
     // Sounds `count` beeps on the terminal (a field's refused keys).
     void beep(int count);
 
