@@ -22,6 +22,7 @@
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::launch {
 
@@ -54,6 +55,16 @@ constexpr std::size_t kDosStem = 8;
 
 void say(const std::string& line) {
     std::cerr << "quorvel play: " << line << "\n" << std::flush;
+}
+
+// A program's name as typed on DOS's command line: in small letters, as the
+// launch batch types ZZT's.
+std::string dos_command(std::string_view program) {
+    std::string command(program);
+    std::transform(command.begin(), command.end(), command.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return command;
 }
 
 std::string in_quotes(std::string_view text) {
@@ -328,7 +339,7 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
         return cannot("a directory in the temporary directory", errno);
     }
     DosboxRun dosbox{run + "/ZZT", std::nullopt,
-                     std::string(super_zzt ? "superz.exe" : kGameProgram)};
+                     super_zzt ? dos_command(world::kSuperZztProgram) : std::string(kGameProgram)};
     if (const int error_number = made.link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
     }
@@ -443,7 +454,7 @@ std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address) {
     const bool super_zzt = is_super_zzt(address);
-    const std::string_view program = super_zzt ? "SUPERZ.EXE" : kGameProgram;
+    const std::string_view program = super_zzt ? world::kSuperZztProgram : kGameProgram;
     const catalogue::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
     if (entry == nullptr || !entry->is_file) {
         say("no " + std::string(program) + " in " + in_quotes(game_directory) +

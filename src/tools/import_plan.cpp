@@ -174,7 +174,7 @@ struct Aliases {
             }
         }
         base = base.empty() ? "W" : base;
-        const std::string extension = world.kind == WorldKind::super_zzt ? ".SZT" : ".ZZT";
+        const std::string extension = world.kind == world::Kind::super_zzt ? ".SZT" : ".ZZT";
         for (int& number = next_number[base + extension];;) {
             ++number;
             const std::string digits = std::to_string(number);
@@ -503,7 +503,7 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
             aliases_made_.push_back(std::move(alias_step));
             aliases_.by_world.emplace(entry.world->id, alias);
         }
-        if (entry.world->kind == WorldKind::zzt && upper_case(alias).ends_with(".ZZT")) {
+        if (entry.world->kind == world::Kind::zzt && upper_case(alias).ends_with(".ZZT")) {
             alias.resize(alias.size() - 4);
         }
         address = made = std::string(kAliasFolder) + "/" + alias;
