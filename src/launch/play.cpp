@@ -150,13 +150,13 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
         ::close(report[1]);
         report[1] = -1;
         int error_number = 0;
-        ssize_t got = 0;
-        do {
-            got = ::read(report[0], &error_number, sizeof error_number);
-        } while (got < 0 && errno == EINTR);
+        std::size_t got = 0;
+        console::read_fully(
+            report[0], std::span<char>(reinterpret_cast<char*>(&error_number), sizeof error_number),
+            got);
         while (::waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
         }
-        end.started = got != static_cast<ssize_t>(sizeof error_number);
+        end.started = got != sizeof error_number;
         end.error_number = end.started ? 0 : error_number;
     }
     ::close(report[0]);
@@ -313,17 +313,8 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
 // opened: a regular file only, never through a symbolic link; -1 when it
 // cannot be, and DOSBox's output is then dropped.
 int open_dosbox_log() {
-    const int fd = console::open_file(std::string(kDosboxLog).c_str(),
-                                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        ::ftruncate(fd, 0) == 0) {
-        return fd;
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return console::open_file("/dev/null", O_WRONLY);
+    const int fd = console::create_empty_regular_file(std::string(kDosboxLog).c_str());
+    return fd >= 0 ? fd : console::open_file("/dev/null", O_WRONLY);
 }
 
 int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,

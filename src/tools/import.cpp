@@ -29,8 +29,7 @@ namespace {
 
 // Each folder given, checked and made canonical; nullopt after a message.
 std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ostream& err) {
-    std::error_code error;
-    if (!fs::is_directory(options.game_directory, error)) {
+    if (!console::is_directory(options.game_directory.c_str())) {
         err << "quorvel import: the game directory "
             << printable_file_name(options.game_directory.string())
             << " is not a folder that exists\n";
@@ -43,7 +42,7 @@ std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ost
     }
     for (const fs::path& folder : given) {
         const std::string shown_folder = printable_file_name(folder.string());
-        if (!fs::is_directory(folder, error)) {
+        if (!console::is_directory(folder.c_str())) {
             err << "quorvel import: " << shown_folder << " is not a folder that exists\n";
             return std::nullopt;
         }
