@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <utility>
 #include <variant>
 
 #include "console/ending/ending.hpp"
+#include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
@@ -52,10 +52,6 @@ constexpr std::string_view kPlayHelp =
 constexpr std::string_view kDosboxLog = "dosbox.log";
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
-
-void say(const std::string& line) {
-    std::cerr << "quorvel play: " << line << "\n" << std::flush;
-}
 
 // A program's name as typed on DOS's command line: in small letters, as the
 // launch batch types ZZT's.
@@ -169,7 +165,7 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
 }
 
 // The status of a game that ran, said when it is not 0.
-int game_result(const ChildEnd& end, const std::string& label) {
+int game_result(const ChildEnd& end, const std::string& label, const console::FailureReport& say) {
     if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) {
         return kPlayed;
     }
@@ -181,7 +177,7 @@ int game_result(const ChildEnd& end, const std::string& label) {
     return kGameFailed;
 }
 
-int not_started(const ChildEnd& end, const std::string& what) {
+int not_started(const ChildEnd& end, const std::string& what, const console::FailureReport& say) {
     say("cannot run " + what + ": " + std::strerror(end.error_number) + ".");
     return kEngineNotRun;
 }
@@ -191,7 +187,7 @@ int not_started(const ChildEnd& end, const std::string& what) {
 // named, so that nothing the player made is lost.
 class MadeForRun {
   public:
-    MadeForRun() = default;
+    explicit MadeForRun(const console::FailureReport& say) : say_(say) {}
     MadeForRun(const MadeForRun&) = delete;
     MadeForRun& operator=(const MadeForRun&) = delete;
     ~MadeForRun() {
@@ -201,7 +197,7 @@ class MadeForRun {
         while (!paths_.empty()) {
             const std::string& made = paths_.back();
             if (std::remove(made.c_str()) != 0 && errno != ENOENT && !named) {
-                say("the game left files in " + in_quotes(made) + "; they are kept there.");
+                say_("the game left files in " + in_quotes(made) + "; they are kept there.");
                 named = true;
             }
             paths_.pop_back();
@@ -242,6 +238,7 @@ class MadeForRun {
     }
 
   private:
+    const console::FailureReport& say_;
     std::vector<std::string> paths_;
 };
 
@@ -268,7 +265,8 @@ bool zeta_may_use_own_name(catalogue::WorldLookup& lookup, const std::string& ga
 }
 
 int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
-              const std::string& game_directory, std::string_view address, const GameFiles& found) {
+              const std::string& game_directory, std::string_view address, const GameFiles& found,
+              const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
     std::vector<std::string> argv = {engine};
     if (super_zzt) {
@@ -276,7 +274,7 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
     } else if (found.world) {
         argv.emplace_back("-t");
     }
-    MadeForRun made;
+    MadeForRun made(say);
     if (found.world) {
         if (found.world_by_own_name) {
             argv.push_back(file_name_of(*found.world));
@@ -306,7 +304,7 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
         }
     }
     const ChildEnd end = run_child(argv, game_directory, -1);
-    return end.started ? game_result(end, "zeta86") : not_started(end, "zeta86");
+    return end.started ? game_result(end, "zeta86", say) : not_started(end, "zeta86", say);
 }
 
 // Opens the DOSBox log in the current directory as the launch batch is
@@ -318,9 +316,10 @@ int open_dosbox_log() {
 }
 
 int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,
-                std::string_view address, const GameFiles& found) {
+                std::string_view address, const GameFiles& found,
+                const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
-    MadeForRun made;
+    MadeForRun made(say);
     const std::string run = made.temporary_directory();
     const auto cannot = [&](const std::string& what, int error_number) {
         say("cannot make " + what + " for DOSBox: " + std::strerror(error_number) + ".");
@@ -356,13 +355,14 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
     }
     const std::string name = engine == Engine::dosbox ? "dosbox" : "dosbox-x";
     return end.started
-               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")")
-               : not_started(end, name);
+               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")", say)
+               : not_started(end, name, say);
 }
 
 // The user's own game command, in the current directory, on the address
 // as stored.
-int play_configured(std::string_view setting, std::string_view address) {
+int play_configured(std::string_view setting, std::string_view address,
+                    const console::FailureReport& say) {
     std::vector<std::string> argv = split_command(setting);
     if (argv.empty()) {
         say("QUORVEL_GAME holds no command.");
@@ -372,13 +372,14 @@ int play_configured(std::string_view setting, std::string_view address) {
         argv.emplace_back(address);
     }
     const ChildEnd end = run_child(argv, {}, -1);
-    return end.started ? game_result(end, "the game")
-                       : not_started(end, "the game command " + in_quotes(argv.front()));
+    return end.started ? game_result(end, "the game", say)
+                       : not_started(end, "the game command " + in_quotes(argv.front()), say);
 }
 
-int play(std::string_view address, const std::string& game_directory) {
+int play(std::string_view address, const std::string& game_directory,
+         const console::FailureReport& say) {
     if (const char* setting = std::getenv("QUORVEL_GAME"); setting != nullptr && *setting != 0) {
-        return play_configured(setting, address);
+        return play_configured(setting, address, say);
     }
     const std::pair<std::string_view, Engine> engines[] = {
         {"zeta86", Engine::zeta}, {"dosbox", Engine::dosbox}, {"dosbox-x", Engine::dosbox_x}};
@@ -388,14 +389,15 @@ int play(std::string_view address, const std::string& game_directory) {
             continue;
         }
         catalogue::WorldLookup lookup(game_directory);
-        const std::variant<GameFiles, int> found = find_game_files(lookup, game_directory, address);
+        const std::variant<GameFiles, int> found =
+            find_game_files(lookup, game_directory, address, say);
         if (const int* status = std::get_if<int>(&found)) {
             return *status;
         }
         const auto& files = std::get<GameFiles>(found);
         return engine == Engine::zeta
-                   ? play_zeta(*program, lookup, game_directory, address, files)
-                   : play_dosbox(engine, *program, game_directory, address, files);
+                   ? play_zeta(*program, lookup, game_directory, address, files, say)
+                   : play_dosbox(engine, *program, game_directory, address, files, say);
     }
     say("no game to run " + in_quotes(address) +
         " with: set QUORVEL_GAME to the game command (the world is added as its last argument),"
@@ -405,7 +407,8 @@ int play(std::string_view address, const std::string& game_directory) {
 
 // The address an armed batch names, after emptying it; or the status to
 // end with.
-std::variant<std::string, int> address_from_batch(const std::string& file) {
+std::variant<std::string, int> address_from_batch(const std::string& file,
+                                                  const console::FailureReport& say) {
     using State = BatchReading::State;
     const BatchReading reading = read_batch_file(file);
     switch (reading.state) {
@@ -443,7 +446,8 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
 
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
-                                             std::string_view address) {
+                                             std::string_view address,
+                                             const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
     const std::string_view program = super_zzt ? world::kSuperZztProgram : kGameProgram;
     const catalogue::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
@@ -541,10 +545,11 @@ std::string_view play_help() {
     return kPlayHelp;
 }
 
-int run_play(const PlayRequest& request) {
+int run_play(const PlayRequest& request, std::ostream& err) {
+    const console::FailureReport say(err, "play");
     std::string address;
     if (request.batch) {
-        std::variant<std::string, int> got = address_from_batch(*request.batch);
+        std::variant<std::string, int> got = address_from_batch(*request.batch, say);
         if (const int* status = std::get_if<int>(&got)) {
             return *status;
         }
@@ -552,7 +557,7 @@ int run_play(const PlayRequest& request) {
     } else {
         address = catalogue::without_fill(request.address);
     }
-    return play(address, request.game_directory);
+    return play(address, request.game_directory, say);
 }
 
 }  // namespace quorvel::launch

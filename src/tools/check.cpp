@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
@@ -215,16 +216,14 @@ int Report::finish() {
 
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output) {
-    if (!console::is_directory(options.game_directory.c_str())) {
-        output.err << "quorvel check: the game directory "
-                   << console::utf8::printable_file_name(options.game_directory.string())
-                   << " is not a folder that exists\n";
+    const console::FailureReport say(output.err, "check");
+    if (!is_game_directory(options.game_directory, say)) {
         return kFailed;
     }
     for (const std::filesystem::path& folder : options.folders) {
         if (!console::is_directory(folder.c_str())) {
-            output.err << "quorvel check: " << console::utf8::printable_file_name(folder.string())
-                       << " is not a folder that exists\n";
+            say(console::utf8::printable_file_name(folder.string()) +
+                " is not a folder that exists");
             return kFailed;
         }
     }

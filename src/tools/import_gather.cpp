@@ -14,6 +14,7 @@
 
 #include "catalogue/address.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
@@ -221,7 +222,7 @@ class Walk {
         if (head.error_number != 0) {
             const std::string reason =
                 "cannot be read (" + std::string(std::strerror(head.error_number)) + ")";
-            output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";
+            console::FailureReport(output_.err, "import")(printable_file_name(path) + " " + reason);
             skip(path, reason);
             gathered_.status = kReported;
             return;
