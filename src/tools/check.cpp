@@ -16,27 +16,13 @@
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
+#include "tools/listing_words.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 
 namespace quorvel::tools {
 
 namespace {
-
-std::string never_listed_advice(Listing listing) {
-    switch (listing) {
-        case Listing::past_last_record:
-            return "delete it and add it again after deleting links before it";
-        case Listing::no_such_category:
-            return "delete it, or make its category";
-        case Listing::past_capacity:
-            return "delete links before it or move it to another category";
-        case Listing::listed:
-        case Listing::deleted:
-            break;
-    }
-    return {};
-}
 
 // The problems found, one line each.
 class Report {
@@ -89,7 +75,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
     const auto about = [&] { return this->about(number, link); };
     if (listing != Listing::listed) {
         add(about() + listing_reason(listing, link.category, found_) + "; " +
-            never_listed_advice(listing));
+            std::string(never_listed_advice(listing)));
     }
     if (catalogue::is_category_link(address)) {
         category_link(about(), link);

@@ -73,7 +73,4 @@ void for_each_later_link(
 // ends the program.
 std::int64_t whole_target(std::string_view address, long double category_count);
 
-// The why of a link that is never listed, for people.
-std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey);
-
 }  // namespace quorvel::tools
