@@ -48,7 +48,7 @@ std::string_view status_word(Listing listing) {
 }
 
 std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {
-    const std::string reason(words(listing).reason);
+    std::string reason(words(listing).reason);
     switch (listing) {
         case Listing::no_such_category:
             if (category < 0) {
