@@ -2,7 +2,11 @@
 // a file.
 #include "world/header.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "console/little_endian.hpp"
@@ -82,6 +86,17 @@ HeaderReading read_header(std::span<const unsigned char> bytes) {
     header.locked = has_lock_flag(bytes, *layout);
     reading.world = std::move(header);
     return reading;
+}
+
+FileHeader read_header_file(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {errno, {}};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {0, read_header({})};
+    }
+    return read_header_file(AT_FDCWD, path);
 }
 
 FileHeader read_header_file(int folder, const std::string& name) {

@@ -59,11 +59,16 @@ struct FileHeader {
     HeaderReading reading;
 };
 
-// Reads the header of the file `name` in the directory open at `folder`
-// (AT_FDCWD: the current directory, or a path), reading at most
-// kHeaderBytes. Only a regular file is read: a FIFO or a device is opened
-// without waiting and left unread, and reads as a file too short to hold a
-// header.
+// Reads the header of the file `name` in the directory open at `folder`,
+// which its listing says is a regular file, reading at most kHeaderBytes.
+// Only a regular file is read: should it have become a FIFO or a device
+// since, it is opened without waiting and left unread, and reads as a file
+// too short to hold a header.
 FileHeader read_header_file(int folder, const std::string& name);
+
+// The same for the file at `path`, which nothing has looked at yet: a name
+// that is not a regular file is not even opened (opening some devices does
+// something), and reads as a file too short to hold a header.
+FileHeader read_header_file(const std::string& path);
 
 }  // namespace quorvel::world

@@ -55,6 +55,17 @@ struct Tree {
     std::string errors;
 };
 
+// Each world as one line: file, path, name, key, address and game.
+std::vector<std::string> lines_of(const std::vector<World>& worlds) {
+    std::vector<std::string> lines;
+    for (const World& world : worlds) {
+        lines.push_back(world.file + " | " + world.path + " | " + world.name + " | " + world.key +
+                        " | " + world.address + " | " +
+                        (world.kind == world::Kind::zzt ? "ZZT" : "Super ZZT"));
+    }
+    return lines;
+}
+
 TEST(ImportGather, KeepsWorldsAndSaysWhyTheOtherFilesAreSkipped) {
     Tree tree;
     const Gathered gathered = tree.gather(true);
@@ -63,29 +74,22 @@ TEST(ImportGather, KeepsWorldsAndSaysWhyTheOtherFilesAreSkipped) {
     const Folder& top = gathered.tops.front();
     EXPECT_EQ(top.name, "Worlds");
     EXPECT_EQ(top.path, "Worlds");
-    // In the order of the files' names, bytes compared: capitals first.
-    ASSERT_EQ(top.worlds.size(), 2U);
-    EXPECT_EQ(top.worlds[0].file, "TOWN.ZZT");
-    EXPECT_EQ(top.worlds[0].path, "Worlds/TOWN.ZZT");
-    EXPECT_EQ(top.worlds[0].name, "The Town");
-    EXPECT_EQ(top.worlds[0].key, "TOWN");
-    // The game adds .ZZT itself.
-    EXPECT_EQ(top.worlds[0].address, "Worlds/TOWN");
-    EXPECT_EQ(top.worlds[0].kind, world::Kind::zzt);
-    EXPECT_EQ(top.worlds[1].file, "zoo.szt");
-    EXPECT_EQ(top.worlds[1].name, "Zoo (SZT)");
-    EXPECT_EQ(top.worlds[1].key, "ZOO (SZT)");
-    EXPECT_EQ(top.worlds[1].address, "Worlds/zoo.szt");
-    EXPECT_EQ(top.worlds[1].kind, world::Kind::super_zzt);
+    // In the order of the files' names, bytes compared: capitals first. The
+    // game adds .ZZT itself, so a ZZT world's address leaves it out.
+    EXPECT_EQ(lines_of(top.worlds),
+              (std::vector<std::string>{
+                  "TOWN.ZZT | Worlds/TOWN.ZZT | The Town | TOWN | Worlds/TOWN | ZZT",
+                  "zoo.szt | Worlds/zoo.szt | Zoo (SZT) | ZOO (SZT) | Worlds/zoo.szt | Super ZZT",
+              }));
 
     ASSERT_EQ(top.children.size(), 1U);
     const Folder& sub = top.children.front();
     EXPECT_EQ(sub.name, "Sub");
     EXPECT_EQ(sub.path, "Worlds/Sub");
     // A blank name in the header gives way to the file's.
-    ASSERT_EQ(sub.worlds.size(), 1U);
-    EXPECT_EQ(sub.worlds[0].name, "DEEP");
-    EXPECT_EQ(sub.worlds[0].address, "Worlds/Sub/DEEP");
+    EXPECT_EQ(lines_of(sub.worlds),
+              (std::vector<std::string>{
+                  "DEEP.ZZT | Worlds/Sub/DEEP.ZZT | DEEP | DEEP | Worlds/Sub/DEEP | ZZT"}));
 
     const std::vector<std::string> skipped = {
         "skipped  Worlds/NOTES.ZZT: not a world file (its header starts with 26984, not -1 or -2)",

@@ -5,12 +5,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.hpp"
@@ -161,26 +164,36 @@ TEST(WorldHeader, TellsWorldsFromOtherFiles) {
     }
 }
 
-// A file by its name: a world is read, a FIFO is neither waited on nor
-// read (it would hold the reader up until a writer came), and a missing
-// file gives the open's error.
+// A file by its name, by a path and in an open folder: a world is read, a
+// FIFO is neither waited on nor read (it would hold the reader up until a
+// writer came), and a missing file gives the error of the look at it.
 TEST(WorldHeader, ReadsAFileByItsName) {
     const testing::TempDir dir;
     { std::ofstream(dir.path() / "TOWN.ZZT", std::ios::binary) << world_bytes({.name = "Town"}); }
     ASSERT_EQ(::mkfifo((dir.path() / "PIPE.ZZT").c_str(), 0600), 0);
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    using Reader = std::function<FileHeader(const std::string&)>;
+    const std::vector<std::pair<std::string, Reader>> readers = {
+        {"ByPath",
+         [&](const std::string& name) { return read_header_file((dir / name).string()); }},
+        {"InFolder", [&](const std::string& name) { return read_header_file(folder, name); }},
+    };
+    for (const auto& [label, read] : readers) {
+        SCOPED_TRACE(label);
+        const FileHeader town = read("TOWN.ZZT");
+        EXPECT_EQ(town.error_number, 0);
+        ASSERT_TRUE(town.reading.world);
+        EXPECT_EQ(town.reading.world->name, "Town");
 
-    const FileHeader town = read_header_file(AT_FDCWD, (dir.path() / "TOWN.ZZT").string());
-    EXPECT_EQ(town.error_number, 0);
-    ASSERT_TRUE(town.reading.world);
-    EXPECT_EQ(town.reading.world->name, "Town");
+        const FileHeader pipe = read("PIPE.ZZT");
+        EXPECT_EQ(pipe.error_number, 0);
+        EXPECT_FALSE(pipe.reading.world);
+        EXPECT_EQ(pipe.reading.reason, "too short to hold a world header");
 
-    const FileHeader pipe = read_header_file(AT_FDCWD, (dir.path() / "PIPE.ZZT").string());
-    EXPECT_EQ(pipe.error_number, 0);
-    EXPECT_FALSE(pipe.reading.world);
-    EXPECT_EQ(pipe.reading.reason, "too short to hold a world header");
-
-    const FileHeader missing = read_header_file(AT_FDCWD, (dir.path() / "NONE.ZZT").string());
-    EXPECT_EQ(missing.error_number, ENOENT);
+        EXPECT_EQ(read("NONE.ZZT").error_number, ENOENT);
+    }
+    ::close(folder);
 }
 
 }  // namespace
