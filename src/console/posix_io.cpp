@@ -69,7 +69,7 @@ int read_up_to(int fd, std::string& bytes, std::size_t limit) {
 }
 
 FileReading read_regular_file(int folder, const char* path, int flags, std::string& bytes,
-                              std::size_t limit) {
+                              std::size_t limit, RegularBy regular_by) {
     using Outcome = FileReading::Outcome;
     bytes.clear();
     int fd = -1;
@@ -81,7 +81,8 @@ FileReading read_regular_file(int folder, const char* path, int flags, std::stri
     }
     struct stat status {};
     FileReading reading;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (regular_by == RegularBy::descriptor &&
+        (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
         reading.outcome = Outcome::not_regular;
     } else if (const int error_number = read_up_to(fd, bytes, limit); error_number != 0) {
         reading = {Outcome::not_read, error_number};

@@ -75,13 +75,22 @@ struct FileReading {
     int error_number = 0;
 };
 
+// Who tells that a name is a regular file.
+enum class RegularBy {
+    descriptor,  // a look at the file once it is open
+    listing,     // its folder's listing, just read: a walk over thousands of
+                 // files saves the look, and a file that has become a FIFO
+                 // since still does not hold it up, as it is opened without
+                 // waiting
+};
+
 // Opens `path` (relative to the directory open at `folder`, or AT_FDCWD)
 // read-only with open(2)'s extra `flags` (O_NOFOLLOW, say), without waiting
 // on a FIFO and without becoming its terminal, and reads its first `limit`
 // bytes into `bytes` when it is a regular file. Nothing else is read, so a
 // name the user points at a FIFO or a device never holds the program up.
 FileReading read_regular_file(int folder, const char* path, int flags, std::string& bytes,
-                              std::size_t limit);
+                              std::size_t limit, RegularBy regular_by = RegularBy::descriptor);
 
 // Opens `path` for writing, creating it when missing, and empties it once it
 // is known to be a regular file. A symbolic link is not followed (the file it

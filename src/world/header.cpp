@@ -88,22 +88,14 @@ HeaderReading read_header(std::span<const unsigned char> bytes) {
     return reading;
 }
 
-FileHeader read_header_file(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {errno, {}};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return {0, read_header({})};
-    }
-    return read_header_file(AT_FDCWD, path);
-}
+namespace {
 
-FileHeader read_header_file(int folder, const std::string& name) {
+// The header of the file `name` in the directory open at `folder`.
+FileHeader read_file(int folder, const char* name, console::RegularBy regular_by) {
     std::string bytes;
     FileHeader file;
     const console::FileReading read =
-        console::read_regular_file(folder, name.c_str(), 0, bytes, kHeaderBytes);
+        console::read_regular_file(folder, name, 0, bytes, kHeaderBytes, regular_by);
     using Outcome = console::FileReading::Outcome;
     if (read.outcome == Outcome::not_opened || read.outcome == Outcome::not_read) {
         file.error_number = read.error_number;
@@ -112,6 +104,23 @@ FileHeader read_header_file(int folder, const std::string& name) {
     file.reading = read_header(std::span<const unsigned char>(
         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     return file;
+}
+
+}  // namespace
+
+FileHeader read_header_file(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {errno, {}};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {0, read_header({})};
+    }
+    return read_file(AT_FDCWD, path.c_str(), console::RegularBy::descriptor);
+}
+
+FileHeader read_header_file(int folder, const std::string& name) {
+    return read_file(folder, name.c_str(), console::RegularBy::listing);
 }
 
 }  // namespace quorvel::world

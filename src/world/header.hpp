@@ -61,9 +61,8 @@ struct FileHeader {
 
 // Reads the header of the file `name` in the directory open at `folder`,
 // which its listing says is a regular file, reading at most kHeaderBytes.
-// Only a regular file is read: should it have become a FIFO or a device
-// since, it is opened without waiting and left unread, and reads as a file
-// too short to hold a header.
+// Should it have become a FIFO since, it is opened without waiting, so that
+// it cannot hold the reader up.
 FileHeader read_header_file(int folder, const std::string& name);
 
 // The same for the file at `path`, which nothing has looked at yet: a name
