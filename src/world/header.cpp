@@ -92,7 +92,8 @@ namespace {
 
 // The header of the file `name` in the directory open at `folder`.
 FileHeader read_file(int folder, const char* name, console::RegularBy regular_by) {
-    std::string bytes;
+    // One buffer for all the files a walk reads, rather than one each.
+    thread_local std::string bytes;
     FileHeader file;
     const console::FileReading read =
         console::read_regular_file(folder, name, 0, bytes, kHeaderBytes, regular_by);
