@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/address.hpp"
@@ -61,72 +62,69 @@ Planned plan_into(const std::string& categories, const std::string& links,
     return planned;
 }
 
-TEST(ImportPlan, MakesACategoryPerFolderWithItsWorldsSorted) {
-    Folder top{"Worlds", "Worlds", {}, {}};
-    top.worlds = {world("TOWN.ZZT", "The Town", "Worlds/TOWN", 1),
-                  world("CAVES.ZZT", "Caves", "Worlds/CAVES", 2),
-                  // Reached by no address of its own: an alias must.
-                  world("a_very_long_name.zzt", "Long", "", 3)};
+// The folder Worlds with `worlds`.
+Folder worlds_folder(std::vector<World> worlds) {
+    return {"Worlds", "Worlds", std::move(worlds), {}};
+}
+
+TEST(ImportPlan, PlansTheRecordsForTheFoldersAndTheirWorlds) {
+    Folder with_all = worlds_folder({world("TOWN.ZZT", "The Town", "Worlds/TOWN", 1),
+                                     world("CAVES.ZZT", "Caves", "Worlds/CAVES", 2),
+                                     // Reached by no address of its own: an alias must.
+                                     world("a_very_long_name.zzt", "Long", "", 3)});
     // A folder of one world puts it in its parent's category.
-    top.children.push_back(Folder{"One", "Worlds/One", {}, {}});
-    top.children.back().worlds = {world("SOLO.ZZT", "Solo", "Worlds/One/SOLO", 4)};
+    with_all.children.push_back(Folder{"One", "Worlds/One", {}, {}});
+    with_all.children.back().worlds = {world("SOLO.ZZT", "Solo", "Worlds/One/SOLO", 4)};
 
-    const Planned planned = plan_into("", "", {top});
-
-    // Aliases first, then the categories, then the links in record order:
-    // the link to the folder's category before the category's entries.
-    // The alias takes four letters of the file's name and a number, 8.3;
-    // the game adds its .ZZT.
-    const std::vector<std::string> expected = {
-        "alias AVER0001.ZZT for Worlds/a_very_long_name.zzt",
-        "category 1 Worlds",
-        "link 1 in 0 Worlds -> %c1",
-        "link 2 in 1 Caves -> Worlds/CAVES",
-        "link 3 in 1 Long -> QVLINKS/AVER0001",
-        "link 4 in 1 Solo -> Worlds/One/SOLO",
-        "link 5 in 1 The Town -> Worlds/TOWN",
+    struct Case {
+        std::string label;
+        std::string categories;  // the catalogue's files before
+        std::string links;
+        Folder top;
+        std::vector<std::string> steps;
+        std::string lines{};
+        std::size_t already = 0;
     };
-    EXPECT_EQ(planned.steps, expected);
-    EXPECT_EQ(planned.plan.lines, "");
-    EXPECT_EQ(planned.plan.already, 0U);
-    EXPECT_EQ(planned.plan.left, 0U);
-}
-
-// A folder whose world is linked already adds the others where that link
-// is, in sorted place: Upton goes between Town and Zed, into the deleted
-// slot between them.
-TEST(ImportPlan, AddsToTheCategoryWhereTheFolderIsLinked) {
-    Folder top{"Worlds", "Worlds", {}, {}};
-    top.worlds = {world("TOWN.ZZT", "Town", "Worlds/TOWN", 1),
-                  world("UPTON.ZZT", "Upton", "Worlds/UPTON", 2)};
-    const std::string links = link_record("Town", 0, "Worlds/TOWN") +
-                              link_record("", catalogue::kDeletedSlot, "") +
-                              link_record("Zed", 0, "Elsewhere/ZED");
-
-    const Planned planned = plan_into("", links, {top});
-
-    EXPECT_EQ(planned.steps, std::vector<std::string>{"link 2 in 0 Upton -> Worlds/UPTON"});
-    EXPECT_EQ(planned.plan.lines, "present  Worlds/TOWN.ZZT: already linked, record 1\n");
-    EXPECT_EQ(planned.plan.already, 1U);
-    EXPECT_EQ(planned.plan.left, 0U);
-}
-
-// An empty category an earlier import left, of the folder's name, is taken
-// up again rather than a second one made.
-TEST(ImportPlan, TakesUpAnEmptyCategoryOfTheFolder) {
-    Folder top{"Worlds", "Worlds", {}, {}};
-    top.worlds = {world("TOWN.ZZT", "Town", "Worlds/TOWN", 1),
-                  world("CAVES.ZZT", "Caves", "Worlds/CAVES", 2)};
-
-    const Planned planned =
-        plan_into(category_record("Other") + category_record("Worlds"), "", {top});
-
-    const std::vector<std::string> expected = {
-        "link 1 in 0 Worlds -> %c2",
-        "link 2 in 2 Caves -> Worlds/CAVES",
-        "link 3 in 2 Town -> Worlds/TOWN",
+    const std::vector<Case> cases = {
+        // Aliases first, then the categories, then the links in record
+        // order: the link to the folder's category before the category's
+        // entries, sorted. The alias takes four letters of the file's name
+        // and a number, 8.3; the game adds its .ZZT.
+        {.label = "IntoAnEmptyCatalogue",
+         .top = with_all,
+         .steps = {"alias AVER0001.ZZT for Worlds/a_very_long_name.zzt", "category 1 Worlds",
+                   "link 1 in 0 Worlds -> %c1", "link 2 in 1 Caves -> Worlds/CAVES",
+                   "link 3 in 1 Long -> QVLINKS/AVER0001", "link 4 in 1 Solo -> Worlds/One/SOLO",
+                   "link 5 in 1 The Town -> Worlds/TOWN"}},
+        // A folder whose world is linked already adds the others where that
+        // link is, in sorted place: Upton between Town and Zed, into the
+        // deleted slot between them.
+        {.label = "WhereTheFolderIsLinked",
+         .links = link_record("Town", 0, "Worlds/TOWN") +
+                  link_record("", catalogue::kDeletedSlot, "") +
+                  link_record("Zed", 0, "Elsewhere/ZED"),
+         .top = worlds_folder({world("TOWN.ZZT", "Town", "Worlds/TOWN", 1),
+                               world("UPTON.ZZT", "Upton", "Worlds/UPTON", 2)}),
+         .steps = {"link 2 in 0 Upton -> Worlds/UPTON"},
+         .lines = "present  Worlds/TOWN.ZZT: already linked, record 1\n",
+         .already = 1},
+        // An empty category an earlier import left, of the folder's name, is
+        // taken up again rather than a second one made.
+        {.label = "IntoTheEmptyCategoryOfItsName",
+         .categories = category_record("Other") + category_record("Worlds"),
+         .top = worlds_folder({world("TOWN.ZZT", "Town", "Worlds/TOWN", 1),
+                               world("CAVES.ZZT", "Caves", "Worlds/CAVES", 2)}),
+         .steps = {"link 1 in 0 Worlds -> %c2", "link 2 in 2 Caves -> Worlds/CAVES",
+                   "link 3 in 2 Town -> Worlds/TOWN"}},
     };
-    EXPECT_EQ(planned.steps, expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Planned planned = plan_into(c.categories, c.links, {c.top});
+        EXPECT_EQ(planned.steps, c.steps);
+        EXPECT_EQ(planned.plan.lines, c.lines);
+        EXPECT_EQ(planned.plan.already, c.already);
+        EXPECT_EQ(planned.plan.left, 0U);
+    }
 }
 
 }  // namespace
