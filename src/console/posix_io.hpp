@@ -6,7 +6,9 @@
 // A call interrupted by a signal is simply made again, and a read or write
 // that took only part of the bytes is carried on: the program's other files
 // call these rather than read(2), write(2) or readdir(3) in loops of their
-// own.
+// own. The key readers alone read a byte at a time by themselves, as an
+// interruption there is news for their caller (a resize, a suspend), not a
+// call to make again.
 #pragma once
 
 #include <dirent.h>
