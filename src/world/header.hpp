@@ -4,9 +4,9 @@
 // already in memory or, bounded, from a regular file by its name.
 //
 // Only the header is read here; the boards that follow it (from byte 512 in
-// either game) are for a reader of their own beside this one
-// (world/board.hpp), so that what wants a world's name never pays for its
-// boards.
+// a ZZT world, 1024 in a Super ZZT one) are for a reader of their own beside
+// this one (world/board.hpp), so that what wants a world's name never pays
+// for its boards.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,7 @@ struct Header {
     Kind kind = Kind::zzt;
     std::string name;     // the name stored in the header, bytes as stored
     int boards = 0;       // boards stored, the title board included
-    bool locked = false;  // the flag SECRET is set: the game's editor refuses it
+    bool locked = false;  // the flag SECRET is set: its maker protected it from editing
 };
 
 // What the first bytes of a file are: a world to link, or not and why.
