@@ -78,8 +78,8 @@ TEST(ImportPlan, PlansTheRecordsForTheFoldersAndTheirWorlds) {
 
     struct Case {
         std::string label;
-        std::string categories;  // the catalogue's files before
-        std::string links;
+        std::string categories{};  // the catalogue's files before
+        std::string links{};
         Folder top;
         std::vector<std::string> steps;
         std::string lines{};
