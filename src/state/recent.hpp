@@ -17,7 +17,7 @@
 
 #include "catalogue/records.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 inline constexpr std::size_t kRecentLimit = 20;
 inline constexpr std::string_view kRecentExtension = ".recent";
@@ -66,4 +66,4 @@ class RecentStore {
     std::string directory_;
 };
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state
