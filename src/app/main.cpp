@@ -13,13 +13,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/start.hpp"
 #include "console/console.hpp"
 #include "console/devices/stream_devices.hpp"
 #include "console/devices/terminal.hpp"
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
-#include "menu/main_menu.hpp"
 #include "player/player_menu.hpp"
 #include "state/recent.hpp"
 #include "state/resume.hpp"
@@ -96,7 +96,7 @@ std::optional<int> key_wait(int argc, char** argv) {
 // What the catalogue run was asked for: the menu's options and the stores
 // --resume and --player keep, and the key wait.
 struct StartOptions {
-    quorvel::menu::RunOptions run;
+    quorvel::app::RunOptions run;
     std::optional<quorvel::state::PlaceStore> places;
     std::optional<quorvel::state::RecentStore> recent;
     std::optional<int> key_wait;
@@ -113,7 +113,6 @@ StartOptions read_options(int argc, char** argv) {
     }
     if (has_option(argc, argv, "--player")) {
         start.run.menu = state::MenuKind::player;
-        start.run.own_keys = player::run_key;
         start.recent = state::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
                                                          std::getenv("HOME"));
     }
@@ -171,7 +170,7 @@ quorvel::console::Ending run_menu(quorvel::console::Console& con, StartOptions& 
     try {
         start.run.places = start.places ? &*start.places : nullptr;
         start.run.recent = start.recent ? &*start.recent : nullptr;
-        menu::run(con, ".", start.run);
+        app::run(con, ".", start.run);
     } catch (const console::Ending& caught) {
         ending = caught;
     } catch (const std::bad_alloc&) {

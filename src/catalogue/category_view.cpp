@@ -58,15 +58,12 @@ CategoryView load_category_view(Catalogue& catalogue, float current_category) {
     const CatalogueLock lock(catalogue);
     // Links past the view's capacity are left out altogether: counted, they
     // would let the selection move onto positions that show and do nothing.
-    // The walk stops at the first of them.
     walk_links(catalogue, 1, kLastListableRecord,
                [&](std::int64_t number, std::span<const char, kLinkRecordSize> record) {
                    const std::int16_t category = link_category(record);
-                   if (category != wanted) {
+                   if (category != wanted ||
+                       listing_of(number, category, view.stored) != Listing::listed) {
                        return Walk::go_on;
-                   }
-                   if (listing_of(number, category, view.stored) != Listing::listed) {
-                       return Walk::stop;
                    }
                    ViewEntry& entry = view.entries[view.stored];
                    std::copy_n(record.begin(), kNameWidth, entry.name.begin());

@@ -1,4 +1,4 @@
-// Start-up and the main menu loop.
+// The original menu: its table, its drawing and one pass of its loop.
 #include "menu/main_menu.hpp"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include "commands/category_editing.hpp"
 #include "commands/link_editing.hpp"
 #include "commands/navigation.hpp"
-#include "launch/launch_batch.hpp"
 
 namespace quorvel::menu {
 
@@ -59,23 +58,6 @@ constexpr std::array<MenuEntry, 12> kMenu = {{
     {"+ and - to move", "+", commands::move_down},
     {"", "-", commands::move_up},
 }};
-
-// With --resume, the place the last run in this directory kept, as far as
-// it still fits the catalogue as it now is; the place of a plain start when
-// there is none.
-void come_back(state::Session& session, const state::PlaceStore& places) {
-    const std::optional<state::Place> saved = places.load();
-    if (!saved) {
-        session.rebuild_view();
-        return;
-    }
-    const state::Place place = state::fit_categories(*saved, session.catalogue.category_count());
-    state::ProgramState& state = session.state;
-    state.current_category = place.current_category;
-    state.previous_category = place.previous_category;
-    session.rebuild_view();
-    state.selection = state::fit_selection(place.selection, state.view.link_count);
-}
 
 }  // namespace
 
@@ -197,27 +179,12 @@ void menu_pass(state::Session& session, OwnKeys own_keys) {
     }
 }
 
-void run(console::Console& console, const std::filesystem::path& directory,
-         const RunOptions& options) {
-    launch::empty_launch_batch(directory);
+void draw_banner(console::Console& console) {
     console.set_colour(kTextColour);
     console.clear_screen();
     console.print_line(kTitle);
     console.print_line(kBannerLine);
     console.print_line();
-
-    catalogue::Catalogue catalogue(directory);
-    state::Session session{console,        catalogue,    directory,     state::ProgramState{},
-                           options.places, options.menu, options.recent};
-    console.read_key();
-    if (options.places != nullptr) {
-        come_back(session, *options.places);
-    } else {
-        session.rebuild_view();
-    }
-    for (;;) {
-        menu_pass(session, options.own_keys);
-    }
 }
 
 }  // namespace quorvel::menu

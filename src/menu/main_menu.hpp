@@ -1,15 +1,14 @@
-// Start-up and the original menu: its loop, which redraws the whole screen
+// The original menu: one pass of its loop, which redraws the whole screen
 // from the state, reads a key and runs its command, with its one table of
-// command lines and keys. A menu of more keys (the player's) hands the loop
-// a lookup of its own, tried first; the find has a loop of its own.
+// command lines and keys, and the banner before it. A menu of more keys
+// (the player's) hands each pass a lookup of its own, tried first; the
+// find has a loop of its own.
 #pragma once
 
-#include <filesystem>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "state/program_state.hpp"
-#include "state/resume.hpp"
 
 namespace quorvel::menu {
 
@@ -35,20 +34,7 @@ using OwnKeys = bool (*)(state::Session& session, const console::Key& key);
 // Runs one pass: draw, read a key, dispatch it (to `own_keys` first).
 void menu_pass(state::Session& session, OwnKeys own_keys = nullptr);
 
-// What the options of a run change.
-struct RunOptions {
-    // With --resume, the menu starts where the last run here left off, and
-    // Exit and a launch keep the place here for the next run.
-    const state::PlaceStore* places = nullptr;
-    // --player: the player's menu, with its recently-played list kept in
-    // `recent` (none when no state directory is known), and its keys.
-    state::MenuKind menu = state::MenuKind::original;
-    const state::RecentStore* recent = nullptr;
-    OwnKeys own_keys = nullptr;
-};
-
-// Start-up in `directory`, then the menu for ever. Leaves only by an Ending.
-[[noreturn]] void run(console::Console& console, const std::filesystem::path& directory,
-                      const RunOptions& options = {});
+// The banner the program starts with, before the first key.
+void draw_banner(console::Console& console);
 
 }  // namespace quorvel::menu
