@@ -1,9 +1,10 @@
-// The player's recently-played list: the last links launched from one
-// catalogue, newest first, kept in the state directory beside the place of
-// --resume, one file per catalogue directory. The text is made and read by
-// pure functions; RecentStore is the thin file layer over them. Nothing
-// here ends the program: a list that cannot be read is an empty list, and
-// one that cannot be written is not kept.
+// The player's recently-played list as the state keeps it: the last links
+// launched from one catalogue, newest first, kept in the state directory
+// beside the place of --resume, one file per catalogue directory. What the
+// player's menu shows of it, and when, is in player/player_menu. The text
+// is made and read by pure functions; RecentStore is the thin file layer
+// over them. Nothing here ends the program: a list that cannot be read is
+// an empty list, and one that cannot be written is not kept.
 #pragma once
 
 #include <cstddef>
