@@ -44,9 +44,8 @@ constexpr std::string_view kUsageHead =
     "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
     "            it adds to the menu's keys:\n";
 constexpr std::string_view kPlayerKeysIndent = "              ";
+constexpr std::string_view kOptionTextIndent = "            ";
 constexpr std::string_view kUsageTail =
-    "            Back (3) returns to the link it left, and the row under the list\n"
-    "            shows the selected link's address\n"
     "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
     "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
     "            that a key cut apart by a slow link is still one key\n";
@@ -55,6 +54,11 @@ std::string usage() {
     std::string text(kUsageHead);
     for (const std::string& line : quorvel::player::help_lines()) {
         text += kPlayerKeysIndent;
+        text += line;
+        text += '\n';
+    }
+    for (const std::string_view line : quorvel::player::kHelpNote) {
+        text += kOptionTextIndent;
         text += line;
         text += '\n';
     }

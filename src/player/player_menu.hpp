@@ -5,6 +5,7 @@
 // first (run_key); what is not the player's goes on to the original menu.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,11 @@ std::span<const PlayerKey> keys();
 // The help of the table, a line each: the key names in a column of their
 // own, then the help text, its further lines under its first.
 std::vector<std::string> help_lines();
+
+// What else the player's menu changes, for the help under its keys' lines.
+inline constexpr std::array<std::string_view, 2> kHelpNote = {
+    "Back (3) returns to the link it left, and the row under the list",
+    "shows the selected link's address"};
 
 // Runs the player's command for `key` and says whether there was one.
 // While the recently-played list is on show, the original menu's commands
