@@ -32,12 +32,21 @@ const console::Key kEsc = console::ordinary_key(console::code::kEsc);
 const console::Key kDown = console::extended_key(console::Scan::down);
 const console::Key kUp = console::extended_key(console::Scan::up);
 
+// Main on show in the player's menu, `previous` before it and `selection`
+// selected, and the keys of a find: `text` typed, then `keys`.
+void script_find(testing::CommandBench& bench, float previous, float selection,
+                 const std::string& text, const std::vector<console::Key>& keys) {
+    bench.session().menu = state::MenuKind::player;
+    bench.show(0, previous, selection);
+    bench.keys.add_text(text);
+    for (const console::Key& key : keys) {
+        bench.keys.add(key);
+    }
+}
+
 TEST(Find, EnterOnACategoryLinkShowsItsTargetWithBackToWhereTheFindBegan) {
     testing::CommandBench bench(kCategories, kLinks);
-    bench.session().menu = state::MenuKind::player;
-    bench.show(0, 0, 2);
-    bench.keys.add_text("beta");
-    bench.keys.add(kEnter);
+    script_find(bench, 0, 2, "beta", {kEnter});
     find(bench.session());
     // Beta's category 2 was put on show from main, then Beta used: it shows
     // category 1, and Back leads to main at its second link.
@@ -50,12 +59,8 @@ TEST(Find, EnterOnACategoryLinkShowsItsTargetWithBackToWhereTheFindBegan) {
 
 TEST(Find, EscLeavesThePlaceAndTheViewAsTheyWere) {
     testing::CommandBench bench(kCategories, kLinks);
-    bench.session().menu = state::MenuKind::player;
-    bench.show(0, 1, 2);
+    script_find(bench, 1, 2, "al", {kDown, kEsc});
     const std::string before = listing(bench.state().view);
-    bench.keys.add_text("al");
-    bench.keys.add(kDown);
-    bench.keys.add(kEsc);
     find(bench.session());
     EXPECT_EQ(bench.state().current_category, 0);
     EXPECT_EQ(bench.state().previous_category, 1);
@@ -79,13 +84,9 @@ TEST(Find, MovesAmongTheMatchesInTheirOrderAndLaunchesAWorld) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moves.size());
         testing::CommandBench bench(kCategories, kLinks);
-        bench.session().menu = state::MenuKind::player;
-        bench.show(0, 0, 1);
-        bench.keys.add_text("t");
-        for (const console::Key& key : c.moves) {
-            bench.keys.add(key);
-        }
-        bench.keys.add(kEnter);
+        std::vector<console::Key> keys = c.moves;
+        keys.push_back(kEnter);
+        script_find(bench, 0, 1, "t", keys);
         EXPECT_EQ(testing::ending_kind([&] { find(bench.session()); }),
                   console::EndingKind::normal);
         EXPECT_EQ(bench.state().current_category, 1);
@@ -97,13 +98,9 @@ TEST(Find, MovesAmongTheMatchesInTheirOrderAndLaunchesAWorld) {
 
 TEST(Find, EnterWithNoMatchKeepsTheFindOpen) {
     testing::CommandBench bench(kCategories, kLinks);
-    bench.session().menu = state::MenuKind::player;
-    bench.show(0, 0, 1);
     // "q" matches nothing, so Enter does nothing; then Backspace and "alp"
     // find Alpha alone, and Enter launches it.
-    bench.keys.add_text("q");
-    bench.keys.add(kEnter);
-    bench.keys.add(console::ordinary_key(console::code::kBackspace));
+    script_find(bench, 0, 1, "q", {kEnter, console::ordinary_key(console::code::kBackspace)});
     bench.keys.add_text("alp");
     bench.keys.add(kEnter);
     EXPECT_EQ(testing::ending_kind([&] { find(bench.session()); }), console::EndingKind::normal);
