@@ -39,7 +39,7 @@ class Report {
         const LaterLinks later{output_.progress ? &output_.err : nullptr, "check"};
         for_each_later_link(catalogue, found_, later,
                             [&](std::int64_t number, const catalogue::LinkRecord& link,
-                                Listing listing) { this->link(number, link, listing); });
+                                catalogue::Listing listing) { this->link(number, link, listing); });
     }
     void unreached();
     void partials();
@@ -56,7 +56,7 @@ class Report {
         return "record " + std::to_string(number) + " \"" +
                text(catalogue::without_fill(catalogue::field_text(link.name))) + "\": ";
     }
-    void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
+    void link(std::int64_t number, const catalogue::LinkRecord& link, catalogue::Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
     const Survey& found_;
@@ -66,14 +66,15 @@ class Report {
     std::size_t problems_ = 0;
 };
 
-void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-    if (listing == Listing::deleted) {
+void Report::link(std::int64_t number, const catalogue::LinkRecord& link,
+                  catalogue::Listing listing) {
+    if (listing == catalogue::Listing::deleted) {
         return;
     }
     const std::string_view address = catalogue::without_fill(catalogue::field_text(link.address));
     // Made only for a link with something to report: most have none.
     const auto about = [&] { return this->about(number, link); };
-    if (listing != Listing::listed) {
+    if (listing != catalogue::Listing::listed) {
         add(about() + listing_reason(listing, link.category, found_) + "; " +
             std::string(never_listed_advice(listing)));
     }
@@ -163,9 +164,9 @@ void Report::unlinked() {
     Survey reachable = found_;
     for (std::size_t at = 0; at < reachable.links.size(); ++at) {
         const std::int16_t category = reachable.links[at].category;
-        if (reachable.listing[at] != Listing::listed ||
+        if (reachable.listing[at] != catalogue::Listing::listed ||
             !reachable.reached[static_cast<std::size_t>(category)]) {
-            reachable.listing[at] = Listing::deleted;
+            reachable.listing[at] = catalogue::Listing::deleted;
         }
     }
     const LinkedWorlds linked = linked_worlds(reachable, gather.game);

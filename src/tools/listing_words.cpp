@@ -8,7 +8,7 @@ namespace quorvel::tools {
 namespace {
 
 struct Words {
-    Listing listing;
+    catalogue::Listing listing;
     std::string_view status;
     std::string_view reason;  // its start, when the category's number follows
     std::string_view advice;
@@ -16,14 +16,14 @@ struct Words {
 
 // In the order of Listing's values, which words() checks as it is built.
 constexpr std::array<Words, 5> kWords = {{
-    {Listing::listed, "listed", "listed", ""},
-    {Listing::deleted, "deleted", "deleted slot", ""},
-    {Listing::past_last_record, "past-record-32767",
+    {catalogue::Listing::listed, "listed", "listed", ""},
+    {catalogue::Listing::deleted, "deleted", "deleted slot", ""},
+    {catalogue::Listing::past_last_record, "past-record-32767",
      "never listed: past record 32767, the last the list can hold",
      "delete it and add it again after deleting links before it"},
-    {Listing::no_such_category, "no-such-category", "never listed: category ",
+    {catalogue::Listing::no_such_category, "no-such-category", "never listed: category ",
      "delete it, or make its category"},
-    {Listing::past_capacity, "past-100", "never listed: after the 100 links category ",
+    {catalogue::Listing::past_capacity, "past-100", "never listed: after the 100 links category ",
      "delete links before it or move it to another category"},
 }};
 
@@ -37,37 +37,38 @@ constexpr bool in_order() {
 }
 static_assert(in_order(), "kWords follows Listing's order");
 
-const Words& words(Listing listing) {
+const Words& words(catalogue::Listing listing) {
     return kWords[static_cast<std::size_t>(listing)];
 }
 
 }  // namespace
 
-std::string_view status_word(Listing listing) {
+std::string_view status_word(catalogue::Listing listing) {
     return words(listing).status;
 }
 
-std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {
+std::string listing_reason(catalogue::Listing listing, std::int16_t category,
+                           const Survey& survey) {
     std::string reason(words(listing).reason);
     switch (listing) {
-        case Listing::no_such_category:
+        case catalogue::Listing::no_such_category:
             if (category < 0) {
                 return reason + std::to_string(category) + " can never be shown";
             }
             return reason + std::to_string(category) + " is not in the catalogue (" +
                    catalogue::kCategoryFileName + " holds " +
                    std::to_string(survey.last_category()) + ")";
-        case Listing::past_capacity:
+        case catalogue::Listing::past_capacity:
             return reason + std::to_string(category) + " lists";
-        case Listing::listed:
-        case Listing::deleted:
-        case Listing::past_last_record:
+        case catalogue::Listing::listed:
+        case catalogue::Listing::deleted:
+        case catalogue::Listing::past_last_record:
             break;
     }
     return reason;
 }
 
-std::string_view never_listed_advice(Listing listing) {
+std::string_view never_listed_advice(catalogue::Listing listing) {
     return words(listing).advice;
 }
 
