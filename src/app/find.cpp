@@ -17,8 +17,6 @@ namespace quorvel::app {
 
 namespace {
 
-constexpr std::string_view kFindPrompt = "Find :";
-
 // The selection after a moving key, or nullopt for a key that does not
 // move among the matches.
 std::optional<std::size_t> moved(const console::Key& key, std::size_t selected, std::size_t count) {

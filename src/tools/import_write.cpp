@@ -14,6 +14,7 @@
 #include "catalogue/world_lookup.hpp"
 #include "console/ending/ending.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 
@@ -82,11 +83,8 @@ std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<
 
 // Whether every byte is printable ASCII, which both filters leave as it is.
 bool plain_ascii(std::string_view text) {
-    constexpr unsigned char kFirstPrintable = 0x20;
-    constexpr unsigned char kDelete = 0x7F;
     return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= kFirstPrintable && byte < kDelete;
+        return console::ascii::is_printable(static_cast<unsigned char>(c));
     });
 }
 
