@@ -132,9 +132,10 @@ void choose_devices(Devices& devices) {
         // loaded there. Nothing else the program does depends on a locale.
         std::setlocale(LC_CTYPE, "");
         try {
-            devices.terminal.emplace(keys_from_terminal
-                                         ? console::Terminal::KeyboardUse::read_keys
-                                         : console::Terminal::KeyboardUse::show_only);
+            devices.terminal.emplace(
+                keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
+                                   : console::Terminal::KeyboardUse::show_only,
+                console::Attribute(console::AttributeParts{.foreground = app::kTextColour}));
         } catch (const console::Terminal::Unusable&) {
             // A terminal curses does not know gets the plain output instead.
         }

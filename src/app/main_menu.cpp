@@ -20,7 +20,6 @@ namespace quorvel::app {
 
 namespace {
 
-constexpr int kTextColour = 3;      // cyan
 constexpr int kSelectedColour = 4;  // red
 
 constexpr std::string_view kTitle = "Vandrel Quorvel";
