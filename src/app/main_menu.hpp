@@ -1,5 +1,6 @@
-// Start-up and the main menu: the program's one loop, which redraws the
-// whole screen from the state, reads a key and runs its command.
+// Start-up and the main menu: the menu's loop, which redraws the whole screen
+// from the state, reads a key and runs its command (the player's find, while
+// its field is open, runs a loop of its own).
 #pragma once
 
 #include <filesystem>

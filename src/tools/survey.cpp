@@ -132,7 +132,7 @@ void for_each_later_link(
     std::int64_t next = static_cast<std::int64_t>(survey.links.size()) + 1;
     std::vector<catalogue::LinkRecord> records;
     while (next <= total) {
-        // The block is copied out while the lock is held, and used after.
+        // Copied out, as the block stays valid only until the next read.
         records.clear();
         {
             const std::span<const char> block = catalogue.read_link_block(next, kEveryRecord);

@@ -84,7 +84,7 @@ bool can_address_cursor() {
            tigetflag(const_cast<char*>("gn")) <= 0;
 }
 
-// tputs hands what it sends to a function of one character; padded() points
+// tputs hands what it sends to a function of one character; as_sent() points
 // this at the string it fills.
 std::string* g_tputs_output = nullptr;
 
@@ -95,7 +95,7 @@ int append_to_tputs_output(int c) {
 
 // A terminfo string as it is sent to the terminal: tputs carries out its
 // padding (a "$<2>" is a delay, never text).
-std::string padded(const char* sequence) {
+std::string as_sent(const char* sequence) {
     std::string out;
     g_tputs_output = &out;
     tputs(sequence, 1, append_to_tputs_output);
@@ -223,16 +223,17 @@ struct Terminal::State {
     std::string colour_sequence(Attribute attribute) const {
         std::string sequence;
         if (usable(exit_attribute_mode)) {
-            sequence += padded(exit_attribute_mode);
+            sequence += as_sent(exit_attribute_mode);
         }
         if (colours && usable(set_a_foreground)) {
-            sequence += padded(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
+            sequence += as_sent(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
             if (attribute.background() != 0 && usable(set_a_background)) {
-                sequence += padded(tiparm(set_a_background, kCursesColour[attribute.background()]));
+                sequence +=
+                    as_sent(tiparm(set_a_background, kCursesColour[attribute.background()]));
             }
         }
         if (attribute.bright() && usable(enter_bold_mode)) {
-            sequence += padded(enter_bold_mode);
+            sequence += as_sent(enter_bold_mode);
         }
         return sequence;
     }
@@ -270,7 +271,7 @@ struct Terminal::State {
                                                                   : std::string(bytes, length));
             }
             if (usable(exit_attribute_mode)) {
-                out += padded(exit_attribute_mode);
+                out += as_sent(exit_attribute_mode);
             }
             if (row < last_row) {
                 out += "\r\n";
