@@ -1,4 +1,5 @@
-// Start-up and the main menu loop.
+// Start-up (with the place --resume kept) and the main menu: drawing a pass,
+// the table of the commands and their keys, and the loop.
 #include "app/main_menu.hpp"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ bool is_editing_key(std::string_view key) {
 // With --resume, the place the last run in this directory kept, as far as
 // it still fits the catalogue as it now is; the place of a plain start when
 // there is none.
-void come_back(Session& session, const PlaceStore& places) {
+void restore_place(Session& session, const PlaceStore& places) {
     const std::optional<Place> saved = places.load();
     if (!saved) {
         session.rebuild_view();
@@ -245,7 +246,7 @@ void run(console::Console& console, const std::filesystem::path& directory,
                     options.places, options.menu, options.recent};
     console.read_key();
     if (options.places != nullptr) {
-        come_back(session, *options.places);
+        restore_place(session, *options.places);
     } else {
         session.rebuild_view();
     }

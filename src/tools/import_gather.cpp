@@ -57,10 +57,9 @@ std::string_view trimmed(std::string_view text) {
 
 // Header text the screen can show as a name: no control byte, not blank.
 bool is_printable_name(std::string_view name) {
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) {
-                           return !console::ascii::is_control(static_cast<unsigned char>(c));
-                       }) &&
+    return std::all_of(
+               name.begin(), name.end(),
+               [](char c) { return !console::ascii::is_control(static_cast<unsigned char>(c)); }) &&
            !trimmed(name).empty();
 }
 

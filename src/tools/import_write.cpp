@@ -158,13 +158,13 @@ void StepLines::add(const Step& step) {
     text_.append("\n");
 }
 
-void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::path& game,
+void write_plan(catalogue::Catalogue& catalogue, const Survey& survey, const fs::path& game,
                 const Plan& plan, StepLines& lines) {
     const std::vector<Step>& steps = plan.steps;
     // Links to consecutive records go in runs, one transfer each; a run
     // stays on one side of the file's old end, so a failure that cuts off
     // what it added beyond the end leaves no record of it behind.
-    const std::int64_t first_appended = found.link_records() + 1;
+    const std::int64_t first_appended = survey.link_records() + 1;
     std::vector<catalogue::LinkRecord> run;
     AliasFolder aliases(game);
     for (std::size_t at = 0; at < steps.size();) {
