@@ -63,7 +63,7 @@ void use_match(Session& session, const commands::IndexedLink& match) {
     if (listed == view.entries.begin() + view.stored) {
         return;
     }
-    session.state.selection = static_cast<float>(listed - view.entries.begin() + 1);
+    session.state.selection = static_cast<console::Single>(listed - view.entries.begin() + 1);
     const bool category_link = catalogue::is_category_link(catalogue::field_text(listed->address));
     commands::use_link(session);
     if (category_link) {

@@ -29,7 +29,7 @@ std::int32_t listed_target(std::string_view address, long double category_count)
     }
     const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
     if (target.failure || !target.shown || std::trunc(target.target) != target.target ||
-        target.target >= static_cast<float>(kCategorySlots)) {
+        target.target >= static_cast<console::Single>(kCategorySlots)) {
         return -1;
     }
     return static_cast<std::int32_t>(target.target);
@@ -115,7 +115,7 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
             const catalogue::LinkRecord link = catalogue::decode_link(record);
             listed.links.push_back({.record = static_cast<std::int16_t>(number),
                                     .category = category,
-                                    .position = static_cast<float>(count),
+                                    .position = static_cast<console::Single>(count),
                                     .name = link.name,
                                     .address = link.address});
         }

@@ -34,7 +34,7 @@ void leave_recent(app::Session& session) {
     session.rebuild_view();
 }
 
-void show_category(app::Session& session, float category) {
+void show_category(app::Session& session, console::Single category) {
     leave_recent(session);
     app::ProgramState& state = session.state;
     state.previous_category = state.current_category;
@@ -77,7 +77,7 @@ void use_recent_link(app::Session& session) {
     }
 }
 
-void move_to(app::Session& session, float position) {
+void move_to(app::Session& session, console::Single position) {
     app::ProgramState& state = session.state;
     if (state.view.link_count >= 1) {
         state.selection = std::clamp(position, 1.0F, state.view.link_count);
@@ -101,11 +101,11 @@ void move_up(app::Session& session) {
 }
 
 void page_down(app::Session& session) {
-    move_to(session, session.state.selection + static_cast<float>(app::kWindowHeight));
+    move_to(session, session.state.selection + static_cast<console::Single>(app::kWindowHeight));
 }
 
 void page_up(app::Session& session) {
-    move_to(session, session.state.selection - static_cast<float>(app::kWindowHeight));
+    move_to(session, session.state.selection - static_cast<console::Single>(app::kWindowHeight));
 }
 
 void move_first(app::Session& session) {
@@ -131,7 +131,7 @@ void go_back(app::Session& session) {
         leave_recent(session);
         return;
     }
-    const float selection = state.previous_selection;
+    const console::Single selection = state.previous_selection;
     show_category(session, state.previous_category);
     state.selection = app::fit_selection(selection, state.view.link_count);
 }
@@ -165,10 +165,11 @@ void show_recently_played(app::Session& session) {
         state.recent_links.push_back(launched);
     }
     state.view.stored = state.recent_links.size();
-    state.view.link_count = static_cast<float>(state.view.stored);
+    state.view.link_count = static_cast<console::Single>(state.view.stored);
 }
 
-void show_at(app::Session& session, const app::Place& from, float category, float position) {
+void show_at(app::Session& session, const app::Place& from, console::Single category,
+             console::Single position) {
     leave_recent(session);
     app::ProgramState& state = session.state;
     state.previous_category = from.current_category;

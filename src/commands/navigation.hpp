@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/program_state.hpp"
+#include "console/numbers/reals.hpp"
 
 namespace quorvel::commands {
 
@@ -31,6 +32,7 @@ void show_recently_played(app::Session& session);
 // Puts category `category` on show with the link at `position` selected, as
 // if the player had gone there from where `from` was on show: Back then
 // returns to `from`. The view is rebuilt.
-void show_at(app::Session& session, const app::Place& from, float category, float position);
+void show_at(app::Session& session, const app::Place& from, console::Single category,
+             console::Single position);
 
 }  // namespace quorvel::commands
