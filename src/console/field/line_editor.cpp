@@ -19,8 +19,8 @@
 //   characters, or two not starting with code 0) is an unused key: beep.
 #include "console/field/line_editor.hpp"
 
-#include "console/screen/ascii.hpp"
 #include "console/keys/keys.hpp"
+#include "console/screen/ascii.hpp"
 
 namespace quorvel::console {
 namespace {

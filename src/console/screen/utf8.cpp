@@ -110,8 +110,7 @@ std::string printable_file_name(std::string_view name) {
         const std::size_t length = std::max<std::size_t>(decoded.length, 1);
         const char32_t c = decoded.code;
         const bool printable = decoded.status == Decoded::Status::character &&
-                               !ascii::is_control(c) &&
-                               (c < ascii::kDelete || c > kLastC1Control);
+                               !ascii::is_control(c) && (c < ascii::kDelete || c > kLastC1Control);
         if (printable) {
             out.append(name.substr(0, length));
         } else {
