@@ -58,7 +58,7 @@ inline std::string listing(const catalogue::CategoryView& view) {
 class CommandFixture {
   public:
     // A previous category for tests in which no command may change it.
-    static constexpr float kPrevious = 1;
+    static constexpr console::Single kPrevious = 1;
 
     CommandFixture(std::string_view categories, std::string_view links) {
         dir.write("categ.dat", categories);
@@ -72,7 +72,7 @@ class CommandFixture {
         catalogue::set_field(state().category_buffer.name, "sentinel");
     }
 
-    void show(float current, float previous, float selection) {
+    void show(console::Single current, console::Single previous, console::Single selection) {
         state().current_category = current;
         state().previous_category = previous;
         state().selection = selection;
@@ -81,7 +81,9 @@ class CommandFixture {
             catalogue::set_field(state().view.entries[state().view.stored].name, kNotRebuilt);
         }
     }
-    void show(float current, float selection) { show(current, kPrevious, selection); }
+    void show(console::Single current, console::Single selection) {
+        show(current, kPrevious, selection);
+    }
 
     // Each answer is typed and ended with Enter.
     void type(const std::vector<std::string>& answers) {
