@@ -9,14 +9,14 @@
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
 // plain attribute the program hands over at the start (the colour nearly
-// every cell of its screens has), so plain text needs no colour
-// sequence at all and the reset to pair 0 that curses sends at the end of
-// every update costs nothing unless the last cell written was another
-// colour. And a row's trailing blanks are handed to curses in that colour
-// whatever colour the model gave them: a blank shows only its background, so
-// the terminal looks the same, but the blanks behind the highlighted name no
-// longer differ from the plain ones, and moving the highlight does not make
-// curses erase them again.
+// every cell of its screens has), so plain text needs no colour sequence at
+// all and the reset to pair 0 that curses sends at the end of every update
+// costs nothing unless the last cell written was another colour. And a row's
+// trailing blanks are handed to curses in that colour whatever colour the
+// model gave them: a blank shows only its background, so the terminal looks
+// the same, but the blanks behind the highlighted name no longer differ from
+// the plain ones, and moving the highlight does not make curses erase them
+// again.
 #include "console/devices/terminal.hpp"
 
 #include <curses.h>
