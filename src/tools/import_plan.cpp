@@ -74,7 +74,7 @@ class Slots {
   public:
     explicit Slots(const Survey& survey) : next_append_(survey.link_records() + 1) {
         for (std::size_t at = 0; at < survey.links.size(); ++at) {
-            if (survey.listing[at] == Listing::deleted &&
+            if (survey.listing[at] == catalogue::Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
                 free_.insert(static_cast<std::int64_t>(at) + 1);
             }
@@ -284,18 +284,18 @@ void Planner::index_catalogue() {
     const std::string more = name_key(kMoreName);
     for (std::size_t at = 0; at < survey_.links.size(); ++at) {
         const catalogue::LinkRecord& link = survey_.links[at];
-        if (survey_.listing[at] == Listing::deleted || !usable(link.category)) {
+        if (survey_.listing[at] == catalogue::Listing::deleted || !usable(link.category)) {
             continue;
         }
         const auto category = static_cast<std::size_t>(link.category);
         has_links_[category] = true;
-        if (survey_.listing[at] != Listing::listed) {
+        if (survey_.listing[at] != catalogue::Listing::listed) {
             continue;
         }
         entries_[category].push_back(
             {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
         const std::int64_t target =
-            whole_target(catalogue::field_text(link.address), survey_.category_count);
+            catalogue::whole_target(catalogue::field_text(link.address), survey_.category_count);
         if (target < 0) {
             continue;
         }
@@ -682,7 +682,7 @@ LinkedWorlds linked_worlds(const Survey& survey, const fs::path& game,
     LinkedWorlds linked;
     WorldLookup lookup(game);
     for (std::size_t at = 0; at < survey.links.size(); ++at) {
-        if (survey.listing[at] == Listing::deleted) {
+        if (survey.listing[at] == catalogue::Listing::deleted) {
             continue;
         }
         const std::string_view address =

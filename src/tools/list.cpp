@@ -19,17 +19,17 @@ namespace {
 
 // The status word of a link for --tsv.
 std::string_view status_word(const Survey& survey, const catalogue::LinkRecord& link,
-                             Listing listing) {
+                             catalogue::Listing listing) {
     switch (listing) {
-        case Listing::listed:
+        case catalogue::Listing::listed:
             return survey.reached[static_cast<std::size_t>(link.category)] ? "listed" : "unreached";
-        case Listing::deleted:
+        case catalogue::Listing::deleted:
             return "deleted";
-        case Listing::past_last_record:
+        case catalogue::Listing::past_last_record:
             return "past-record-32767";
-        case Listing::no_such_category:
+        case catalogue::Listing::no_such_category:
             return "no-such-category";
-        case Listing::past_capacity:
+        case catalogue::Listing::past_capacity:
             return "past-100";
     }
     return {};
@@ -49,19 +49,22 @@ class Lister {
     std::string text(std::string_view field) const {
         return shown(catalogue::without_fill(field), output_.charset);
     }
-    void tsv_link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-        out_ << "grec.dat\t" << number << "\t" << (listing == Listing::deleted ? "deleted" : "link")
-             << "\t" << link.category << "\t" << text(catalogue::field_text(link.name)) << "\t"
+    void tsv_link(std::int64_t number, const catalogue::LinkRecord& link,
+                  catalogue::Listing listing) {
+        out_ << "grec.dat\t" << number << "\t"
+             << (listing == catalogue::Listing::deleted ? "deleted" : "link") << "\t"
+             << link.category << "\t" << text(catalogue::field_text(link.name)) << "\t"
              << text(catalogue::field_text(link.address)) << "\t"
              << status_word(survey_, link, listing) << "\n";
     }
     void link_line(std::size_t at, bool with_mark) {
         readable_link(static_cast<std::int64_t>(at) + 1, survey_.links[at],
-                      with_mark ? survey_.listing[at] : Listing::listed);
+                      with_mark ? survey_.listing[at] : catalogue::Listing::listed);
     }
-    void readable_link(std::int64_t number, const catalogue::LinkRecord& link, Listing mark);
-    void later_links(
-        const std::function<void(std::int64_t, const catalogue::LinkRecord&, Listing)>& each) {
+    void readable_link(std::int64_t number, const catalogue::LinkRecord& link,
+                       catalogue::Listing mark);
+    void later_links(const std::function<void(std::int64_t, const catalogue::LinkRecord&,
+                                              catalogue::Listing)>& each) {
         const LaterLinks options{output_.progress ? &output_.err : nullptr, "list"};
         for_each_later_link(catalogue_, survey_, options, each);
     }
@@ -88,9 +91,8 @@ void Lister::tsv() {
     for (std::size_t at = 0; at < survey_.links.size(); ++at) {
         tsv_link(static_cast<std::int64_t>(at) + 1, survey_.links[at], survey_.listing[at]);
     }
-    later_links([&](std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-        tsv_link(number, link, listing);
-    });
+    later_links([&](std::int64_t number, const catalogue::LinkRecord& link,
+                    catalogue::Listing listing) { tsv_link(number, link, listing); });
     if (const std::uint64_t partial = survey_.partial_link_bytes(); partial != 0) {
         out_ << "grec.dat\t" << survey_.link_records() + 1 << "\tpartial\t\t\t\t" << partial
              << "\n";
@@ -99,14 +101,15 @@ void Lister::tsv() {
 
 // A link's line: its record, its name in its 30 columns (every byte shows
 // as one character), its address, and why the menu never lists it.
-void Lister::readable_link(std::int64_t number, const catalogue::LinkRecord& link, Listing mark) {
+void Lister::readable_link(std::int64_t number, const catalogue::LinkRecord& link,
+                           catalogue::Listing mark) {
     const std::string_view name = catalogue::without_fill(catalogue::field_text(link.name));
     std::string line = "  " + std::to_string(number);
     line.resize(std::max<std::size_t>(line.size(), 8), ' ');
     line += "  " + shown(name, output_.charset) +
             std::string(catalogue::kNameWidth - name.size(), ' ') + "  " +
             text(catalogue::field_text(link.address));
-    if (mark != Listing::listed) {
+    if (mark != catalogue::Listing::listed) {
         line += "  [" + listing_reason(mark, link.category, survey_) + "]";
     }
     out_ << line << "\n";
@@ -118,7 +121,7 @@ void Lister::readable() {
     std::vector<std::size_t> deleted;
     for (std::size_t at = 0; at < survey_.links.size(); ++at) {
         const std::int16_t category = survey_.links[at].category;
-        if (survey_.listing[at] == Listing::deleted) {
+        if (survey_.listing[at] == catalogue::Listing::deleted) {
             deleted.push_back(at);
         } else if (category >= 0 && category <= survey_.last_category()) {
             members[static_cast<std::size_t>(category)].push_back(at);
@@ -150,11 +153,12 @@ void Lister::readable() {
     section("Links of categories that are not in the catalogue", homeless, true);
     section("Deleted slots (reused by the next new links)", deleted, false);
     bool titled = false;
-    later_links([&](std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-        out_ << (titled ? "" : "Records past 32767, which the menu never lists\n");
-        titled = true;
-        readable_link(number, link, listing);
-    });
+    later_links(
+        [&](std::int64_t number, const catalogue::LinkRecord& link, catalogue::Listing listing) {
+            out_ << (titled ? "" : "Records past 32767, which the menu never lists\n");
+            titled = true;
+            readable_link(number, link, listing);
+        });
     partials();
 }
 

@@ -15,7 +15,7 @@
 
 #include "console/numbers/reals.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 // The three numbers of the program's state that make its place, reals like
 // every number the menu uses.
@@ -112,4 +112,4 @@ class PlaceStore {
     std::string directory_;  // the catalogue directory's real path
 };
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state

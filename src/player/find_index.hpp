@@ -20,7 +20,7 @@
 #include "catalogue/records.hpp"
 #include "console/numbers/reals.hpp"
 
-namespace quorvel::commands {
+namespace quorvel::player {
 
 struct IndexedLink {
     std::int16_t record = 0;
@@ -71,4 +71,4 @@ class FindIndex {
 // `text` folded as the index folds names and addresses.
 std::string fold_text(std::string_view text);
 
-}  // namespace quorvel::commands
+}  // namespace quorvel::player
