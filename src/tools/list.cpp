@@ -87,8 +87,8 @@ void Lister::tsv() {
     later_links([&](std::int64_t number, const catalogue::LinkRecord& link,
                     catalogue::Listing listing) { tsv_link(number, link, listing); });
     if (const std::uint64_t partial = survey_.partial_link_bytes(); partial != 0) {
-        out_ << catalogue::kLinkFileName << "\t" << survey_.link_records() + 1 << "\tpartial\t\t\t\t"
-             << partial << "\n";
+        out_ << catalogue::kLinkFileName << "\t" << survey_.link_records() + 1
+             << "\tpartial\t\t\t\t" << partial << "\n";
     }
 }
 
@@ -163,8 +163,8 @@ void Lister::partials() {
     }
     if (const std::uint64_t partial = survey_.partial_link_bytes(); partial != 0) {
         out_ << catalogue::kLinkFileName << " ends in a partial record "
-             << survey_.link_records() + 1 << " (" << partial << " of " << catalogue::kLinkRecordSize
-             << " bytes)\n";
+             << survey_.link_records() + 1 << " (" << partial << " of "
+             << catalogue::kLinkRecordSize << " bytes)\n";
     }
 }
 
