@@ -54,4 +54,11 @@ CategoryTarget category_target(std::string_view address, long double category_co
 // says whether category c is reached.
 std::vector<bool> reached_from_main(const std::vector<std::vector<std::int64_t>>& leads_to);
 
+// The same walk, breadth first: element c of the result is the category
+// from whose links category c was first reached (the fewest category links
+// from the main one), 0 for the main category itself, and -1 for a
+// category not reached.
+std::vector<std::int64_t> first_reached_from(
+    const std::vector<std::vector<std::int64_t>>& leads_to);
+
 }  // namespace quorvel::catalogue

@@ -90,8 +90,8 @@ void Report::check_link(std::int64_t number, const catalogue::LinkRecord& link,
             "its address holds a CR, LF, NUL or byte 26, which the launch batch refuses, so"
             " using it does nothing; change its address");
     } else if (!lookup_.has_world(address)) {
-        const bool alias =
-            catalogue::upper_case(address).starts_with(catalogue::upper_case(kAliasFolder) + "/");
+        const bool alias = catalogue::upper_case(address).starts_with(
+            catalogue::upper_case(catalogue::kAliasFolder) + "/");
         add(about() + "no world " + text(catalogue::looked_for(address)) + " in " +
             console::utf8::printable_file_name(options_.game_directory.string()) +
             (alias ? " (an alias an import made, whose world has moved or gone); run quorvel import"
