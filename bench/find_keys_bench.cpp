@@ -167,7 +167,7 @@ void BM_KeysToLaunchInAnArchive(benchmark::State& state) {
     std::size_t links = 0;
     {
         catalogue::Catalogue catalogue(directory);
-        const player::FindIndex index = player::FindIndex::build(catalogue);
+        const player::FindIndex index = player::FindIndex::build(catalogue, directory);
         links = index.links().size();
         // The index lists the links in record order: the main category's
         // link, then each category's worlds and its "More ..." link.

@@ -98,7 +98,8 @@ void draw_find(state::Session& session, const FindIndex& index,
     if (matches.empty()) {
         console.print_line();
     } else {
-        menu::draw_address_line(session, index.links()[matches[selected]].address);
+        const IndexedLink& link = index.links()[matches[selected]];
+        menu::draw_address_line(session, link.address, index.path_of(link.category));
     }
     menu::draw_commands(console);
     console.print_text(find_row(text, matches.size()));
@@ -108,7 +109,7 @@ namespace {
 
 // The find's loop, its field starting with `text` (typed as a paste is).
 void run_find(state::Session& session, std::string_view text) {
-    const FindIndex index = FindIndex::build(session.catalogue);
+    const FindIndex index = FindIndex::build(session.catalogue, session.directory);
     console::LineEditor editor(kFindLength);
     editor.paste(text);
     session.console.beep(editor.take_beeps());

@@ -1,6 +1,6 @@
 // Building the find's index in one pass over the link file, with the walk
-// over category links that tells which categories the menu can reach, and
-// the ranked search of a typed text.
+// over category links that tells which categories the menu can reach and
+// by which chain, and the ranked search of a typed text.
 #include "player/find_index.hpp"
 
 #include <algorithm>
@@ -11,7 +11,9 @@
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
 #include "catalogue/listing.hpp"
+#include "catalogue/world_lookup.hpp"
 #include "console/screen/cp437.hpp"
+#include "console/screen/near_letters.hpp"
 
 namespace quorvel::player {
 
@@ -60,7 +62,9 @@ std::uint64_t head_mask(std::size_t length) {
 std::string fold_text(std::string_view text) {
     std::string folded(text);
     for (char& c : folded) {
-        c = static_cast<char>(console::cp437::fold_case(static_cast<std::uint8_t>(c)));
+        const auto byte = static_cast<std::uint8_t>(c);
+        c = static_cast<char>(
+            console::cp437::fold_case(console::cp437::without_accent(console::cp437::fold_case(byte))));
     }
     return folded;
 }
@@ -72,6 +76,7 @@ namespace {
 struct ListedLinks {
     std::vector<IndexedLink> links;
     long double category_count = 0;
+    std::vector<catalogue::CategoryRecord> categories;  // 1 on, as the file numbers them
 };
 
 ListedLinks read_listed(catalogue::Catalogue& catalogue) {
@@ -79,6 +84,9 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
     std::vector<std::size_t> listed_per_category(kCategorySlots, 0);
     const catalogue::CatalogueLock lock(catalogue);
     listed.category_count = catalogue.category_count();
+    listed.categories = catalogue.read_categories(static_cast<std::size_t>(
+        std::min(std::floor(listed.category_count),
+                 static_cast<long double>(catalogue::kLastCategoryField))));
     catalogue::walk_links(
         catalogue, 1, catalogue::kLastListableRecord,
         [&](std::int64_t number, std::span<const char, catalogue::kLinkRecordSize> record) {
@@ -96,15 +104,16 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
                                     .category = category,
                                     .position = static_cast<console::Single>(count),
                                     .name = link.name,
-                                    .address = link.address});
+                                    .address = link.address,
+                                    .file = {}});
             return catalogue::Walk::go_on;
         });
     return listed;
 }
 
-// The categories reached from the main one by the category links of
-// categories already reached.
-std::vector<bool> reached_categories(const ListedLinks& listed) {
+// For each category, the one from whose links the main one's walk first
+// reaches it, or -1.
+std::vector<std::int64_t> reached_from(const ListedLinks& listed) {
     std::vector<std::vector<std::int64_t>> leads_to(kCategorySlots);
     for (const IndexedLink& link : listed.links) {
         // A target past every category a link can name lists no link.
@@ -114,50 +123,137 @@ std::vector<bool> reached_categories(const ListedLinks& listed) {
             leads_to[static_cast<std::size_t>(link.category)].push_back(target);
         }
     }
-    return catalogue::reached_from_main(leads_to);
+    return catalogue::first_reached_from(leads_to);
+}
+
+// Each reached category's path: its parent's, " / ", its own name; a
+// parent comes before its children in the walk, so each path is made once
+// from the one before.
+std::vector<std::string> paths_of(const std::vector<std::int64_t>& from,
+                                  const std::vector<catalogue::CategoryRecord>& categories) {
+    std::vector<std::string> paths(categories.size() + 1);
+    paths[0] = catalogue::kMainCategoryName;
+    std::vector<bool> made(paths.size(), false);
+    made[0] = true;
+    std::vector<std::size_t> chain;
+    for (std::size_t c = 1; c < paths.size(); ++c) {
+        for (std::size_t at = c; !made[at] && from[at] >= 0; at = static_cast<std::size_t>(from[at])) {
+            chain.push_back(at);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const std::size_t parent = static_cast<std::size_t>(from[*it]);
+            const std::string_view name =
+                catalogue::without_fill(catalogue::field_text(categories[*it - 1].name));
+            paths[*it] = parent == 0 ? std::string(name) : paths[parent] + " / " + std::string(name);
+            made[*it] = true;
+        }
+        chain.clear();
+    }
+    return paths;
 }
 
 }  // namespace
 
-FindIndex FindIndex::build(catalogue::Catalogue& catalogue) {
-    const ListedLinks listed = read_listed(catalogue);
-    const std::vector<bool> reached = reached_categories(listed);
+FindIndex FindIndex::build(catalogue::Catalogue& catalogue,
+                           const std::filesystem::path& game_directory) {
+    ListedLinks listed = read_listed(catalogue);
+    const std::vector<std::int64_t> from = reached_from(listed);
     FindIndex index;
-    for (const IndexedLink& link : listed.links) {
-        if (!reached[static_cast<std::size_t>(link.category)]) {
+    index.paths_ = paths_of(from, listed.categories);
+    for (std::string& path : index.paths_) {
+        index.folded_paths_.push_back(fold_text(path));
+    }
+    for (IndexedLink& link : listed.links) {
+        if (from[static_cast<std::size_t>(link.category)] < 0) {
             continue;
+        }
+        const std::string_view address =
+            catalogue::without_fill(catalogue::field_text(link.address));
+        if (!catalogue::is_category_link(address)) {
+            link.file = console::cp437::decoded_if_utf8(
+                catalogue::alias_target(game_directory, address).value_or(std::string(address)));
         }
         const std::string name =
             fold_text(catalogue::without_fill(catalogue::field_text(link.name)));
-        const std::string address =
-            fold_text(catalogue::without_fill(catalogue::field_text(link.address)));
+        const std::string file = fold_text(link.file);
         index.folded_.push_back({.head = head_of(name),
                                  .name_pairs = pair_mask(name),
-                                 .address_pairs = pair_mask(address),
+                                 .file_pairs = pair_mask(file),
                                  .at = static_cast<std::uint32_t>(index.folded_text_.size()),
-                                 .name_length = static_cast<std::uint8_t>(name.size()),
-                                 .address_length = static_cast<std::uint8_t>(address.size())});
+                                 .file_length = static_cast<std::uint32_t>(file.size()),
+                                 .category = link.category,
+                                 .name_length = static_cast<std::uint8_t>(name.size())});
         index.folded_text_ += name;
-        index.folded_text_ += address;
-        index.links_.push_back(link);
+        index.folded_text_ += file;
+        index.links_.push_back(std::move(link));
     }
     return index;
+}
+
+const std::string& FindIndex::path_of(std::int16_t category) const {
+    static const std::string kNone;
+    const auto at = static_cast<std::size_t>(category);
+    return category >= 0 && at < paths_.size() ? paths_[at] : kNone;
+}
+
+FindIndex::Reach FindIndex::reach(const Folded& folded, std::int16_t category) const {
+    const std::string_view all = folded_text_;
+    const std::string_view name = all.substr(folded.at, folded.name_length);
+    const std::string_view file = all.substr(folded.at + folded.name_length, folded.file_length);
+    const std::uint64_t in_path = words_in_path_[static_cast<std::size_t>(category)];
+    Reach farthest = Reach::name;
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+        const std::uint64_t pairs = word_pairs_[w];
+        if ((folded.name_pairs & pairs) == pairs && name.find(words_[w]) != std::string_view::npos) {
+            continue;
+        }
+        if (((in_path >> w) & 1U) != 0) {
+            farthest = std::max(farthest, Reach::path);
+            continue;
+        }
+        if ((folded.file_pairs & pairs) == pairs && file.find(words_[w]) != std::string_view::npos) {
+            farthest = Reach::file;
+            continue;
+        }
+        return Reach::none;
+    }
+    return farthest;
 }
 
 void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) const {
     const std::string wanted = fold_text(text);
     matches.clear();
     contains_.clear();
-    in_address_.clear();
-    if (wanted.empty()) {
+    for (std::vector<std::size_t>& group : by_reach_) {
+        group.clear();
+    }
+    if (wanted.find_first_not_of(' ') == std::string::npos) {
         for (std::size_t i = 0; i < folded_.size(); ++i) {
             matches.push_back(i);
         }
         return;
     }
+    words_.clear();
+    word_pairs_.clear();
+    for (std::size_t at = 0; at < wanted.size();) {
+        const std::size_t end = std::min(wanted.find(' ', at), wanted.size());
+        if (end > at) {
+            words_.push_back(wanted.substr(at, end - at));
+            word_pairs_.push_back(pair_mask(words_.back()));
+        }
+        at = end + 1;
+    }
+    words_in_path_.assign(kCategorySlots, 0);
+    for (std::size_t c = 0; c < folded_paths_.size(); ++c) {
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            if (folded_paths_[c].find(words_[w]) != std::string::npos) {
+                words_in_path_[c] |= std::uint64_t{1} << w;
+            }
+        }
+    }
     // Every link is looked at on every key, so most are settled by numbers
     // alone: the head for a name that starts with the text, the pair masks
-    // for a name or address that cannot hold it.
+    // for a name or file that cannot hold it or a word of it.
     const std::string_view all = folded_text_;
     const std::uint64_t mask = head_mask(wanted.size());
     const std::uint64_t head = head_of(wanted) & mask;
@@ -165,21 +261,21 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
     const bool head_decides = wanted.size() <= sizeof head;
     for (std::size_t i = 0; i < folded_.size(); ++i) {
         const Folded& folded = folded_[i];
+        const std::string_view name = all.substr(folded.at, folded.name_length);
         if ((folded.head & mask) == head && folded.name_length >= wanted.size() &&
-            (head_decides || all.substr(folded.at, folded.name_length).starts_with(wanted))) {
+            (head_decides || name.starts_with(wanted))) {
             matches.push_back(i);
         } else if ((folded.name_pairs & pairs) == pairs &&
-                   all.substr(folded.at, folded.name_length).find(wanted) !=
-                       std::string_view::npos) {
+                   name.find(wanted) != std::string_view::npos) {
             contains_.push_back(i);
-        } else if ((folded.address_pairs & pairs) == pairs &&
-                   all.substr(folded.at + folded.name_length, folded.address_length).find(wanted) !=
-                       std::string_view::npos) {
-            in_address_.push_back(i);
+        } else if (const Reach found = reach(folded, folded.category); found != Reach::none) {
+            by_reach_[static_cast<std::size_t>(found)].push_back(i);
         }
     }
     matches.insert(matches.end(), contains_.begin(), contains_.end());
-    matches.insert(matches.end(), in_address_.begin(), in_address_.end());
+    for (const std::vector<std::size_t>& group : by_reach_) {
+        matches.insert(matches.end(), group.begin(), group.end());
+    }
 }
 
 }  // namespace quorvel::player

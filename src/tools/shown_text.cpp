@@ -36,8 +36,7 @@ std::string catalogue_text(std::string_view file_name) {
 }
 
 std::string header_text(std::string_view header_name) {
-    return console::utf8::is_utf8_beyond_ascii(header_name) ? catalogue_text(header_name)
-                                                            : std::string(header_name);
+    return console::cp437::decoded_if_utf8(header_name);
 }
 
 }  // namespace quorvel::tools

@@ -243,7 +243,7 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     ASSERT_TRUE(wait_for(*tmux, find_row));
     const std::vector<std::string> rows = {
         "Vandrel Quorvel", "",          "Main Category", "", "Town of ZZT",
-        "Town of ZZT",     "Deep Town", "Address: TOWN",
+        "Town of ZZT",     "Deep Town", "Classics  Address: TOWN",
     };
     if (GetParam().output == Output::terminal) {
         const std::vector<std::string> screen = tmux->screen();

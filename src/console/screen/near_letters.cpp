@@ -54,6 +54,10 @@ std::string from_utf8(std::string_view text) {
     return out;
 }
 
+std::string decoded_if_utf8(std::string_view bytes) {
+    return utf8::is_utf8_beyond_ascii(bytes) ? from_utf8(bytes) : std::string(bytes);
+}
+
 std::uint8_t without_accent(std::uint8_t byte) {
     return kWithoutAccent[byte];
 }

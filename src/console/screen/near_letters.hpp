@@ -27,6 +27,11 @@ std::string near_letters(char32_t c);
 // byte that is not UTF-8.
 std::string from_utf8(std::string_view text);
 
+// Bytes as the screen shows them: text that is UTF-8 beyond ASCII (a file
+// name) as from_utf8() gives it, any other as it is, one byte per
+// character.
+std::string decoded_if_utf8(std::string_view bytes);
+
 // The byte of the letter `byte` shows, without its accent (\u00e9 to e, \u00c7 to
 // C), or `byte` itself.
 std::uint8_t without_accent(std::uint8_t byte);
