@@ -160,8 +160,10 @@ FindIndex FindIndex::build(catalogue::Catalogue& catalogue,
     const std::vector<std::int64_t> from = reached_from(listed);
     FindIndex index;
     index.paths_ = paths_of(from, listed.categories);
-    for (std::string& path : index.paths_) {
-        index.folded_paths_.push_back(fold_text(path));
+    // The main category's name is no word of a link's place: every link
+    // of the main category would hold its letters.
+    for (std::size_t c = 0; c < index.paths_.size(); ++c) {
+        index.folded_paths_.push_back(c == 0 ? std::string() : fold_text(index.paths_[c]));
     }
     for (IndexedLink& link : listed.links) {
         if (from[static_cast<std::size_t>(link.category)] < 0) {

@@ -84,7 +84,8 @@ class FindIndex {
     std::vector<IndexedLink> links_;
     std::string folded_text_;
     std::vector<Folded> folded_;
-    // Each category's path, shown and folded; empty for one not reached.
+    // Each category's path, shown and folded (the main category's folded
+    // one empty); empty for one not reached.
     std::vector<std::string> paths_;
     std::vector<std::string> folded_paths_;
     // Of one find, kept from key to key: its words, for each category a

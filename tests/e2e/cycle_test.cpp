@@ -1520,6 +1520,24 @@ TEST(Cycle, QuorvelPlayerZeroRunsTheOriginalMenu) {
     }
 }
 
+// Run 1 launches Two from Worlds; run 2 goes to the main category, opens
+// the recently-played list and launches Two from it; run 3 comes back to
+// Two in Worlds, as it would after a launch from there, not to the main
+// category the list was opened in.
+TEST(Cycle, AfterALaunchFromTheRecentlyPlayedListTheLinkPlayedIsBack) {
+    Cycle cycle;
+    resume_catalogue(cycle);
+    cycle.use_game();
+    cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+    const ProcessResult result = cycle.run("x  + xmr x4");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(cycle.log(),
+              call_log("game", cycle.path(), {"TWO"}) + call_log("game", cycle.path(), {"TWO"}));
+    EXPECT_EQ(run_output(result.output, 3),
+              player_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"}), "Address: TWO"));
+}
+
 // A state directory that cannot be made: the game still runs and the cycle
 // goes on as without the option.
 TEST(Cycle, AStateThatCannotBeWrittenStopsNoLaunch) {
@@ -1584,6 +1602,62 @@ TEST(Cycle, OnATerminalTheLinkThatWasUsedIsSelectedAgain) {
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
+}
+
+// Enter on a found world leaves the screen as Space on it in its category
+// would: that category's menu with the world selected, the find's row
+// gone, and the game's first line two rows under the commands.
+TEST(Cycle, OnATerminalEnterInTheFindHandsOverWithoutTheMenuMoving) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    Cycle cycle;
+    resume_catalogue(cycle);
+    fs::create_directories(cycle.bin());
+    write_executable(cycle / "game", "echo playing \"$1\"\nwhile :; do sleep 1; done\n");
+    const std::string command =
+        "env -i PATH=" + sh_quoted(cycle.bin().string() + ":" + std::string(std::getenv("PATH"))) +
+        " TERM=tmux-256color LANG=C.UTF-8 QUORVEL_PROGRAM=" + sh_quoted(program_path()) +
+        " QUORVEL_GAME=" + sh_quoted((cycle / "game").string()) +
+        " XDG_STATE_HOME=" + sh_quoted((cycle / "state").string()) + " " + sh_quoted(shell_path()) +
+        " " + sh_quoted(script_path().string());
+    TmuxSession tmux(cycle.path(), command);
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Shelf"));
+    tmux.send_keys({"/"});
+    tmux.send_text("two");
+    ASSERT_TRUE(tmux.wait_for_text("1 match"));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("playing TWO"));
+    const std::vector<std::string> expected = {
+        "Vandrel Quorvel",
+        "",
+        "Worlds",
+        "Number : 1",
+        "",
+        "One",
+        "Two",
+        "Three",
+        "Four",
+        "Address: TWO",
+        "1. Rename Category",
+        "2. Rename Link",
+        "3. Back",
+        "4. Exit",
+        "5. New Link",
+        "6. Delete Link",
+        "7. New Category",
+        "8. Change Address",
+        "Space to use link",
+        "M to return to Main Menu",
+        "+ and - to move",
+        "",
+        "playing TWO",
+    };
+    const std::vector<std::string> screen = tmux.screen();
+    ASSERT_GE(screen.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 23), expected);
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenLinksHoldingEveryWord) {
         {"river oth", "River@4"},
         {"some author / beta", "River@3"},
         // The one whose name holds both words before those that need the
-        // path ("t" is in "Some Author" and in "Main Category").
-        {"river t", "The River@6, River@3, River@4, Riverside@5"},
+        // path ("t" is in "Some Author"; the main category's name is no
+        // one's path, so Riverside has no "t").
+        {"river t", "The River@6, River@3, River@4"},
         // A name that holds the text, then the links whose path does.
         {"author", "Some Author@1, Beta Game@2, River@3, River@4, L\xA2"
                    "dz@7"},
