@@ -48,6 +48,10 @@ struct CategoryTarget {
 // accepts) in a catalogue of `category_count` categories.
 CategoryTarget category_target(std::string_view address, long double category_count);
 
+// The name of the link by which a category too long for one list goes on in
+// the next, its continuation.
+inline constexpr std::string_view kMoreName = "More ...";
+
 // The categories reached from the main one along category links, where
 // `leads_to[c]` holds the categories that category c's links show (each
 // below leads_to.size(), which must be at least 1): element c of the result

@@ -4,6 +4,7 @@
 #include "player/find_index.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -111,25 +112,43 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
     return listed;
 }
 
-// For each category, the one from whose links the main one's walk first
-// reaches it, or -1.
-std::vector<std::int64_t> reached_from(const ListedLinks& listed) {
+// The walk from the main category: for each category, the one from whose
+// links it is first reached (or -1), and whether it is reached by that
+// category's "More ..." link, as its continuation.
+struct Reached {
+    std::vector<std::int64_t> from;
+    std::vector<bool> continues;
+};
+
+Reached reached_from(const ListedLinks& listed) {
     std::vector<std::vector<std::int64_t>> leads_to(kCategorySlots);
+    std::vector<std::pair<std::int16_t, std::int64_t>> more_links;
     for (const IndexedLink& link : listed.links) {
         // A target past every category a link can name lists no link.
         const std::int64_t target =
             catalogue::whole_target(catalogue::field_text(link.address), listed.category_count);
         if (target >= 0 && target < static_cast<std::int64_t>(kCategorySlots)) {
             leads_to[static_cast<std::size_t>(link.category)].push_back(target);
+            if (catalogue::without_fill(catalogue::field_text(link.name)) == catalogue::kMoreName) {
+                more_links.emplace_back(link.category, target);
+            }
         }
     }
-    return catalogue::first_reached_from(leads_to);
+    Reached reached{catalogue::first_reached_from(leads_to), std::vector<bool>(kCategorySlots)};
+    for (const auto& [category, target] : more_links) {
+        const auto at = static_cast<std::size_t>(target);
+        if (target != 0 && reached.from[at] == category) {
+            reached.continues[at] = true;
+        }
+    }
+    return reached;
 }
 
-// Each reached category's path: its parent's, " / ", its own name; a
-// parent comes before its children in the walk, so each path is made once
-// from the one before.
-std::vector<std::string> paths_of(const std::vector<std::int64_t>& from,
+// Each reached category's path: its parent's, " / ", its own name (a
+// continuation's is the path of the category it continues); a parent comes
+// before its children in the walk, so each path is made once from the one
+// before.
+std::vector<std::string> paths_of(const Reached& reached,
                                   const std::vector<catalogue::CategoryRecord>& categories) {
     std::vector<std::string> paths(categories.size() + 1);
     paths[0] = catalogue::kMainCategoryName;
@@ -137,14 +156,21 @@ std::vector<std::string> paths_of(const std::vector<std::int64_t>& from,
     made[0] = true;
     std::vector<std::size_t> chain;
     for (std::size_t c = 1; c < paths.size(); ++c) {
-        for (std::size_t at = c; !made[at] && from[at] >= 0; at = static_cast<std::size_t>(from[at])) {
+        for (std::size_t at = c; !made[at] && reached.from[at] >= 0;
+             at = static_cast<std::size_t>(reached.from[at])) {
             chain.push_back(at);
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const std::size_t parent = static_cast<std::size_t>(from[*it]);
+            const auto parent = static_cast<std::size_t>(reached.from[*it]);
             const std::string_view name =
                 catalogue::without_fill(catalogue::field_text(categories[*it - 1].name));
-            paths[*it] = parent == 0 ? std::string(name) : paths[parent] + " / " + std::string(name);
+            if (reached.continues[*it]) {
+                paths[*it] = paths[parent];
+            } else if (parent == 0) {
+                paths[*it] = name;
+            } else {
+                paths[*it] = paths[parent] + " / " + std::string(name);
+            }
             made[*it] = true;
         }
         chain.clear();
@@ -157,16 +183,17 @@ std::vector<std::string> paths_of(const std::vector<std::int64_t>& from,
 FindIndex FindIndex::build(catalogue::Catalogue& catalogue,
                            const std::filesystem::path& game_directory) {
     ListedLinks listed = read_listed(catalogue);
-    const std::vector<std::int64_t> from = reached_from(listed);
+    const Reached reached = reached_from(listed);
     FindIndex index;
-    index.paths_ = paths_of(from, listed.categories);
+    index.paths_ = paths_of(reached, listed.categories);
     // The main category's name is no word of a link's place: every link
     // of the main category would hold its letters.
     for (std::size_t c = 0; c < index.paths_.size(); ++c) {
-        index.folded_paths_.push_back(c == 0 ? std::string() : fold_text(index.paths_[c]));
+        const bool main = c == 0 || (reached.continues[c] && index.paths_[c] == index.paths_[0]);
+        index.folded_paths_.push_back(main ? std::string() : fold_text(index.paths_[c]));
     }
     for (IndexedLink& link : listed.links) {
-        if (from[static_cast<std::size_t>(link.category)] < 0) {
+        if (reached.from[static_cast<std::size_t>(link.category)] < 0) {
             continue;
         }
         const std::string_view address =
@@ -198,41 +225,91 @@ const std::string& FindIndex::path_of(std::int16_t category) const {
     return category >= 0 && at < paths_.size() ? paths_[at] : kNone;
 }
 
-FindIndex::Reach FindIndex::reach(const Folded& folded, std::int16_t category) const {
+namespace {
+
+// How a field holds a word: not at all, inside a word of its own, or at the
+// start of one of its words (where a player's letters most often begin).
+enum class Held { none, inside, at_word_start };
+
+bool starts_word(std::string_view field, std::size_t at) {
+    if (at == 0) {
+        return true;
+    }
+    const auto before = static_cast<unsigned char>(field[at - 1]);
+    return before < 0x80 && std::isalnum(before) == 0;
+}
+
+Held held_in(std::string_view field, std::string_view word) {
+    Held held = Held::none;
+    for (std::size_t at = field.find(word); at != std::string_view::npos;
+         at = field.find(word, at + 1)) {
+        if (starts_word(field, at)) {
+            return Held::at_word_start;
+        }
+        held = Held::inside;
+    }
+    return held;
+}
+
+}  // namespace
+
+int FindIndex::rank(const Folded& folded, std::int16_t category) const {
     const std::string_view all = folded_text_;
     const std::string_view name = all.substr(folded.at, folded.name_length);
     const std::string_view file = all.substr(folded.at + folded.name_length, folded.file_length);
     const std::uint64_t in_path = words_in_path_[static_cast<std::size_t>(category)];
+    const std::uint64_t starting_in_path = words_starting_in_path_[static_cast<std::size_t>(category)];
     Reach farthest = Reach::name;
+    bool all_at_word_starts = true;
+    // A word whose pairs neither the name nor the file has, nor the path,
+    // settles the link without a search.
     for (std::size_t w = 0; w < words_.size(); ++w) {
         const std::uint64_t pairs = word_pairs_[w];
-        if ((folded.name_pairs & pairs) == pairs && name.find(words_[w]) != std::string_view::npos) {
-            continue;
+        if (((folded.name_pairs | folded.file_pairs) & pairs) != pairs &&
+            ((in_path >> w) & 1U) == 0) {
+            return -1;
         }
-        if (((in_path >> w) & 1U) != 0) {
-            farthest = std::max(farthest, Reach::path);
-            continue;
-        }
-        if ((folded.file_pairs & pairs) == pairs && file.find(words_[w]) != std::string_view::npos) {
-            farthest = Reach::file;
-            continue;
-        }
-        return Reach::none;
     }
-    return farthest;
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+        const std::uint64_t pairs = word_pairs_[w];
+        const std::uint64_t bit = std::uint64_t{1} << w;
+        // A text of one word is known not to be in the name: it would have
+        // been found there already.
+        if (!one_word_ && (folded.name_pairs & pairs) == pairs) {
+            if (const Held held = held_in(name, words_[w]); held != Held::none) {
+                all_at_word_starts = all_at_word_starts && held == Held::at_word_start;
+                continue;
+            }
+        }
+        if ((in_path & bit) != 0) {
+            farthest = std::max(farthest, Reach::path);
+            all_at_word_starts = all_at_word_starts && (starting_in_path & bit) != 0;
+            continue;
+        }
+        if ((folded.file_pairs & pairs) == pairs) {
+            if (const Held held = held_in(file, words_[w]); held != Held::none) {
+                farthest = Reach::file;
+                all_at_word_starts = all_at_word_starts && held == Held::at_word_start;
+                continue;
+            }
+        }
+        return -1;
+    }
+    return 2 * static_cast<int>(farthest) + (all_at_word_starts ? 0 : 1);
 }
 
 void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) const {
     const std::string wanted = fold_text(text);
     matches.clear();
     contains_.clear();
-    for (std::vector<std::size_t>& group : by_reach_) {
+    for (std::vector<std::size_t>& group : by_rank_) {
         group.clear();
     }
     if (wanted.find_first_not_of(' ') == std::string::npos) {
         for (std::size_t i = 0; i < folded_.size(); ++i) {
             matches.push_back(i);
         }
+        narrowing_ = false;
         return;
     }
     words_.clear();
@@ -245,23 +322,36 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
         }
         at = end + 1;
     }
-    words_in_path_.assign(kCategorySlots, 0);
+    one_word_ = words_.size() == 1 && words_[0] == wanted;
+    words_in_path_.assign(folded_paths_.size(), 0);
+    words_starting_in_path_.assign(folded_paths_.size(), 0);
     for (std::size_t c = 0; c < folded_paths_.size(); ++c) {
         for (std::size_t w = 0; w < words_.size(); ++w) {
-            if (folded_paths_[c].find(words_[w]) != std::string::npos) {
+            const Held held = held_in(folded_paths_[c], words_[w]);
+            if (held != Held::none) {
                 words_in_path_[c] |= std::uint64_t{1} << w;
+            }
+            if (held == Held::at_word_start) {
+                words_starting_in_path_[c] |= std::uint64_t{1} << w;
             }
         }
     }
-    // Every link is looked at on every key, so most are settled by numbers
-    // alone: the head for a name that starts with the text, the pair masks
-    // for a name or file that cannot hold it or a word of it.
+    // A text that goes on from the last one matches only links the last one
+    // matched: each of its words holds one of the last text's words. So as
+    // the player types on, only those are looked at again.
+    const bool narrows = narrowing_ && wanted.starts_with(previous_);
+    previous_ = wanted;
+    narrowing_ = true;
+    // Every link looked at is settled by numbers alone where it can be: the
+    // head for a name that starts with the text, the pair masks for a name
+    // or file that cannot hold it or a word of it.
     const std::string_view all = folded_text_;
     const std::uint64_t mask = head_mask(wanted.size());
     const std::uint64_t head = head_of(wanted) & mask;
     const std::uint64_t pairs = pair_mask(wanted);
     const bool head_decides = wanted.size() <= sizeof head;
-    for (std::size_t i = 0; i < folded_.size(); ++i) {
+    next_candidates_.clear();
+    const auto examine = [&](std::size_t i) {
         const Folded& folded = folded_[i];
         const std::string_view name = all.substr(folded.at, folded.name_length);
         if ((folded.head & mask) == head && folded.name_length >= wanted.size() &&
@@ -270,12 +360,25 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
         } else if ((folded.name_pairs & pairs) == pairs &&
                    name.find(wanted) != std::string_view::npos) {
             contains_.push_back(i);
-        } else if (const Reach found = reach(folded, folded.category); found != Reach::none) {
-            by_reach_[static_cast<std::size_t>(found)].push_back(i);
+        } else if (const int found = rank(folded, folded.category); found >= 0) {
+            by_rank_[static_cast<std::size_t>(found)].push_back(i);
+        } else {
+            return;
+        }
+        next_candidates_.push_back(i);
+    };
+    if (narrows) {
+        for (const std::size_t i : candidates_) {
+            examine(i);
+        }
+    } else {
+        for (std::size_t i = 0; i < folded_.size(); ++i) {
+            examine(i);
         }
     }
+    candidates_.swap(next_candidates_);
     matches.insert(matches.end(), contains_.begin(), contains_.end());
-    for (const std::vector<std::size_t>& group : by_reach_) {
+    for (const std::vector<std::size_t>& group : by_rank_) {
         matches.insert(matches.end(), group.begin(), group.end());
     }
 }

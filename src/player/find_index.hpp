@@ -47,8 +47,9 @@ class FindIndex {
     // whose name starts with it, then those whose name holds it, then those
     // that hold each of its words (split at blanks) in their name, their
     // category's path or their file, in any order -- those with every word
-    // in the name first, then those that need the path, then the file; each
-    // group in record order. An empty text matches every link. `matches`
+    // in the name first, then those that need the path, then the file, and
+    // within each those whose words all begin words of their own first;
+    // each group in record order. An empty text matches every link. `matches`
     // receives indexes into links(); it is a parameter so that its storage
     // is kept from key to key.
     void find(std::string_view text, std::vector<std::size_t>& matches) const;
@@ -57,7 +58,9 @@ class FindIndex {
 
     // The path of `category` as the screen shows it: the names of the
     // categories by which the walk from the main category first reaches it,
-    // joined by " / " (the main category's own name for the main category).
+    // joined by " / ", a continuation (reached by a "More ..." link) going
+    // by the path of the category it continues; the main category's own
+    // name for the main category.
     const std::string& path_of(std::int16_t category) const;
 
   private:
@@ -76,10 +79,12 @@ class FindIndex {
         std::int16_t category = 0;
         std::uint8_t name_length = 0;
     };
-    // Where the words of a text are found in one link: the farthest field
-    // any word needs, or none when a word is in none of them.
-    enum class Reach : std::uint8_t { name, path, file, none };
-    Reach reach(const Folded& folded, std::int16_t category) const;
+    // Where the words of a text are found in one link, as its group among
+    // those that hold every word: first by the farthest field any word
+    // needs (the name, the path, the file), then whether each word begins
+    // a word there; -1 when a word is in none of the fields.
+    enum class Reach : std::uint8_t { name, path, file };
+    int rank(const Folded& folded, std::int16_t category) const;
 
     std::vector<IndexedLink> links_;
     std::string folded_text_;
@@ -92,9 +97,17 @@ class FindIndex {
     // bit per word its path holds, and the groups after the first.
     mutable std::vector<std::string> words_;
     mutable std::vector<std::uint64_t> word_pairs_;
+    mutable bool one_word_ = false;  // the text is one word and nothing else
     mutable std::vector<std::uint64_t> words_in_path_;
+    mutable std::vector<std::uint64_t> words_starting_in_path_;
     mutable std::vector<std::size_t> contains_;
-    mutable std::array<std::vector<std::size_t>, 3> by_reach_;
+    // The last text found, folded, and its matches in record order, from
+    // which a text that goes on from it is found.
+    mutable std::string previous_;
+    mutable bool narrowing_ = false;
+    mutable std::vector<std::size_t> candidates_;
+    mutable std::vector<std::size_t> next_candidates_;
+    mutable std::array<std::vector<std::size_t>, 6> by_rank_;
 };
 
 // `text` folded as the index folds names, paths and files: each byte to

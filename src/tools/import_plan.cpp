@@ -282,7 +282,7 @@ void Planner::index_catalogue() {
     more_next_.assign(size, kNone);
     more_from_.assign(size, kNone);
     linked_from_.assign(size, kNone);
-    const std::string more = name_key(kMoreName);
+    const std::string more = name_key(catalogue::kMoreName);
     for (std::size_t at = 0; at < survey_.links.size(); ++at) {
         const catalogue::LinkRecord& link = survey_.links[at];
         if (survey_.listing[at] == catalogue::Listing::deleted || !usable(link.category)) {
@@ -594,7 +594,7 @@ std::string Planner::make_room(std::int64_t& last, const std::vector<NewEntry>& 
         if (!record) {
             return kLinkFileFull;
         }
-        push_link(*record, last, {std::string(kMoreName), {}, nullptr, nullptr, *made});
+        push_link(*record, last, {std::string(catalogue::kMoreName), {}, nullptr, nullptr, *made});
     }
     last = *made;
     return {};

@@ -88,6 +88,10 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenLinksHoldingEveryWord) {
         // path ("t" is in "Some Author"; the main category's name is no
         // one's path, so Riverside has no "t").
         {"river t", "The River@6, River@3, River@4"},
+        // Among links that need the path, those whose words begin words
+        // there first: "b" begins "Beta", "r" is inside "Some Author".
+        // Town@8 holds both inside the words of its file.
+        {"r b", "River@3, Beta Game@2, Town@8"},
         // A name that holds the text, then the links whose path does.
         {"author", "Some Author@1, Beta Game@2, River@3, River@4, L\xA2"
                    "dz@7"},
@@ -110,6 +114,19 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenLinksHoldingEveryWord) {
     }
 }
 
+// Typed on key by key, and taken back, the find gives what a find of each
+// text alone gives: a text that goes on from the last one is found among
+// the last one's matches only.
+TEST(FindIndex, TypingOnFindsWhatAFreshFindFinds) {
+    const Archive typed;
+    for (const std::string text : {"r", "ri", "riv", "river", "river ", "river b", "river be",
+                                   "river", "river o", "river ot", "r", "", "s", "so", "some a",
+                                   "some au", "sm", "smo"}) {
+        const Archive fresh;
+        EXPECT_EQ(found(typed.index, text), found(fresh.index, text)) << "text \"" << text << "\"";
+    }
+}
+
 TEST(FindIndex, KnowsEachCategorysPathAndEachWorldsRealFile) {
     const Archive archive;
     EXPECT_EQ(archive.index.path_of(0), "Main Category");
@@ -120,6 +137,19 @@ TEST(FindIndex, KnowsEachCategorysPathAndEachWorldsRealFile) {
     EXPECT_EQ(links[2].file, "Some Author/Beta Game/RIVER.ZZT");
     EXPECT_EQ(links[3].file, "AUTHOR/OTHER/RIVER");
     EXPECT_EQ(links[7].file, "Smorrebrod/TOWN");
+}
+
+// A continuation goes by the path of the category it continues: the walk
+// reaches "Archive (2)" by Archive's "More ..." link, and "Deep" from it.
+TEST(FindIndex, AContinuationHasThePathOfTheCategoryItContinues) {
+    const FindIndex index = index_of(
+        category_record("Archive") + category_record("Archive (2)") + category_record("Deep"),
+        link_record("Archive", 0, "%c1") + link_record("More ...", 1, "%c2") +
+            link_record("Deep", 2, "%c3") + link_record("Cave", 3, "CAVE"));
+    EXPECT_EQ(index.path_of(2), "Archive");
+    EXPECT_EQ(index.path_of(3), "Archive / Deep");
+    EXPECT_EQ(found(index, "cave archive"), "Cave@4");
+    EXPECT_EQ(found(index, "cave (2)"), "");
 }
 
 TEST(FindIndex, FoldsTheCodePagesLettersOfTextNameAndAddress) {
