@@ -219,12 +219,12 @@ constexpr int kGamesPerAuthor = 10;
 constexpr int kMostWorldsPerGame = 6;
 
 constexpr std::array<std::string_view, 16> kRepeatedTitles = {
-    "TOWN",   "RIVER", "CAVES",  "DEMO",   "TEST",  "WORLD", "CASTLE", "INTRO",
-    "PART 1", "PART 2", "ENDING", "FOREST", "DUNGEON", "TITLE", "MAIN",  "START",
+    "TOWN",   "RIVER",  "CAVES",  "DEMO",   "TEST",    "WORLD", "CASTLE", "INTRO",
+    "PART 1", "PART 2", "ENDING", "FOREST", "DUNGEON", "TITLE", "MAIN",   "START",
 };
 constexpr std::array<std::string_view, 24> kSyllables = {
-    "ka", "lo", "mi", "ren", "sa", "to", "vel", "dor", "fi", "gan", "jo", "pra",
-    "bel", "cu", "dra", "el", "hu", "ix", "mor", "nu", "quo", "ril", "tsu", "zen",
+    "ka",  "lo", "mi",  "ren", "sa", "to", "vel", "dor", "fi",  "gan", "jo",  "pra",
+    "bel", "cu", "dra", "el",  "hu", "ix", "mor", "nu",  "quo", "ril", "tsu", "zen",
 };
 
 // A made-up word of two or three syllables, capitalised: the names of
@@ -304,8 +304,8 @@ KeptArchive kept_archive() {
                 }
                 world.game = game;
                 world.category = game_category;
-                world.address = "A" + std::to_string(a) + "/G" + std::to_string(g) + "/W" +
-                                std::to_string(w);
+                world.address =
+                    "A" + std::to_string(a) + "/G" + std::to_string(g) + "/W" + std::to_string(w);
                 archive.links += record(world.title, game_category, world.address);
                 archive.worlds.push_back(std::move(world));
             }
@@ -358,8 +358,7 @@ void BM_KeysTypedAsAPlayer(benchmark::State& state) {
     std::filesystem::create_directory(directory);
     const KeptArchive archive = kept_archive();
     std::ofstream(directory / catalogue::kLinkFileName, std::ios::binary) << archive.links;
-    std::ofstream(directory / catalogue::kCategoryFileName, std::ios::binary)
-        << archive.categories;
+    std::ofstream(directory / catalogue::kCategoryFileName, std::ios::binary) << archive.categories;
     std::vector<std::size_t> keys;
     std::size_t links = 0;
     {

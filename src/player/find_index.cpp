@@ -64,8 +64,8 @@ std::string fold_text(std::string_view text) {
     std::string folded(text);
     for (char& c : folded) {
         const auto byte = static_cast<std::uint8_t>(c);
-        c = static_cast<char>(
-            console::cp437::fold_case(console::cp437::without_accent(console::cp437::fold_case(byte))));
+        c = static_cast<char>(console::cp437::fold_case(
+            console::cp437::without_accent(console::cp437::fold_case(byte))));
     }
     return folded;
 }
@@ -258,7 +258,8 @@ int FindIndex::rank(const Folded& folded, std::int16_t category) const {
     const std::string_view name = all.substr(folded.at, folded.name_length);
     const std::string_view file = all.substr(folded.at + folded.name_length, folded.file_length);
     const std::uint64_t in_path = words_in_path_[static_cast<std::size_t>(category)];
-    const std::uint64_t starting_in_path = words_starting_in_path_[static_cast<std::size_t>(category)];
+    const std::uint64_t starting_in_path =
+        words_starting_in_path_[static_cast<std::size_t>(category)];
     Reach farthest = Reach::name;
     bool all_at_word_starts = true;
     // A word whose pairs neither the name nor the file has, nor the path,

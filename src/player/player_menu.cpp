@@ -252,9 +252,10 @@ bool show_link(state::Session& session, const state::Place& from, std::int16_t c
     show_at(session, from, category, 1);
     const catalogue::CategoryView& view = session.state.view;
     const auto end = view.entries.begin() + view.stored;
-    const auto listed = std::find_if(view.entries.begin(), end, [&](const catalogue::ViewEntry& entry) {
-        return entry.record == record && entry.name == name;
-    });
+    const auto listed =
+        std::find_if(view.entries.begin(), end, [&](const catalogue::ViewEntry& entry) {
+            return entry.record == record && entry.name == name;
+        });
     if (listed == end) {
         return false;
     }

@@ -24,7 +24,6 @@
 
 namespace quorvel::tools {
 
-
 // Which file a path names, so that one world reached by two paths (a
 // symbolic link, an alias) is one world.
 struct FileId {

@@ -242,7 +242,7 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     const std::string find_row = "Find :town" + std::string(38, ' ') + "3 matches";
     ASSERT_TRUE(wait_for(*tmux, find_row));
     const std::vector<std::string> rows = {
-        "Vandrel Quorvel", "",          "Main Category", "", "Town of ZZT",
+        "Vandrel Quorvel", "",          "Main Category",           "", "Town of ZZT",
         "Town of ZZT",     "Deep Town", "Classics  Address: TOWN",
     };
     if (GetParam().output == Output::terminal) {

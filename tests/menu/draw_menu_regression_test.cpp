@@ -112,9 +112,19 @@ TEST(DrawPlayersMenu, TheRowUnderTheWindowShowsTheSelectedLinksAddress) {
          "../" + long_folder + "/WORLD.ZZT"},
         // A file name in UTF-8 is shown by its letters ("\u0141\u00f3d\u017a",
         // "Mar\u00eda"); an address that is not UTF-8 by its bytes.
-        {"QVLINKS/LODZ0001", "File: L\xA2" "dz/X.ZZT", "../\xC5\x81\xC3\xB3" "d\xC5\xBA/X.ZZT"},
-        {"Mar\xC3\xAD" "a/TOWN", "Address: Mar\xA1" "a/TOWN"},
-        {"Mar\xA1" "a/TOWN", "Address: Mar\xA1" "a/TOWN"},
+        {"QVLINKS/LODZ0001",
+         "File: L\xA2"
+         "dz/X.ZZT",
+         "../\xC5\x81\xC3\xB3"
+         "d\xC5\xBA/X.ZZT"},
+        {"Mar\xC3\xAD"
+         "a/TOWN",
+         "Address: Mar\xA1"
+         "a/TOWN"},
+        {"Mar\xA1"
+         "a/TOWN",
+         "Address: Mar\xA1"
+         "a/TOWN"},
         // Not an alias the import made: the address as it is.
         {"QVLINKS/NONE0001", "Address: QVLINKS/NONE0001"},
         {"QVLINKS/ABS00001", "Address: QVLINKS/ABS00001", "/elsewhere/ABS.ZZT"},

@@ -52,15 +52,18 @@ struct Archive {
 
     static FindIndex make(const testing::TempDir& dir) {
         dir.write("categ.dat", category_record("Some Author") + category_record("Beta Game"));
-        dir.write("grec.dat",
-                  link_record("Some Author", 0, "%c1") + link_record("Beta Game", 1, "%c2") +
-                      link_record("River", 2, "QVLINKS/RIVE0001") +
-                      link_record("River", 1, "AUTHOR/OTHER/RIVER") +
-                      link_record("Riverside", 0, "RIVSIDE") + link_record("The River", 0, "TRIVER") +
-                      link_record("L\xA2"
-                                  "dz",
-                                  1, "LODZ") +
-                      link_record("Town", 0, "Sm\xC3\xB8rrebr\xC3\xB8" "d/TOWN"));
+        dir.write("grec.dat", link_record("Some Author", 0, "%c1") +
+                                  link_record("Beta Game", 1, "%c2") +
+                                  link_record("River", 2, "QVLINKS/RIVE0001") +
+                                  link_record("River", 1, "AUTHOR/OTHER/RIVER") +
+                                  link_record("Riverside", 0, "RIVSIDE") +
+                                  link_record("The River", 0, "TRIVER") +
+                                  link_record("L\xA2"
+                                              "dz",
+                                              1, "LODZ") +
+                                  link_record("Town", 0,
+                                              "Sm\xC3\xB8rrebr\xC3\xB8"
+                                              "d/TOWN"));
         std::filesystem::create_directory(dir / "QVLINKS");
         std::filesystem::create_symlink("../Some Author/Beta Game/RIVER.ZZT",
                                         dir / "QVLINKS" / "RIVE0001.ZZT");
@@ -93,11 +96,13 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenLinksHoldingEveryWord) {
         // Town@8 holds both inside the words of its file.
         {"r b", "River@3, Beta Game@2, Town@8"},
         // A name that holds the text, then the links whose path does.
-        {"author", "Some Author@1, Beta Game@2, River@3, River@4, L\xA2"
-                   "dz@7"},
+        {"author",
+         "Some Author@1, Beta Game@2, River@3, River@4, L\xA2"
+         "dz@7"},
         // Accents and the UTF-8 of a file name fold to plain letters.
-        {"lodz", "L\xA2"
-                 "dz@7"},
+        {"lodz",
+         "L\xA2"
+         "dz@7"},
         {"L\xA2"
          "DZ",
          "L\xA2"
@@ -106,8 +111,9 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenLinksHoldingEveryWord) {
         // The alias's own name is not where the world is.
         {"rive0001", ""},
         {"river zzz", ""},
-        {"", "Some Author@1, Beta Game@2, River@3, River@4, Riverside@5, The River@6, L\xA2"
-             "dz@7, Town@8"},
+        {"",
+         "Some Author@1, Beta Game@2, River@3, River@4, Riverside@5, The River@6, L\xA2"
+         "dz@7, Town@8"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(found(archive.index, c.text), c.matches) << "text \"" << c.text << "\"";
@@ -119,9 +125,9 @@ TEST(FindIndex, OrdersNameStartsThenNamesThenLinksHoldingEveryWord) {
 // the last one's matches only.
 TEST(FindIndex, TypingOnFindsWhatAFreshFindFinds) {
     const Archive typed;
-    for (const std::string text : {"r", "ri", "riv", "river", "river ", "river b", "river be",
-                                   "river", "river o", "river ot", "r", "", "s", "so", "some a",
-                                   "some au", "sm", "smo"}) {
+    for (const std::string text :
+         {"r", "ri", "riv", "river", "river ", "river b", "river be", "river", "river o",
+          "river ot", "r", "", "s", "so", "some a", "some au", "sm", "smo"}) {
         const Archive fresh;
         EXPECT_EQ(found(typed.index, text), found(fresh.index, text)) << "text \"" << text << "\"";
     }
