@@ -160,18 +160,19 @@ std::vector<std::string> paths_of(const Reached& reached,
              at = static_cast<std::size_t>(reached.from[at])) {
             chain.push_back(at);
         }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const auto parent = static_cast<std::size_t>(reached.from[*it]);
+        std::reverse(chain.begin(), chain.end());  // the nearest to the main category first
+        for (const std::size_t at : chain) {
+            const auto parent = static_cast<std::size_t>(reached.from[at]);
             const std::string_view name =
-                catalogue::without_fill(catalogue::field_text(categories[*it - 1].name));
-            if (reached.continues[*it]) {
-                paths[*it] = paths[parent];
+                catalogue::without_fill(catalogue::field_text(categories[at - 1].name));
+            if (reached.continues[at]) {
+                paths[at] = paths[parent];
             } else if (parent == 0) {
-                paths[*it] = name;
+                paths[at] = name;
             } else {
-                paths[*it] = paths[parent] + " / " + std::string(name);
+                paths[at] = paths[parent] + " / " + std::string(name);
             }
-            made[*it] = true;
+            made[at] = true;
         }
         chain.clear();
     }
