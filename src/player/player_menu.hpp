@@ -25,6 +25,9 @@ struct PlayerKey {
     std::string_view shown;  // the key's name in the help
     std::string help;        // what it does; a line end starts a line under it
     void (*run)(state::Session&);
+    // For the few keys the menu itself names (menu_note): what the key is
+    // for, after the key.
+    std::string_view on_menu = {};
 };
 
 std::span<const PlayerKey> keys();
@@ -32,6 +35,10 @@ std::span<const PlayerKey> keys();
 // The help of the table, a line each: the key names in a column of their
 // own, then the help text, its further lines under its first.
 std::vector<std::string> help_lines();
+
+// The line the player's menu shows under its title, naming the keys of the
+// rows that have an `on_menu`: "/ to find, r for ...".
+std::string menu_note();
 
 // What else the player's menu changes, for the help under its keys' lines.
 inline constexpr std::array<std::string_view, 2> kHelpNote = {

@@ -229,8 +229,15 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
+        "?, F1           this list of every key; any key returns to the menu",
     };
     EXPECT_EQ(help_lines(), expected);
+}
+
+// The menu's line under its title names the keys the command list does
+// not, from their rows of the table.
+TEST(PlayerMenu, TheMenuNoteNamesFindRecentAndHelp) {
+    EXPECT_EQ(menu_note(), "/ to find, r for recently played, ? for help");
 }
 
 // Every key of the table runs its row's command and no other: no two rows
