@@ -264,13 +264,93 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     EXPECT_EQ(tmux->wait_for_exit(), 0);
 }
 
+// ? and F1 show the help screen; the key that leaves it does nothing
+// else, and the menu is where it was.
+TEST_P(Player, TheHelpScreenReturnsToTheSamePlace) {
+    const std::vector<Walk> walks = {
+        {.label = "Question", .keys = {"Space", "Down", "?", "x", "Space"}, .launched = "CAVES"},
+        // Down at the help screen only leaves it: Caves is still selected.
+        {.label = "F1", .keys = {"Space", "Down", "F1", "Down", "Space"}, .launched = "CAVES"},
+        // The recently-played list is still on show after the help: the 3
+        // that leaves the help is no Back, so the 6 deletes nothing there.
+        {.label = "InTheRecentList", .keys = {"r", "?", "3", "6", "4"}, .links_after = all_links()},
+    };
+    walk_all(walks);
+}
+
+// The help screen itself, on a terminal of 24 lines: its first and last
+// rows, with the row after them empty for the cursor.
+TEST_P(Player, TheHelpScreenFitsTwentyFourLines) {
+    std::filesystem::remove(dir.path() / kOutputFile);
+    TmuxSession tmux(dir.path(), command("--player"), 80, 24);
+    ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
+    tmux.send_keys({"?"});
+    ASSERT_TRUE(wait_for(tmux, "shows the selected link's address"));
+    if (GetParam().output == Output::terminal) {
+        const std::vector<std::string> rows = tmux.screen();
+        ASSERT_EQ(rows.size(), 24u);
+        EXPECT_EQ(rows[0], "Every key of the menu; any key returns to it.");
+        EXPECT_EQ(rows[3], "1. Rename Category                      7. New Category");
+        EXPECT_EQ(rows[20], "?, F1           this list of every key; any key returns to the menu");
+        EXPECT_EQ(rows[22], "shows the selected link's address");
+        EXPECT_EQ(rows[23], "");
+    }
+    tmux.send_keys({"x"});
+    if (GetParam().output == Output::terminal) {
+        ASSERT_TRUE(tmux.wait_for_text("Main Category"));
+        EXPECT_EQ(tmux.screen()[1], "/ to find, r for recently played, ? for help");
+    }
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// Esc in a prompt's empty field leaves the command with nothing written;
+// on typed text it erases the text, and the prompt goes on. What follows
+// a leaving Esc is a menu key again: the 6 deletes the selected link.
+TEST_P(Player, EscInAnEmptyFieldLeavesTheCommand) {
+    const std::vector<Walk> walks = {
+        {.label = "NewLinkName",
+         .keys = {"5", "Escape", "6", "4"},
+         .links_after = links_without(1)},
+        {.label = "NewLinkAddress",
+         .keys = {"5", "=Half", "Enter", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "NewLinkAfterErasing",
+         .keys = {"5", "=Half", "Escape", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "RenameLink", .keys = {"2", "Escape", "4"}, .links_after = all_links()},
+        {.label = "ChangeAddress", .keys = {"8", "Escape", "4"}, .links_after = all_links()},
+        {.label = "NewCategory", .keys = {"7", "Escape", "4"}, .links_after = all_links()},
+        {.label = "RenameCategory",
+         .keys = {"Space", "1", "Escape", "4"},
+         .links_after = all_links()},
+        // Esc on typed text erases it: the name typed after it is stored.
+        {.label = "EscErasesTypedText",
+         .keys = {"5", "=Half", "Escape", "=Whole", "Enter", "=ADDR", "Enter", "4"},
+         .links_after = all_links() + link_record("Whole", 0, "ADDR")},
+    };
+    walk_all(walks);
+}
+
 // Without the option none of the player's keys does anything: the walk
 // ends in Classics at its first link.
 TEST_P(Player, TheOriginalMenuIgnoresThePlayersKeys) {
-    const Walk walk = {
-        .label = "Original",
-        .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M", "r", "Space"},
-        .launched = "TOWN"};
+    const Walk walk = {.label = "Original",
+                       .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M",
+                                "r", "?", "F1", "Space"},
+                       .launched = "TOWN"};
+    EXPECT_EQ(run("", walk.keys), 0);
+    expect_outcome(walk);
+}
+
+// Without the option Esc only erases, even in an empty field: the prompt
+// stays, and what is typed after it is the link's name.
+TEST_P(Player, TheOriginalMenusEscOnlyErases) {
+    const Walk walk = {.label = "Original",
+                       .keys = {"5", "Escape", "=Mine", "Enter", "=MINE", "Enter", "4"},
+                       .links_after = all_links() + link_record("Mine", 0, "MINE")};
     EXPECT_EQ(run("", walk.keys), 0);
     expect_outcome(walk);
 }

@@ -6,6 +6,9 @@
 // that padding is honoured instead of printed. Where the terminal's entry
 // has the strings for it (BE and BD), bracketed paste is on while the
 // program reads keys here, so that a paste arrives marked and is one key.
+// The screen's last row is only ever blank, so a terminal of 24 lines is
+// large enough; a smaller one shows a message instead until it grows. With
+// NO_COLOR set no colour pair is made at all.
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
 // program's text colour (cyan on black), so plain text needs no colour
