@@ -315,8 +315,11 @@ struct Terminal::State {
             "This needs a terminal of at least " + std::to_string(kColumns) + " columns by " +
             std::to_string(kTextRows) + " lines; this one has " + std::to_string(COLS) + " by " +
             std::to_string(LINES) + ". Please enlarge it.";
-        int row = draw_wrapped(0, message);
-        draw_wrapped(row + 1, kLeaveKeys);
+        const int row = draw_wrapped(0, message);
+        // Keys that come from elsewhere are not read here.
+        if (use == KeyboardUse::read_keys) {
+            draw_wrapped(row + 1, kLeaveKeys);
+        }
         refresh();
         drawn = false;
     }
