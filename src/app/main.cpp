@@ -199,6 +199,9 @@ int main(int argc, char** argv) {
     if (start.key_wait) {
         con.set_key_wait(*start.key_wait);
     }
+    if (start.run.menu == app::MenuKind::player) {
+        con.set_ctrl_z(console::Console::CtrlZ::suspends);
+    }
     const console::Ending ending = run_menu(con, start);
     con.finish(ending);
     if (devices.terminal) {

@@ -96,9 +96,10 @@ class Player : public ::testing::TestWithParam<OutputCase> {
             } else {
                 tmux.send_keys({key});
             }
-            // Esc with a key within 25 ms is Alt with that key.
+            // Esc with a key within the key wait (a second) is Alt with
+            // that key in the find.
             if (key == "Escape") {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             }
         }
     }
