@@ -6,6 +6,9 @@
 // that padding is honoured instead of printed. Where the terminal's entry
 // has the strings for it (BE and BD), bracketed paste is on while the
 // program reads keys here, so that a paste arrives marked and is one key.
+// Where it reads keys, the program follows a suspend itself (curses' own
+// handler would not know these modes): it gives them back before it stops
+// and sets them again, with the screen drawn anew, when it continues.
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
 // program's text colour (cyan on black), so plain text needs no colour
