@@ -90,9 +90,7 @@ class Player : public ::testing::TestWithParam<OutputCase> {
             if (key.starts_with("=")) {
                 tmux.send_text(key.substr(1));
             } else if (key.starts_with(kPaste)) {
-                std::vector<std::string> bytes = hex_of(bracketed(key.substr(kPaste.size())));
-                bytes.insert(bytes.begin(), "-H");
-                tmux.send_keys(bytes);
+                tmux.send_bracketed(key.substr(kPaste.size()));
             } else {
                 tmux.send_keys({key});
             }

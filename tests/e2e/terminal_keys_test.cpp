@@ -178,13 +178,10 @@ TEST_P(TerminalKeys, PastesThatLieOrPauseRunNoCommand) {
     write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
-    send_hex(tmux, hex_of(bracketed("x\x1b[201~ 4")));
+    tmux.send_bracketed("x\x1b[201~ 4");
     ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
-    pause(50);
-    send_hex(tmux, hex_of(bracketed("x\x1b[201~ 4")));
-    pause(50);
-    send_hex(tmux, hex_of(bracketed("a\x1b[200~5\x1b[201~6")));
-    pause(50);
+    tmux.send_bracketed("x\x1b[201~ 4");
+    tmux.send_bracketed("a\x1b[200~5\x1b[201~6");
     send_hex(tmux, hex_of("\x1b[200~a"));
     pause(1200);
     send_hex(tmux, hex_of(" 6\x1b[201~"));
@@ -374,9 +371,9 @@ TEST_P(TerminalKeys, APasteAtTheMenuRunsNoCommand) {
     write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_NO_FATAL_FAILURE(start(tmux));
-    send_hex(tmux, hex_of(bracketed("hi 6")));
-    send_hex(tmux, hex_of(bracketed("abc6def")));
-    send_hex(tmux, hex_of(bracketed("+6\r3 ")));
+    tmux.send_bracketed("hi 6");
+    tmux.send_bracketed("abc6def");
+    tmux.send_bracketed("+6\r3 ");
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     expect_files(kTwoLinks);
@@ -390,10 +387,10 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
     ASSERT_TRUE(wait_for(tmux, "Link Name :"));
     // Its line ends (CR, as terminals paste them, or CR LF) are dropped, so
     // it neither ends the field nor reaches the menu; Enter, typed, does.
-    send_hex(tmux, hex_of(bracketed("Pasted\rPASTED\r\n6")));
+    tmux.send_bracketed("Pasted\rPASTED\r\n6");
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
-    send_hex(tmux, hex_of(bracketed("P.ZZT\r\n")));
+    tmux.send_bracketed("P.ZZT\r\n");
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(wait_for(tmux, "PastedPASTED6"));
     tmux.send_keys({"4"});
