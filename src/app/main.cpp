@@ -47,11 +47,13 @@ constexpr std::string_view kUsage =
     "                              Enter uses one as Space would, Esc or Ctrl-C\n"
     "                              leaves with nothing changed\n"
     "              r               the last 20 worlds launched here, newest first\n"
+    "              Ctrl-Z          stop the program, also in the find and at a\n"
+    "                              prompt (fg brings it back as it was)\n"
     "            Back (3) returns to the link it left, and the row under the list\n"
     "            shows the selected link's address\n"
-    "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
-    "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
-    "            that a key cut apart by a slow link is still one key\n";
+    "  --key-wait MS  how long the menu and the find wait after Esc, and any wait\n"
+    "            between the bytes of one key's sequence (25 to 60000; 1000 unless\n"
+    "            given), so that a key cut apart by a slow link is still one key\n";
 
 // Whether the run was given `option` (--resume, --player). Like every
 // argument the catalogue run does not know, anything else is ignored.
