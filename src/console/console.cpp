@@ -98,8 +98,9 @@ Key Console::wait_for_key(const KeyWaits& waits) {
 }
 
 KeyWaits Console::single_key_waits() const {
-    // Here a lone Esc is worth nothing, or leaves a field whose rest of a
-    // cut key would reach the menu: a sequence cut apart is worse.
+    // Here a lone Esc is worth nothing, or (in the find) leaves for the
+    // menu, where the rest of a key cut after it would run a command: a
+    // late Esc costs less than a sequence cut apart.
     return {.escape_ms = key_wait_ms_, .sequence_ms = key_wait_ms_};
 }
 
