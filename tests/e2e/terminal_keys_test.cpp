@@ -3,7 +3,9 @@
 // directly): every key's sequence is one key, so unknown and modified keys
 // leave the catalogue alone byte for byte, and the keypad and the editing
 // keys do what their caps say; terminal replies, 8-bit introducers, keys
-// split by a slow link, Alt keys and bracketed pastes never run a command.
+// split by a slow link or cut right after their Esc, Alt keys and bracketed
+// pastes (those that pause or carry a false end marker too) never run a
+// command.
 // Also the terminals curses cannot fully drive, TERM=dumb and TERM=vt100,
 // and a suspend and resume of the keyboard read without curses, on a pty.
 #include <fcntl.h>
