@@ -1063,9 +1063,8 @@ TEST(Cycle, FindsTheProgram) {
         const auto stub = [&](const fs::path& path, std::string_view name) {
             // Its play finds nothing to play.
             write_executable(
-                path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " + std::string(name) +
-                          " >> " + sh_quoted((cycle / "programs.log").string()) +
-                          "\n: > rzp.bat\n");
+                path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " + std::string(name) + " >> " +
+                          sh_quoted((cycle / "programs.log").string()) + "\n: > rzp.bat\n");
         };
         const fs::path installed_program = cycle / "prefix/lib/games/quorvel/quorvel";
         for (const Place place : c.present) {
