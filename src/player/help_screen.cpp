@@ -1,5 +1,5 @@
-// The help screen: the original menu's command lines in two columns, so that
-// the whole screen fits the text area, then the player's keys as their
+// The help screen: the original menu's command lines in three columns, so
+// that the whole screen fits the text area, then the player's keys as their
 // table writes them.
 #include "player/help_screen.hpp"
 
@@ -18,21 +18,24 @@ namespace {
 constexpr std::string_view kHeading = "Every key of the menu; any key returns to it.";
 constexpr std::string_view kCommandsHeading = "The menu's commands:";
 constexpr std::string_view kPlayersHeading = "The player's keys:";
-// Where the second column of the command lines starts.
-constexpr std::size_t kSecondColumn = 40;
+// The command lines' columns and the width of each but the last.
+constexpr std::size_t kColumns = 3;
+constexpr std::size_t kColumnWidth = 27;
 
 }  // namespace
 
 std::vector<std::string> help_screen_lines() {
     std::vector<std::string> lines = {std::string(kHeading), "", std::string(kCommandsHeading)};
-    // Read down the first column, then the second, as the menu lists them.
+    // Read down each column in turn, as the menu lists them.
     const std::vector<std::string_view> commands = menu::command_lines();
-    const std::size_t rows = (commands.size() + 1) / 2;
+    const std::size_t rows = (commands.size() + kColumns - 1) / kColumns;
     for (std::size_t row = 0; row < rows; ++row) {
-        std::string line(commands[row]);
-        if (row + rows < commands.size()) {
-            line.resize(std::max(line.size() + 1, kSecondColumn), ' ');
-            line += commands[row + rows];
+        std::string line;
+        for (std::size_t at = row; at < commands.size(); at += rows) {
+            if (at > row) {
+                line.resize(std::max(line.size() + 1, (at / rows) * kColumnWidth), ' ');
+            }
+            line += commands[at];
         }
         lines.push_back(line);
     }

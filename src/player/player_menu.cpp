@@ -66,7 +66,7 @@ void use_recent_link(state::Session& session) {
     }
 }
 
-void move_to(state::Session& session, float position) {
+void move_to(state::Session& session, console::Single position) {
     state::ProgramState& state = session.state;
     if (state.view.link_count >= 1) {
         state.selection = std::clamp(position, 1.0F, state.view.link_count);
@@ -110,7 +110,7 @@ std::vector<bool> still_listed(catalogue::Catalogue& catalogue,
 std::span<const PlayerKey> keys() {
     using console::extended_key;
     using console::Scan;
-    static const std::array<PlayerKey, 15> table = {{
+    static const std::array<PlayerKey, 16> table = {{
         {extended_key(Scan::down), "Down, Up", "move as + and -", commands::move_down},
         {extended_key(Scan::up), "", "", commands::move_up},
         {extended_key(Scan::page_down), "PgDn, PgUp", "move by the window's five links", page_down},
@@ -133,6 +133,13 @@ std::span<const PlayerKey> keys() {
         {"?", "?, F1", "this list of every key; any key returns to the menu", show_help,
          "for help"},
         {extended_key(Scan::f1), "", "", show_help},
+        // Ctrl-Z is taken before any key is handed over (the console stops
+        // the program at it, in the find and at prompts too): the row is
+        // here for its help, and keeps it from the original menu.
+        {console::ordinary_key(console::code::ctrl('Z')), "Ctrl-Z",
+         "stop the program, also in the find and at a\n"
+         "prompt (fg brings it back as it was)",
+         nullptr},
         // The original menu's keys that the player's menu runs its own way.
         {"m", "", "", go_main},
         {"3", "", "", go_back},
@@ -183,7 +190,9 @@ std::string menu_note() {
 bool run_key(state::Session& session, const console::Key& key) {
     for (const PlayerKey& row : keys()) {
         if (row.key == key) {
-            row.run(session);
+            if (row.run != nullptr) {
+                row.run(session);
+            }
             return true;
         }
     }
@@ -191,11 +200,11 @@ bool run_key(state::Session& session, const console::Key& key) {
 }
 
 void page_down(state::Session& session) {
-    move_to(session, session.state.selection + static_cast<float>(state::kWindowHeight));
+    move_to(session, session.state.selection + static_cast<console::Single>(state::kWindowHeight));
 }
 
 void page_up(state::Session& session) {
-    move_to(session, session.state.selection - static_cast<float>(state::kWindowHeight));
+    move_to(session, session.state.selection - static_cast<console::Single>(state::kWindowHeight));
 }
 
 void move_first(state::Session& session) {
@@ -217,7 +226,7 @@ void go_back(state::Session& session) {
         leave_recent(session);
         return;
     }
-    const float selection = state.previous_selection;
+    const console::Single selection = state.previous_selection;
     commands::show_category(session, state.previous_category);
     state.selection = state::fit_selection(selection, state.view.link_count);
 }
@@ -259,7 +268,8 @@ void show_recently_played(state::Session& session) {
     }
 }
 
-void show_at(state::Session& session, const state::Place& from, float category, float position) {
+void show_at(state::Session& session, const state::Place& from, console::Single category,
+             console::Single position) {
     leave_recent(session);
     state::ProgramState& state = session.state;
     state.previous_category = from.current_category;

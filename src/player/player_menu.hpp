@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/keys/keys.hpp"
+#include "console/numbers/reals.hpp"
 #include "state/program_state.hpp"
 
 namespace quorvel::player {
@@ -22,9 +23,9 @@ namespace quorvel::player {
 // or it is one of the original menu's keys run the player's way.
 struct PlayerKey {
     console::Key key;
-    std::string_view shown;  // the key's name in the help
-    std::string help;        // what it does; a line end starts a line under it
-    void (*run)(state::Session&);
+    std::string_view shown;        // the key's name in the help
+    std::string help;              // what it does; a line end starts a line under it
+    void (*run)(state::Session&);  // nullptr: a key the console takes first
     // For the few keys the menu itself names (menu_note): what the key is
     // for, after the key.
     std::string_view on_menu = {};
@@ -75,6 +76,7 @@ void show_recently_played(state::Session& session);
 // Puts category `category` on show with the link at `position` selected, as
 // if the player had gone there from where `from` was on show: Back then
 // returns to `from`. The view is rebuilt.
-void show_at(state::Session& session, const state::Place& from, float category, float position);
+void show_at(state::Session& session, const state::Place& from, console::Single category,
+             console::Single position);
 
 }  // namespace quorvel::player

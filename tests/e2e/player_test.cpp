@@ -90,15 +90,14 @@ class Player : public ::testing::TestWithParam<OutputCase> {
             if (key.starts_with("=")) {
                 tmux.send_text(key.substr(1));
             } else if (key.starts_with(kPaste)) {
-                std::vector<std::string> bytes = hex_of(bracketed(key.substr(kPaste.size())));
-                bytes.insert(bytes.begin(), "-H");
-                tmux.send_keys(bytes);
+                tmux.send_bracketed(key.substr(kPaste.size()));
             } else {
                 tmux.send_keys({key});
             }
-            // Esc with a key within 25 ms is Alt with that key.
+            // Esc with a key within the key wait (a second) is Alt with
+            // that key in the find.
             if (key == "Escape") {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             }
         }
     }
@@ -292,8 +291,9 @@ TEST_P(Player, TheHelpScreenFitsTwentyFourLines) {
         const std::vector<std::string> rows = tmux.screen();
         ASSERT_EQ(rows.size(), 24u);
         EXPECT_EQ(rows[0], "Every key of the menu; any key returns to it.");
-        EXPECT_EQ(rows[3], "1. Rename Category                      7. New Category");
-        EXPECT_EQ(rows[20], "?, F1           this list of every key; any key returns to the menu");
+        EXPECT_EQ(rows[3],
+                  "1. Rename Category         5. New Link                Space to use link");
+        EXPECT_EQ(rows[18], "?, F1           this list of every key; any key returns to the menu");
         EXPECT_EQ(rows[22], "shows the selected link's address");
         EXPECT_EQ(rows[23], "");
     }

@@ -13,20 +13,19 @@ namespace quorvel::player {
 namespace {
 
 // The whole screen, worked out from the two tables: the original menu's
-// eleven command lines read down two columns of six and five, then the
-// player's keys with their help in a column of its own and the note on
-// what else the player's menu changes.
+// eleven command lines read down three columns of four, four and three
+// (starting in columns 0, 27 and 54), then the player's keys with their
+// help in a column of its own and the note on what else the player's menu
+// changes.
 TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
     const std::vector<std::string> expected = {
         "Every key of the menu; any key returns to it.",
         "",
         "The menu's commands:",
-        "1. Rename Category                      7. New Category",
-        "2. Rename Link                          8. Change Address",
-        "3. Back                                 Space to use link",
-        "4. Exit                                 M to return to Main Menu",
-        "5. New Link                             + and - to move",
-        "6. Delete Link",
+        "1. Rename Category         5. New Link                Space to use link",
+        "2. Rename Link             6. Delete Link             M to return to Main Menu",
+        "3. Back                    7. New Category            + and - to move",
+        "4. Exit                    8. Change Address",
         "",
         "The player's keys:",
         "Down, Up        move as + and -",
@@ -39,6 +38,8 @@ TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
         "?, F1           this list of every key; any key returns to the menu",
+        "Ctrl-Z          stop the program, also in the find and at a",
+        "                prompt (fg brings it back as it was)",
         "Back (3) returns to the link it left, and the row under the list",
         "shows the selected link's address",
     };

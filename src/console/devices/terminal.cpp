@@ -10,15 +10,20 @@
 // large enough; a smaller one shows a message instead until it grows. With
 // NO_COLOR set no colour pair is made at all.
 //
+// Where it reads keys, the program follows a suspend itself (curses' own
+// handler would not know these modes): it gives them back before it stops
+// and sets them again, with the screen drawn anew, when it continues.
+//
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
-// program's text colour (cyan on black), so plain text needs no colour
-// sequence at all and the reset to pair 0 that curses sends at the end of
-// every update costs nothing unless the last cell written was another
-// colour. And a row's trailing blanks are handed to curses in that colour
-// whatever colour the model gave them: a blank shows only its background, so
-// the terminal looks the same, but the blanks behind the highlighted name no
-// longer differ from the plain ones, and moving the highlight does not make
-// curses erase them again.
+// plain attribute the program hands over at the start (the colour nearly
+// every cell of its screens has), so plain text needs no colour sequence at
+// all and the reset to pair 0 that curses sends at the end of every update
+// costs nothing unless the last cell written was another colour. And a row's
+// trailing blanks are handed to curses in that colour whatever colour the
+// model gave them: a blank shows only its background, so the terminal looks
+// the same, but the blanks behind the highlighted name no longer differ from
+// the plain ones, and moving the highlight does not make curses erase them
+// again.
 #include "console/devices/terminal.hpp"
 
 #include <curses.h>
@@ -42,6 +47,7 @@
 #include <vector>
 
 #include "console/ending/ending.hpp"
+#include "console/ending/signals.hpp"
 #include "console/keys/key_decode.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/cp437.hpp"
@@ -59,15 +65,6 @@ char* tiparm(const char* capability, int parameter) {
                  0L, 0L, 0L);
 }
 #endif
-
-// The attribute curses' colour pair 0 shows, where the terminal lets pair 0
-// be set: cyan on black, the colour nearly every cell of the menu has.
-constexpr Attribute kPlainAttribute{AttributeParts{.foreground = 3}};
-
-// Text colours that show the menu's own text (cyan, and the default light
-// grey); without colours, cells in any other one show in reverse video.
-constexpr int kCyan = 3;
-constexpr int kLightGrey = 7;
 
 // The text colours 0 to 7 in the PC's order (blue 1, green 2, cyan 3, red 4,
 // magenta 5, brown 6) as the terminal's colour numbers, whose order differs.
@@ -106,7 +103,7 @@ bool can_address_cursor() {
            tigetflag(const_cast<char*>("gn")) <= 0;
 }
 
-// tputs hands what it sends to a function of one character; padded() points
+// tputs hands what it sends to a function of one character; as_sent() points
 // this at the string it fills.
 std::string* g_tputs_output = nullptr;
 
@@ -117,7 +114,7 @@ int append_to_tputs_output(int c) {
 
 // A terminfo string as it is sent to the terminal: tputs carries out its
 // padding (a "$<2>" is a delay, never text).
-std::string padded(const char* sequence) {
+std::string as_sent(const char* sequence) {
     std::string out;
     g_tputs_output = &out;
     tputs(sequence, 1, append_to_tputs_output);
@@ -141,7 +138,11 @@ struct Terminal::State {
     KeyboardUse use = KeyboardUse::read_keys;
     bool unicode = true;
     bool colours = false;
-    bool plain_is_pair_zero = false;     // pair 0 shows kPlainAttribute
+    // The attribute of plain text, which pair 0 shows where the terminal
+    // lets it be set. Without colours, cells in its text colour and in the
+    // screen's default one show as they are, and any other in reverse video.
+    Attribute plain = kDefaultAttribute;
+    bool plain_is_pair_zero = false;     // pair 0 shows `plain`
     attr_t highlight = A_REVERSE;        // without colours: reverse video, else standout
     const char* cursor_style = nullptr;  // DECSCUSR, where the terminal has it
     const char* cursor_style_reset = nullptr;
@@ -160,8 +161,7 @@ struct Terminal::State {
             return 0;
         }
         const std::pair key{attribute.foreground(), attribute.background()};
-        if (plain_is_pair_zero &&
-            key == std::pair{kPlainAttribute.foreground(), kPlainAttribute.background()}) {
+        if (plain_is_pair_zero && key == std::pair{plain.foreground(), plain.background()}) {
             return 0;
         }
         if (const auto found = pairs.find(key); found != pairs.end()) {
@@ -186,7 +186,8 @@ struct Terminal::State {
             attrs |= A_BLINK;
         }
         // Without colours the highlighted (red) link still has to stand out.
-        if (!colours && attribute.foreground() != kCyan && attribute.foreground() != kLightGrey) {
+        if (!colours && attribute.foreground() != plain.foreground() &&
+            attribute.foreground() != kDefaultAttribute.foreground()) {
             attrs |= highlight;
         }
         return attrs;
@@ -210,9 +211,9 @@ struct Terminal::State {
         Attribute attribute = cell.attribute;
         // Without colours the highlight is reverse video, and its blanks show.
         if (blank_tail && colours) {
-            attribute = Attribute(AttributeParts{.foreground = kPlainAttribute.foreground(),
+            attribute = Attribute(AttributeParts{.foreground = plain.foreground(),
                                                  .background = attribute.background(),
-                                                 .bright = kPlainAttribute.bright()});
+                                                 .bright = plain.bright()});
         }
         cchar_t cc;
         const short pair = pair_for(attribute);
@@ -250,16 +251,17 @@ struct Terminal::State {
     std::string colour_sequence(Attribute attribute) const {
         std::string sequence;
         if (usable(exit_attribute_mode)) {
-            sequence += padded(exit_attribute_mode);
+            sequence += as_sent(exit_attribute_mode);
         }
         if (colours && usable(set_a_foreground)) {
-            sequence += padded(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
+            sequence += as_sent(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
             if (attribute.background() != 0 && usable(set_a_background)) {
-                sequence += padded(tiparm(set_a_background, kCursesColour[attribute.background()]));
+                sequence +=
+                    as_sent(tiparm(set_a_background, kCursesColour[attribute.background()]));
             }
         }
         if (attribute.bright() && usable(enter_bold_mode)) {
-            sequence += padded(enter_bold_mode);
+            sequence += as_sent(enter_bold_mode);
         }
         return sequence;
     }
@@ -297,7 +299,7 @@ struct Terminal::State {
                                                                   : std::string(bytes, length));
             }
             if (usable(exit_attribute_mode)) {
-                out += padded(exit_attribute_mode);
+                out += as_sent(exit_attribute_mode);
             }
             if (row < last_row) {
                 out += "\r\n";
@@ -346,6 +348,32 @@ struct Terminal::State {
         }
         return row;
     }
+
+    // Gives the terminal its own modes back, as at an ending: the cursor's
+    // style and the key modes off, then curses' own (the shell's terminal
+    // mode, the normal screen, a visible cursor).
+    void give_back_modes() {
+        if (cursor_style_reset != nullptr && sent_style != -1) {
+            putp(cursor_style_reset);
+            std::fflush(stdout);
+        }
+        sent_style = -1;
+        if (paste_off != nullptr) {
+            putp(paste_off);
+        }
+        if (usable(keypad_local)) {
+            putp(keypad_local);
+        }
+        curs_set(1);
+        refresh();
+        endwin();
+    }
+
+    // After a stop: the program's terminal mode again, every mode it sets
+    // (keypad transmit, bracketed paste, the cursor and its style), and the
+    // screen drawn again in full, as whoever had the terminal meanwhile
+    // left it as they liked.
+    void take_modes_again();
 
     void draw() {
         // Row 24 is only ever blank, so a terminal of 24 lines shows all
@@ -402,7 +430,14 @@ const char* start_key_modes(Terminal::KeyboardUse use) {
 
 }  // namespace
 
-Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
+void Terminal::State::take_modes_again() {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    draw();
+    paste_off = start_key_modes(use);
+}
+
+Terminal::Terminal(KeyboardUse use, Attribute plain) : state_(std::make_unique<State>()) {
     // A terminal curses cannot draw on gets the plain output instead, as an
     // unknown one does: the caller takes the exception for that.
     int error = 0;
@@ -416,6 +451,12 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     }
     State& s = *state_;
     s.use = use;
+    s.plain = plain;
+    if (use == KeyboardUse::read_keys) {
+        // Before curses starts, so that the program's own handling of a
+        // suspend, which knows its modes, is the one in place.
+        install_suspend_handlers();
+    }
     s.screen = newterm(nullptr, stdout, stdin);
     if (s.screen == nullptr) {
         throw Unusable("unknown terminal type");
@@ -436,9 +477,8 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     if (has_colors() && !colour_refused()) {
         start_color();
         s.colours = true;
-        s.plain_is_pair_zero =
-            assume_default_colors(kCursesColour[kPlainAttribute.foreground()],
-                                  kCursesColour[kPlainAttribute.background()]) == OK;
+        s.plain_is_pair_zero = assume_default_colors(kCursesColour[plain.foreground()],
+                                                     kCursesColour[plain.background()]) == OK;
     }
     if (!usable(enter_reverse_mode)) {
         s.highlight = A_STANDOUT;
@@ -474,19 +514,7 @@ void Terminal::stop() {
         return;
     }
     s.started = false;
-    if (s.cursor_style_reset != nullptr && s.sent_style != -1) {
-        putp(s.cursor_style_reset);
-        std::fflush(stdout);
-    }
-    if (s.paste_off != nullptr) {
-        putp(s.paste_off);
-    }
-    if (usable(keypad_local)) {
-        putp(keypad_local);
-    }
-    curs_set(1);
-    refresh();
-    endwin();
+    s.give_back_modes();
     if (s.drawn) {
         s.print_last_screen();
     }
@@ -546,7 +574,11 @@ Key Terminal::next_key(int wait_ms, const KeyWaits& waits) {
         }
         return {.kind = KeyReader::Got::Kind::byte, .byte = static_cast<char>(c)};
     };
+    const SuspendSteps suspend{.give_back = [&] { s.give_back_modes(); },
+                               .take_again = [&](Stopped) { s.take_modes_again(); }};
+    follow_suspend(suspend);
     DecodedKey decoded = s.keys->next(wait_ms, waits, read_byte);
+    follow_suspend(suspend);
     if (decoded.refused) {
         ::beep();
     }
