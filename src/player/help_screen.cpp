@@ -25,7 +25,7 @@ constexpr std::size_t kColumnWidth = 27;
 }  // namespace
 
 std::vector<std::string> help_screen_lines() {
-    std::vector<std::string> lines = {std::string(kHeading), "", std::string(kCommandsHeading)};
+    std::vector<std::string> lines = {std::string(kHeading), std::string(kCommandsHeading)};
     // Read down each column in turn, as the menu lists them.
     const std::vector<std::string_view> commands = menu::command_lines();
     const std::size_t rows = (commands.size() + kColumns - 1) / kColumns;

@@ -130,8 +130,7 @@ std::span<const PlayerKey> keys() {
         {"r", "r",
          "the last " + std::to_string(state::kRecentLimit) + " worlds launched here, newest first",
          show_recently_played, "for recently played"},
-        {"?", "?, F1", "this list of every key; any key returns to the menu", show_help,
-         "for help"},
+        {"?", "?, F1", "a screen of every key; any key returns to the menu", show_help, "for help"},
         {extended_key(Scan::f1), "", "", show_help},
         // Ctrl-Z is taken before any key is handed over (the console stops
         // the program at it, in the find and at prompts too): the row is

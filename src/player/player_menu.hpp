@@ -42,9 +42,10 @@ std::vector<std::string> help_lines();
 std::string menu_note();
 
 // What else the player's menu changes, for the help under its keys' lines.
-inline constexpr std::array<std::string_view, 2> kHelpNote = {
+inline constexpr std::array<std::string_view, 3> kHelpNote = {
     "Back (3) returns to the link it left, and the row under the list",
-    "shows the selected link's address"};
+    "shows the selected link's address; Esc in a prompt's empty field",
+    "leaves the command with nothing written"};
 
 // Runs the player's command for `key` and says whether there was one.
 // While the recently-played list is on show, the original menu's commands

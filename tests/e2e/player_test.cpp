@@ -286,15 +286,15 @@ TEST_P(Player, TheHelpScreenFitsTwentyFourLines) {
     tmux.send_keys({"x"});
     ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
     tmux.send_keys({"?"});
-    ASSERT_TRUE(wait_for(tmux, "shows the selected link's address"));
+    ASSERT_TRUE(wait_for(tmux, "leaves the command with nothing written"));
     if (GetParam().output == Output::terminal) {
         const std::vector<std::string> rows = tmux.screen();
         ASSERT_EQ(rows.size(), 24u);
         EXPECT_EQ(rows[0], "Every key of the menu; any key returns to it.");
-        EXPECT_EQ(rows[3],
+        EXPECT_EQ(rows[2],
                   "1. Rename Category         5. New Link                Space to use link");
-        EXPECT_EQ(rows[18], "?, F1           this list of every key; any key returns to the menu");
-        EXPECT_EQ(rows[22], "shows the selected link's address");
+        EXPECT_EQ(rows[17], "?, F1           a screen of every key; any key returns to the menu");
+        EXPECT_EQ(rows[22], "leaves the command with nothing written");
         EXPECT_EQ(rows[23], "");
     }
     tmux.send_keys({"x"});

@@ -20,7 +20,6 @@ namespace {
 TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
     const std::vector<std::string> expected = {
         "Every key of the menu; any key returns to it.",
-        "",
         "The menu's commands:",
         "1. Rename Category         5. New Link                Space to use link",
         "2. Rename Link             6. Delete Link             M to return to Main Menu",
@@ -37,11 +36,12 @@ TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
-        "?, F1           this list of every key; any key returns to the menu",
+        "?, F1           a screen of every key; any key returns to the menu",
         "Ctrl-Z          stop the program, also in the find and at a",
         "                prompt (fg brings it back as it was)",
         "Back (3) returns to the link it left, and the row under the list",
-        "shows the selected link's address",
+        "shows the selected link's address; Esc in a prompt's empty field",
+        "leaves the command with nothing written",
     };
     const std::vector<std::string> lines = help_screen_lines();
     EXPECT_EQ(lines, expected);

@@ -229,7 +229,7 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
-        "?, F1           this list of every key; any key returns to the menu",
+        "?, F1           a screen of every key; any key returns to the menu",
         "Ctrl-Z          stop the program, also in the find and at a",
         "                prompt (fg brings it back as it was)",
     };
