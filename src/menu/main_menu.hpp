@@ -1,8 +1,9 @@
 // The original menu: one pass of its loop, which redraws the whole screen
 // from the state, reads a key and runs its command, with its one table of
 // command lines and keys, and the banner before it. A menu of more keys
-// (the player's) hands each pass a lookup of its own, tried first; the
-// find has a loop of its own.
+// (the player's) hands each pass a lookup of its own, tried first, and a
+// line for the empty row under the title; the find has a loop of its own.
+// A command left by Esc in an empty field ends its pass with nothing done.
 #pragma once
 
 #include <string>
