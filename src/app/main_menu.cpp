@@ -15,6 +15,7 @@
 #include "commands/link_editing.hpp"
 #include "commands/navigation.hpp"
 #include "launch/launch_batch.hpp"
+#include "player/preview.hpp"
 
 namespace quorvel::app {
 
@@ -63,15 +64,15 @@ constexpr std::array<MenuEntry, 12> kMenu = {{
 
 // The player's keys, looked up before the original menu's: more moving
 // keys, M beside m, the find (also started by a paste, with the pasted
-// text) and the recently-played list.
+// text), the recently-played list and the preview of a world.
 struct PlayerKey {
     console::Key key;
     void (*run)(Session&);
 };
 
-const std::array<PlayerKey, 10>& player_keys() {
+const std::array<PlayerKey, 11>& player_keys() {
     using console::Scan;
-    static const std::array<PlayerKey, 10> keys = {{
+    static const std::array<PlayerKey, 11> keys = {{
         {console::extended_key(Scan::down), commands::move_down},
         {console::extended_key(Scan::up), commands::move_up},
         {console::extended_key(Scan::page_down), commands::page_down},
@@ -82,6 +83,7 @@ const std::array<PlayerKey, 10>& player_keys() {
         {"/", find},
         {console::extended_key(Scan::paste), find_pasted},
         {"r", commands::show_recently_played},
+        {"v", player::preview_link},
     }};
     return keys;
 }

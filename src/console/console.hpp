@@ -80,6 +80,12 @@ class Console {
     void finish(const Ending& ending);
 
     const Screen& screen() const { return screen_; }
+    // For a picture drawn cell by cell rather than printed (the player's
+    // preview of a world), all 25 rows included.
+    Screen& screen_cells() { return screen_; }
+    // Whether the screen is shown at all: false with a redirected standard
+    // output, which takes only printed text.
+    bool shows_screen() const { return devices_.display != nullptr; }
 
   private:
     void flush();

@@ -22,6 +22,11 @@
 
 namespace quorvel::tools {
 
+std::filesystem::path default_game_directory() {
+    const char* set = std::getenv("QUORVEL_ZZT_DIR");
+    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
+}
+
 namespace {
 
 constexpr std::string_view kImportHelp =
@@ -118,12 +123,6 @@ struct Parsed {
     launch::PlayRequest play;
     std::vector<std::string> operands;
 };
-
-// The game directory the start script uses: QUORVEL_ZZT_DIR when set.
-std::filesystem::path default_game_directory() {
-    const char* set = std::getenv("QUORVEL_ZZT_DIR");
-    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
-}
 
 bool parse_import(OptionReader& reader, Parsed& parsed) {
     if (auto value = reader.value("--game-dir")) {

@@ -57,6 +57,11 @@ int list_catalogue(const std::filesystem::path& catalogue_directory, const ListO
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output);
 
+// The game directory the start script uses: QUORVEL_ZZT_DIR when set,
+// else the current directory. The tools and the menu's preview look worlds
+// up in it as quorvel play does.
+std::filesystem::path default_game_directory();
+
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);
 

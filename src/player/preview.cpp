@@ -1,0 +1,344 @@
+// The preview of a world: reading its file, drawing the board and the
+// panel, and the key that follows.
+#include "player/preview.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "catalogue/address.hpp"
+#include "catalogue/records.hpp"
+#include "catalogue/world_lookup.hpp"
+#include "commands/navigation.hpp"
+#include "console/posix_io.hpp"
+#include "console/screen/utf8.hpp"
+#include "tools/tools.hpp"
+#include "world/title_screen.hpp"
+
+namespace quorvel::player {
+
+namespace {
+
+constexpr std::string_view kNeedsScreen =
+    "The preview of a world needs the screen; standard output is redirected.";
+constexpr std::string_view kSavedGameExtension = ".SAV";
+constexpr int kPanelColumn = world::kPictureWidth + 1;
+constexpr int kPanelWidth = console::kColumns - kPanelColumn;
+constexpr std::size_t kSavedGamesListed = 4;
+
+constexpr console::Attribute kPanelText{console::AttributeParts{.foreground = 7}};
+constexpr console::Attribute kPanelName{console::AttributeParts{.foreground = 7, .bright = true}};
+constexpr console::Attribute kPanelProblem{
+    console::AttributeParts{.foreground = 4, .bright = true}};
+constexpr console::Attribute kPanelKeys{console::AttributeParts{.foreground = 3}};
+
+std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// A file opened for reading only when it is a regular file: opened without
+// waiting (a FIFO put in its place since would otherwise block the open)
+// and given up unless fstat says regular.
+class RegularFile {
+  public:
+    RegularFile(int folder, const char* name) {
+        fd_ = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ >= 0 && (::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RegularFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const struct stat& status() const { return status_; }
+
+  private:
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
+bool is_regular(int folder, const char* name) {
+    struct stat status {};
+    return ::fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return catalogue::CaseBlindEqual{}(a, b);
+}
+
+bool ends_ignoring_case(std::string_view name, std::string_view end) {
+    return name.size() > end.size() &&
+           same_ignoring_case(name.substr(name.size() - end.size()), end);
+}
+
+// The saved games in `folder` (open at `handle`) for the world `info`
+// describes: files named *.SAV whose header is a saved game of the same
+// game with this world's name (the name the game reloads the world by). A
+// world without a name in its header is known by its file's stem.
+std::vector<std::string> find_saved_games(const std::string& folder, const world::WorldInfo& info,
+                                          std::string_view file_name) {
+    std::vector<std::string> found;
+    const console::Directory listing = console::open_directory(folder.c_str());
+    if (!listing) {
+        return found;
+    }
+    const int handle = ::dirfd(listing.get());
+    std::string_view world_name = info.name;
+    if (world_name.empty()) {
+        world_name = file_name.substr(0, file_name.rfind('.'));
+    }
+    std::string head;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (!ends_ignoring_case(name, kSavedGameExtension) || !is_regular(handle, entry->d_name)) {
+            continue;
+        }
+        const RegularFile file(handle, entry->d_name);
+        if (!file.is_open() ||
+            console::read_up_to(file.fd(), head, world::layout_of(info.game).header_bytes) != 0) {
+            continue;
+        }
+        const world::HeaderReading saved = world::read_header(as_bytes(head));
+        if (saved.ok && saved.info.saved && saved.info.game == info.game &&
+            same_ignoring_case(saved.info.name, world_name)) {
+            found.emplace_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Reads the file from its start to the end of its title board.
+std::optional<std::string> read_title_bytes(int fd) {
+    std::string bytes;
+    if (console::read_up_to(fd, bytes, world::kHeadBytes) != 0) {
+        return std::nullopt;
+    }
+    const std::size_t extent = world::title_board_extent(as_bytes(bytes));
+    if (bytes.size() == world::kHeadBytes && extent > bytes.size()) {
+        std::string rest;
+        if (console::read_up_to(fd, rest, extent - bytes.size()) != 0) {
+            return std::nullopt;
+        }
+        bytes += rest;
+    }
+    return bytes;
+}
+
+// Writes `text` from (row, column), cut at `width` cells.
+void put_text(console::Screen& screen, int row, int column, std::string_view text,
+              console::Attribute attribute, int width = kPanelWidth) {
+    const int length = std::min(static_cast<int>(text.size()), width);
+    for (int i = 0; i < length; ++i) {
+        screen.at(row, column + i) = {static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]),
+                                      attribute};
+    }
+}
+
+// `text` broken at blanks into lines of at most `width` characters (a word
+// longer than that is cut).
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string_view word = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += word.substr(0, width - line.size());
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string with_thousands(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    constexpr int kGroup = 3;
+    for (auto at = static_cast<int>(digits.size()) - kGroup; at > 0; at -= kGroup) {
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    }
+    return digits;
+}
+
+std::string local_date(std::time_t when) {
+    std::tm parts{};
+    if (::localtime_r(&when, &parts) == nullptr) {
+        return "date unknown";
+    }
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M", &parts);
+    return {text.data(), length};
+}
+
+void draw_panel(console::Screen& screen, const WorldPreview& preview, int rows) {
+    int row = 0;
+    const auto line = [&](std::string_view text, console::Attribute attribute) {
+        if (row < rows) {
+            put_text(screen, row, kPanelColumn, text, attribute);
+        }
+        ++row;
+    };
+    const world::WorldInfo& info = preview.info;
+    line(info.name.empty() ? "(no name)" : info.name, kPanelName);
+    line(preview.file_name, kPanelText);
+    ++row;
+    line(info.game == world::Game::zzt ? "ZZT world" : "Super ZZT world", kPanelText);
+    line(std::to_string(info.board_count) + (info.board_count == 1 ? " board" : " boards"),
+         kPanelText);
+    line(with_thousands(preview.size) + " bytes", kPanelText);
+    line(local_date(preview.modified), kPanelText);
+    line(info.locked ? "Locked (SECRET)" : "Not locked", kPanelText);
+    ++row;
+    if (preview.saved_games.empty()) {
+        line("No saved games", kPanelText);
+    } else {
+        line("Saved games: " + std::to_string(preview.saved_games.size()), kPanelText);
+        for (std::size_t i = 0; i < std::min(preview.saved_games.size(), kSavedGamesListed); ++i) {
+            line(" " + preview.saved_games[i], kPanelText);
+        }
+    }
+    // The keys keep the last two rows; what is wrong fills the rows between.
+    const int keys_row = rows - 2;
+    if (!preview.board.problems.empty()) {
+        ++row;
+        std::vector<std::string> lines{"Damaged:"};
+        for (const std::string& problem : preview.board.problems) {
+            for (std::string& part : wrapped(problem, kPanelWidth - 1)) {
+                lines.push_back(" " + part);
+            }
+        }
+        for (const std::string& text : lines) {
+            if (row >= keys_row - 1) {
+                break;
+            }
+            line(text, kPanelProblem);
+        }
+    }
+    row = keys_row;
+    line("Space: play", kPanelKeys);
+    line("Other keys: back", kPanelKeys);
+}
+
+// One line saying why there is nothing to draw.
+WorldPreview failed(std::string file_name, std::string why) {
+    WorldPreview preview;
+    preview.failure = console::utf8::printable_file_name(file_name) + ": " + why;
+    preview.file_name = std::move(file_name);
+    return preview;
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+WorldPreview read_preview(const std::string& path) {
+    std::string file_name = file_name_of(path);
+    const RegularFile file(AT_FDCWD, path.c_str());
+    if (!file.is_open() || !is_regular(AT_FDCWD, path.c_str())) {
+        return failed(std::move(file_name), "not a regular file that can be read");
+    }
+    const std::optional<std::string> bytes = read_title_bytes(file.fd());
+    if (!bytes) {
+        return failed(std::move(file_name), "cannot be read");
+    }
+    const world::HeaderReading header = world::read_header(as_bytes(*bytes));
+    if (!header.ok) {
+        return failed(std::move(file_name), header.problem);
+    }
+    WorldPreview preview;
+    preview.file_name = std::move(file_name);
+    preview.info = header.info;
+    preview.board = world::read_title_board(header.info, as_bytes(*bytes));
+    preview.size = static_cast<std::uint64_t>(file.status().st_size);
+    preview.modified = file.status().st_mtime;
+    // The game program is chosen by the extension; the other game's world
+    // under it does not open.
+    const bool named_super = ends_ignoring_case(preview.file_name, catalogue::kSuperZztExtension);
+    if (header.info.saved) {
+        preview.board.problems.insert(preview.board.problems.begin(),
+                                      "it is a saved game, not a world");
+    }
+    if (named_super != (header.info.game == world::Game::super_zzt)) {
+        preview.board.problems.insert(
+            preview.board.problems.begin(),
+            named_super ? "a ZZT world named as a Super ZZT one: Super ZZT will not open it"
+                        : "a Super ZZT world without the .SZT extension: ZZT will not open it");
+    }
+    const std::size_t slash = path.rfind('/');
+    preview.saved_games = find_saved_games(slash == std::string::npos ? "." : path.substr(0, slash),
+                                           preview.info, preview.file_name);
+    return preview;
+}
+
+void draw_preview(console::Screen& screen, const WorldPreview& preview, int rows) {
+    screen.clear();
+    if (!preview.failure.empty()) {
+        put_text(screen, 0, 0, preview.failure + "; any key returns.", kPanelText,
+                 console::kColumns);
+        return;
+    }
+    const world::Picture picture = world::draw_title_screen(preview.board);
+    for (int row = 0; row < std::min(rows, world::kPictureHeight); ++row) {
+        for (int column = 0; column < world::kPictureWidth; ++column) {
+            screen.at(row, column) = world::picture_at(picture, row, column);
+        }
+    }
+    draw_panel(screen, preview, rows);
+}
+
+void preview_link(app::Session& session) {
+    const catalogue::ViewEntry* entry = session.state.view.entry_at(session.state.selection);
+    if (entry == nullptr) {
+        return;
+    }
+    const std::string address(catalogue::without_fill(catalogue::field_text(entry->address)));
+    if (catalogue::is_category_link(address)) {
+        return;
+    }
+    console::Console& console = session.console;
+    if (!console.shows_screen()) {
+        console.print_line(kNeedsScreen);
+        return;
+    }
+    const std::filesystem::path game_directory = tools::default_game_directory();
+    catalogue::WorldLookup lookup(game_directory);
+    const std::optional<std::string> path = lookup.find(address);
+    const WorldPreview preview =
+        path ? read_preview(*path)
+             : failed(address, "no such world in " + game_directory.string() + " (looked for " +
+                                   catalogue::looked_for(address) + " ignoring case)");
+    draw_preview(console.screen_cells(), preview);
+    if (console.read_key() == " " && preview.failure.empty()) {
+        commands::use_link(session);
+    }
+}
+
+}  // namespace quorvel::player
