@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
 #include "support/transcript.hpp"
+#include "support/world_boards.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -337,6 +339,48 @@ TEST_P(Player, ARenameOfALinkChangedMeanwhileReadsItsAnswerAndWritesNothing) {
         EXPECT_EQ(dir.read("grec.dat"), reused);
         EXPECT_EQ(dir.read("rzp.bat"), "");
     }
+}
+
+// `v` on the Town link in Classics: on the terminal the world's title board
+// is drawn from its file, read back character by character (its text, its
+// wall on line 25) with the panel beside it, and another key returns to
+// the menu; with the output redirected one line says the preview needs
+// the screen. Nothing is launched either way.
+TEST_P(Player, VShowsTheWorldsTitleBoardAndAnotherKeyReturns) {
+    TitleBoardFile board;
+    board.tile(30, 12, 4, 0x1F).stat({.x = 30, .y = 12, .cycle = 1});
+    const std::string welcome = "WELCOME";
+    for (std::size_t i = 0; i < welcome.size(); ++i) {
+        board.tile(static_cast<int>(10 + i), 3, 47, static_cast<std::uint8_t>(welcome[i]));
+    }
+    for (int x = 1; x <= 60; ++x) {
+        board.tile(x, 25, 21, 0x0E);
+    }
+    dir.write("TOWN.ZZT", board.file({.name = "Town of Tests", .boards = 3}));
+    const std::unique_ptr<TmuxSession> tmux = start("--player");
+    send(*tmux, {"Space", "v"});
+    if (GetParam().output == Output::terminal) {
+        ASSERT_TRUE(wait_for(*tmux, "Other keys: back"));
+        const std::vector<std::string> screen = tmux->screen();
+        ASSERT_EQ(screen.size(), 25U);
+        EXPECT_EQ(screen[0].substr(0, 61 + 13), std::string(61, ' ') + "Town of Tests");
+        EXPECT_NE(screen[2].find(std::string(9, ' ') + "WELCOME"), std::string::npos) << screen[2];
+        std::string wall;
+        for (int i = 0; i < 60; ++i) {
+            wall += "\xE2\x96\x88";  // U+2588, the full block of character 219
+        }
+        EXPECT_EQ(screen[24].substr(0, wall.size()), wall);
+        EXPECT_NE(screen[4].find("3 boards"), std::string::npos) << screen[4];
+        send(*tmux, {"x"});
+    } else {
+        EXPECT_TRUE(wait_for(*tmux,
+                             "The preview of a world needs the screen; standard output is "
+                             "redirected."));
+    }
+    EXPECT_TRUE(wait_for(*tmux, "Address: TOWN"));
+    send(*tmux, {"4"});
+    EXPECT_EQ(tmux->wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, Player, both_outputs(),
