@@ -2,7 +2,6 @@
 // panel, and the key that follows.
 #include "player/preview.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,11 +72,6 @@ class RegularFile {
     struct stat status_ {};
 };
 
-bool is_regular(int folder, const char* name) {
-    struct stat status {};
-    return ::fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode);
-}
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     return catalogue::CaseBlindEqual{}(a, b);
 }
@@ -87,53 +81,56 @@ bool ends_ignoring_case(std::string_view name, std::string_view end) {
            same_ignoring_case(name.substr(name.size() - end.size()), end);
 }
 
-// The saved games in `folder` (open at `handle`) for the world `info`
-// describes: files named *.SAV whose header is a saved game of the same
-// game with this world's name (the name the game reloads the world by). A
-// world without a name in its header is known by its file's stem.
-std::vector<std::string> find_saved_games(const std::string& folder, const world::WorldInfo& info,
+// The saved games among the files of the world's folder, `listed`: those
+// named *.SAV whose header is a saved game of the same game with this
+// world's name (the name the game reloads the world by). A world without a
+// name in its header is known by its file's stem.
+std::vector<std::string> find_saved_games(const std::string& folder,
+                                          const catalogue::WorldLookup::Directory& listed,
+                                          const world::WorldInfo& info,
                                           std::string_view file_name) {
     std::vector<std::string> found;
-    const console::Directory listing = console::open_directory(folder.c_str());
-    if (!listing) {
-        return found;
-    }
-    const int handle = ::dirfd(listing.get());
     std::string_view world_name = info.name;
     if (world_name.empty()) {
         world_name = file_name.substr(0, file_name.rfind('.'));
     }
     std::string head;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const std::string_view name = entry->d_name;
-        if (!ends_ignoring_case(name, kSavedGameExtension) || !is_regular(handle, entry->d_name)) {
+    for (const catalogue::WorldLookup::Entry& entry : listed.entries) {
+        if (!entry.is_file || !ends_ignoring_case(entry.name, kSavedGameExtension)) {
             continue;
         }
-        const RegularFile file(handle, entry->d_name);
-        if (!file.is_open() ||
-            console::read_up_to(file.fd(), head, world::layout_of(info.game).header_bytes) != 0) {
+        const RegularFile file(AT_FDCWD, (folder + "/" + entry.name).c_str());
+        const std::size_t header_bytes = world::layout_of(info.game).header_bytes;
+        if (!file.is_open() || static_cast<std::uint64_t>(file.status().st_size) < header_bytes ||
+            console::read_up_to(file.fd(), head, header_bytes) != 0) {
             continue;
         }
         const world::HeaderReading saved = world::read_header(as_bytes(head));
         if (saved.ok && saved.info.saved && saved.info.game == info.game &&
             same_ignoring_case(saved.info.name, world_name)) {
-            found.emplace_back(name);
+            found.push_back(entry.name);
         }
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
-// Reads the file from its start to the end of its title board.
-std::optional<std::string> read_title_bytes(int fd) {
+// Reads the file from its start to the end of its title board, asking
+// for no more than the `size` fstat gave, so that a short file takes one
+// read, not a second that finds its end.
+std::optional<std::string> read_title_bytes(int fd, std::uint64_t size) {
     std::string bytes;
-    if (console::read_up_to(fd, bytes, world::kHeadBytes) != 0) {
+    const auto head = static_cast<std::size_t>(std::min<std::uint64_t>(size, world::kHeadBytes));
+    if (console::read_up_to(fd, bytes, head) != 0) {
         return std::nullopt;
     }
     const std::size_t extent = world::title_board_extent(as_bytes(bytes));
     if (bytes.size() == world::kHeadBytes && extent > bytes.size()) {
         std::string rest;
-        if (console::read_up_to(fd, rest, extent - bytes.size()) != 0) {
+        const std::uint64_t left = size - bytes.size();
+        const std::size_t wanted = extent - bytes.size();
+        if (console::read_up_to(
+                fd, rest, static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted))) != 0) {
             return std::nullopt;
         }
         bytes += rest;
@@ -252,29 +249,37 @@ WorldPreview failed(std::string file_name, std::string why) {
     return preview;
 }
 
-std::string file_name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
-WorldPreview read_preview(const std::string& path) {
-    std::string file_name = file_name_of(path);
-    const RegularFile file(AT_FDCWD, path.c_str());
-    if (!file.is_open() || !is_regular(AT_FDCWD, path.c_str())) {
-        return failed(std::move(file_name), "not a regular file that can be read");
+WorldPreview read_preview(const std::filesystem::path& game_directory, std::string_view address) {
+    catalogue::WorldLookup lookup(game_directory);
+    const std::optional<catalogue::WorldLookup::Place> place = lookup.place(address);
+    const catalogue::WorldLookup::Directory* listed =
+        place ? &lookup.listing(place->directory) : nullptr;
+    const catalogue::WorldLookup::Entry* entry =
+        listed != nullptr ? catalogue::WorldLookup::world_in(*listed, place->name) : nullptr;
+    if (entry == nullptr) {
+        return failed(std::string(address), "no such world in " + game_directory.string() +
+                                                " (looked for " + catalogue::looked_for(address) +
+                                                " ignoring case)");
     }
-    const std::optional<std::string> bytes = read_title_bytes(file.fd());
+    // The listing says a regular file; the descriptor is checked again, as
+    // another program may have put something else in its place since.
+    const RegularFile file(AT_FDCWD, (place->directory + "/" + entry->name).c_str());
+    if (!file.is_open()) {
+        return failed(entry->name, "not a regular file that can be read");
+    }
+    const std::optional<std::string> bytes =
+        read_title_bytes(file.fd(), static_cast<std::uint64_t>(file.status().st_size));
     if (!bytes) {
-        return failed(std::move(file_name), "cannot be read");
+        return failed(entry->name, "cannot be read");
     }
     const world::HeaderReading header = world::read_header(as_bytes(*bytes));
     if (!header.ok) {
-        return failed(std::move(file_name), header.problem);
+        return failed(entry->name, header.problem);
     }
     WorldPreview preview;
-    preview.file_name = std::move(file_name);
+    preview.file_name = entry->name;
     preview.info = header.info;
     preview.board = world::read_title_board(header.info, as_bytes(*bytes));
     preview.size = static_cast<std::uint64_t>(file.status().st_size);
@@ -292,9 +297,8 @@ WorldPreview read_preview(const std::string& path) {
             named_super ? "a ZZT world named as a Super ZZT one: Super ZZT will not open it"
                         : "a Super ZZT world without the .SZT extension: ZZT will not open it");
     }
-    const std::size_t slash = path.rfind('/');
-    preview.saved_games = find_saved_games(slash == std::string::npos ? "." : path.substr(0, slash),
-                                           preview.info, preview.file_name);
+    preview.saved_games =
+        find_saved_games(place->directory, *listed, preview.info, preview.file_name);
     return preview;
 }
 
@@ -328,13 +332,7 @@ void preview_link(app::Session& session) {
         console.print_line(kNeedsScreen);
         return;
     }
-    const std::filesystem::path game_directory = tools::default_game_directory();
-    catalogue::WorldLookup lookup(game_directory);
-    const std::optional<std::string> path = lookup.find(address);
-    const WorldPreview preview =
-        path ? read_preview(*path)
-             : failed(address, "no such world in " + game_directory.string() + " (looked for " +
-                                   catalogue::looked_for(address) + " ignoring case)");
+    const WorldPreview preview = read_preview(tools::default_game_directory(), address);
     draw_preview(console.screen_cells(), preview);
     if (console.read_key() == " " && preview.failure.empty()) {
         commands::use_link(session);

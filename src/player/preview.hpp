@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_state.hpp"
@@ -34,9 +36,10 @@ struct WorldPreview {
     std::vector<std::string> saved_games;
 };
 
-// Reads the world file at `path` (a regular file, as far as its title
-// board) and looks for its saved games beside it.
-WorldPreview read_preview(const std::string& path);
+// Looks the world of `address` up in `game_directory` as the game does,
+// reads its file (a regular file, as far as its title board) and looks for
+// its saved games beside it, in the listing the lookup made.
+WorldPreview read_preview(const std::filesystem::path& game_directory, std::string_view address);
 
 // Draws the preview into `screen` cell by cell: the board in columns 0 to
 // 59 and the panel in columns 61 to 79, on `rows` rows (25, or 24 on a

@@ -204,6 +204,60 @@ constexpr std::array<Entry, 60> kSuperZztEntries = {{
 constexpr auto kZztTable = element_table<kZztElements>(kZztEntries);
 constexpr auto kSuperZztTable = element_table<kSuperZztElements>(kSuperZztEntries);
 
+// The colour of a text element's tiles: white on the element's colour
+// (blue, green, cyan, red, purple, brown), the last of the seven white on
+// black.
+constexpr std::uint8_t text_colour(int element, int first) {
+    const int shade = element - first;
+    if (shade == kTextColours - 1) {
+        return kEmptyColour;
+    }
+    return static_cast<std::uint8_t>((shade + 1) * 16 + 0x0F);
+}
+
+// What drawing a tile of each of the 256 element bytes takes, without the
+// darkness: its element's character in the tile's colour, a character and
+// colour of its own (the empty element, an element the game does not
+// know), the tile's colour byte as the character (text), or a rule that
+// looks at the tile's neighbours or its status element.
+struct Quick {
+    enum class How : std::uint8_t { own_character, fixed, text, by_rule };
+    How how = How::by_rule;
+    std::uint8_t character = 0;
+    std::uint8_t colour = 0;
+};
+
+template <std::size_t Count>
+constexpr std::array<Quick, 256> quick_table(const std::array<Element, Count>& table,
+                                             int text_first) {
+    std::array<Quick, 256> quick{};
+    for (std::size_t element = 0; element < quick.size(); ++element) {
+        if (element >= Count) {
+            quick[element] = {Quick::How::fixed, kUnknownCharacter, kEmptyColour};
+            continue;
+        }
+        const Element& entry = table[element];
+        switch (entry.draw) {
+            case Draw::plain:
+                quick[element] = {Quick::How::own_character, entry.character, 0};
+                break;
+            case Draw::empty:
+                quick[element] = {Quick::How::fixed, ' ', kEmptyColour};
+                break;
+            case Draw::text:
+                quick[element] = {Quick::How::text, 0,
+                                  text_colour(static_cast<int>(element), text_first)};
+                break;
+            default:
+                break;
+        }
+    }
+    return quick;
+}
+
+constexpr auto kZztQuick = quick_table(kZztTable, kZztTextFirst);
+constexpr auto kSuperZztQuick = quick_table(kSuperZztTable, kSuperZztTextFirst);
+
 int signum(int value) {
     return (value > 0) - (value < 0);
 }
@@ -212,14 +266,46 @@ class Painter {
   public:
     explicit Painter(const TitleBoard& board) : board_(board), tiles_(board.tiles) {
         super_ = board.game == Game::super_zzt;
+        quick_ = super_ ? &kSuperZztQuick : &kZztQuick;
         if (!board.stats.empty() && board.stats[0].x != 0) {
             const Stat& player = board.stats[0];
             Tile& place = tiles_[index(player.x, player.y)];
             place = {kMonitor, super_ ? kSuperZztMonitorColour : kZztMonitorColour};
         }
+        // Where each status element stands, the first of several on one
+        // tile winning as the game's look-up finds it: one pass, so that a
+        // board full of objects costs no more than their count.
+        stat_index_.assign(tiles_.size(), kNoStat);
+        for (std::size_t i = board.stats.size(); i-- > 0;) {
+            const Stat& stat = board.stats[i];
+            if (on_board(stat.x, stat.y)) {
+                stat_index_[index(stat.x, stat.y)] = static_cast<std::int16_t>(i);
+            }
+        }
     }
 
+    // The cell of the tile at (x, y) on the board, most of them settled by
+    // one look in the quick table.
     console::Cell cell(int x, int y) const {
+        const Tile tile = tiles_[index(x, y)];
+        if (!board_.dark) {
+            const Quick quick = (*quick_)[tile.element];
+            switch (quick.how) {
+                case Quick::How::own_character:
+                    return {quick.character, tile.colour};
+                case Quick::How::fixed:
+                    return {quick.character, quick.colour};
+                case Quick::How::text:
+                    return {tile.colour, quick.colour};
+                case Quick::How::by_rule:
+                    break;
+            }
+        }
+        return by_rule(x, y);
+    }
+
+  private:
+    console::Cell by_rule(int x, int y) const {
         const Tile& tile = tile_at(x, y);
         if (!known(tile.element)) {
             return {kUnknownCharacter, kEmptyColour};
@@ -232,7 +318,8 @@ class Painter {
             case Draw::empty:
                 return {' ', kEmptyColour};
             case Draw::text:
-                return {tile.colour, text_colour(tile.element)};
+                return {tile.colour,
+                        text_colour(tile.element, super_ ? kSuperZztTextFirst : kZztTextFirst)};
             case Draw::star: {
                 // The game's drawing steps the colour on by one first.
                 const int colour = tile.colour + 1;
@@ -243,7 +330,6 @@ class Painter {
         }
     }
 
-  private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>((y - 1) * board_.width + (x - 1));
     }
@@ -267,21 +353,15 @@ class Painter {
         const int dy = board_.stats[0].y - y;
         return dx * dx + dy * dy * 2 < kTorchReach;
     }
-    std::uint8_t text_colour(std::uint8_t element) const {
-        const int first = super_ ? kSuperZztTextFirst : kZztTextFirst;
-        const int shade = element - first;
-        if (shade == kTextColours - 1) {
-            return kEmptyColour;  // white text on black
-        }
-        return static_cast<std::uint8_t>((shade + 1) * 16 + 0x0F);
-    }
 
     // The first status element standing at (x, y), as the game looks it up;
     // one of all zeros where there is none.
     Stat stat_at(int x, int y) const {
-        const auto found = std::find_if(board_.stats.begin(), board_.stats.end(),
-                                        [&](const Stat& s) { return s.x == x && s.y == y; });
-        return found == board_.stats.end() ? Stat{} : *found;
+        if (!on_board(x, y)) {
+            return {};
+        }
+        const std::int16_t found = stat_index_[index(x, y)];
+        return found == kNoStat ? Stat{} : board_.stats[static_cast<std::size_t>(found)];
     }
 
     // The joining characters of lines (and Super ZZT's webs): a neighbour of
@@ -357,6 +437,9 @@ class Painter {
     const TitleBoard& board_;
     std::vector<Tile> tiles_;
     bool super_ = false;
+    const std::array<Quick, 256>* quick_ = nullptr;
+    static constexpr std::int16_t kNoStat = -1;
+    std::vector<std::int16_t> stat_index_;  // for each tile, its status element or kNoStat
 };
 
 // Block and line-drawing characters, drawn twice across a Super ZZT tile's

@@ -89,7 +89,7 @@ TEST(Preview, ThePanelSaysWhatTheWorldIs) {
     const timespec times[2] = {{1798761540, 0}, {1798761540, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "TOWN.ZZT").c_str(), times, 0), 0);
 
-    const WorldPreview preview = read_preview((dir / "TOWN.ZZT").string());
+    const WorldPreview preview = read_preview(dir.path(), "TOWN.ZZT");
     console::Screen screen;
     draw_preview(screen, preview);
     const std::vector<std::string> expected = {
@@ -111,7 +111,7 @@ TEST(Preview, OnTwentyFourLinesTheBoardsLastLineIsLeftOut) {
     testing::TempDir dir;
     dir.write("TOWN.ZZT", town_board().file({.name = "Town"}));
     console::Screen screen;
-    draw_preview(screen, read_preview((dir / "TOWN.ZZT").string()), 24);
+    draw_preview(screen, read_preview(dir.path(), "TOWN.ZZT"), 24);
     EXPECT_EQ(trimmed(screen.row_text(24)), "");
     EXPECT_EQ(screen.at(23, 0), (console::Cell{' ', 0x0F}));  // the board's line 24
     const std::vector<std::string> shown = panel(screen, 24);
@@ -125,7 +125,7 @@ TEST(Preview, ADamagedWorldIsDrawnAsFarAsItGoesAndThePanelSaysWhatIsWrong) {
     TitleBoardFile::put16(world, 512, 30000);
     dir.write("TOWN.ZZT", world);
     console::Screen screen;
-    draw_preview(screen, read_preview((dir / "TOWN.ZZT").string()));
+    draw_preview(screen, read_preview(dir.path(), "TOWN.ZZT"));
     const std::vector<std::string> shown = panel(screen);
     EXPECT_EQ(shown[11], "Damaged:");
     EXPECT_EQ(shown[12], " its title board");
@@ -139,9 +139,9 @@ TEST(Preview, TheOtherGamesWorldUnderThisGamesNameIsSaid) {
     testing::TempDir dir;
     dir.write("ZOO.ZZT", TitleBoardFile(testing::Game::super_zzt).file({.name = "Zoo"}));
     dir.write("TOWN.SZT", town_board().file({.name = "Town"}));
-    EXPECT_EQ(read_preview((dir / "ZOO.ZZT").string()).board.problems.front(),
+    EXPECT_EQ(read_preview(dir.path(), "ZOO.ZZT").board.problems.front(),
               "a Super ZZT world without the .SZT extension: ZZT will not open it");
-    EXPECT_EQ(read_preview((dir / "TOWN.SZT").string()).board.problems.front(),
+    EXPECT_EQ(read_preview(dir.path(), "TOWN.SZT").board.problems.front(),
               "a ZZT world named as a Super ZZT one: Super ZZT will not open it");
 }
 
@@ -150,13 +150,15 @@ TEST(Preview, WhatIsNoWorldShowsOneLine) {
     dir.write("JUNK.ZZT", std::string(2000, 'x'));
     ASSERT_EQ(::mkfifo((dir / "PIPE.ZZT").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir((dir / "DIR.ZZT").c_str(), 0700), 0);
-    // A FIFO would block a reader until a writer came: it is never opened
-    // for reading, so this returns.
-    EXPECT_EQ(read_preview((dir / "PIPE.ZZT").string()).failure,
-              "PIPE.ZZT: not a regular file that can be read");
-    EXPECT_EQ(read_preview((dir / "DIR.ZZT").string()).failure,
-              "DIR.ZZT: not a regular file that can be read");
-    const WorldPreview junk = read_preview((dir / "JUNK.ZZT").string());
+    // A FIFO would block a reader until a writer came, and a directory is
+    // no world: neither is a world file the game opens, and neither is
+    // opened, so this returns.
+    const std::string in_dir = " in " + dir.path().string();
+    EXPECT_EQ(read_preview(dir.path(), "PIPE.ZZT").failure,
+              "PIPE.ZZT: no such world" + in_dir + " (looked for PIPE.ZZT ignoring case)");
+    EXPECT_EQ(read_preview(dir.path(), "DIR").failure,
+              "DIR: no such world" + in_dir + " (looked for DIR.ZZT ignoring case)");
+    const WorldPreview junk = read_preview(dir.path(), "JUNK.ZZT");
     EXPECT_EQ(junk.failure,
               "JUNK.ZZT: not a world file (its header starts with 30840, not -1 or -2)");
     console::Screen screen;
@@ -171,7 +173,7 @@ TEST(Preview, ASavedGameNamedAfterTheWorldButAFifoIsPassedOver) {
     testing::TempDir dir;
     dir.write("TOWN.ZZT", town_board().file({.name = "Town"}));
     ASSERT_EQ(::mkfifo((dir / "TOWN1.SAV").c_str(), 0600), 0);
-    EXPECT_TRUE(read_preview((dir / "TOWN.ZZT").string()).saved_games.empty());
+    EXPECT_TRUE(read_preview(dir.path(), "TOWN.ZZT").saved_games.empty());
 }
 
 // The `v` key in a session, with the game directory in QUORVEL_ZZT_DIR.
