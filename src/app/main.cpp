@@ -47,6 +47,8 @@ constexpr std::string_view kUsage =
     "                              Enter uses one as Space would, Esc or Ctrl-C\n"
     "                              leaves with nothing changed\n"
     "              r               the last 20 worlds launched here, newest first\n"
+    "              v               the selected world's title board as the game\n"
+    "                              draws it, with its file's details; Space plays\n"
     "            Back (3) returns to the link it left, and the row under the list\n"
     "            shows the selected link's address\n"
     "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
