@@ -138,7 +138,7 @@ void BM_PreviewOverReadSmallWorld(benchmark::State& state) {
 BENCHMARK(BM_PreviewOverReadSmallWorld);
 
 void BM_PreviewOverReadLargeWorld(benchmark::State& state) {
-    run(state, zzt_world(1400, 150, 80, 400 * 1024));
+    run(state, zzt_world(1400, 150, 80, std::size_t{400} * 1024));
 }
 BENCHMARK(BM_PreviewOverReadLargeWorld);
 

@@ -242,7 +242,7 @@ void draw_panel(console::Screen& screen, const WorldPreview& preview, int rows) 
 }
 
 // One line saying why there is nothing to draw.
-WorldPreview failed(std::string file_name, std::string why) {
+WorldPreview failed(std::string file_name, const std::string& why) {
     WorldPreview preview;
     preview.failure = console::utf8::printable_file_name(file_name) + ": " + why;
     preview.file_name = std::move(file_name);

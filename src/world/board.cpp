@@ -87,7 +87,7 @@ void read_tiles(BoardBytes& board, TitleBoard& title) {
 
 void read_stats(BoardBytes& board, const GameLayout& layout, TitleBoard& title) {
     if (!board.has(kSizeFieldBytes)) {
-        title.problems.push_back("it ends before its status elements");
+        title.problems.emplace_back("it ends before its status elements");
         return;
     }
     const int declared = int16_at(board.take(kSizeFieldBytes), 0) + 1;
@@ -206,14 +206,15 @@ TitleBoard read_title_board(const WorldInfo& info, std::span<const std::uint8_t>
     title.width = layout.board_width;
     title.height = layout.board_height;
     title.torch_ticks = info.torch_ticks;
-    title.tiles.assign(static_cast<std::size_t>(title.width * title.height), Tile{});
+    title.tiles.assign(
+        static_cast<std::size_t>(title.width) * static_cast<std::size_t>(title.height), Tile{});
     if (info.board_count < 1) {
         title.problems.push_back("its header counts " + std::to_string(info.board_count) +
                                  " boards");
     }
     const std::size_t at = layout.header_bytes;
     if (bytes.size() < at + kSizeFieldBytes) {
-        title.problems.push_back("it ends before its title board");
+        title.problems.emplace_back("it ends before its title board");
         return title;
     }
     const int declared = int16_at(bytes, at);
@@ -229,7 +230,7 @@ TitleBoard read_title_board(const WorldInfo& info, std::span<const std::uint8_t>
     }
     BoardBytes board(bytes.subspan(at + kSizeFieldBytes, size));
     if (!board.has(layout.board_name_bytes)) {
-        title.problems.push_back("its title board ends inside its name");
+        title.problems.emplace_back("its title board ends inside its name");
         return title;
     }
     title.name = short_string(board.take(layout.board_name_bytes), 0, layout.board_name_bytes - 1);
@@ -238,7 +239,7 @@ TitleBoard read_title_board(const WorldInfo& info, std::span<const std::uint8_t>
         return title;
     }
     if (!board.has(layout.board_info_bytes)) {
-        title.problems.push_back("it ends inside the title board's settings");
+        title.problems.emplace_back("it ends inside the title board's settings");
         return title;
     }
     const auto settings = board.take(layout.board_info_bytes);

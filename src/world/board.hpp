@@ -115,7 +115,8 @@ struct TitleBoard {
     std::vector<std::string> problems;
 
     const Tile& at(int x, int y) const {
-        return tiles[static_cast<std::size_t>((y - 1) * width + (x - 1))];
+        return tiles[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x - 1)];
     }
 };
 

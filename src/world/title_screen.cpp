@@ -259,7 +259,10 @@ constexpr auto kZztQuick = quick_table(kZztTable, kZztTextFirst);
 constexpr auto kSuperZztQuick = quick_table(kSuperZztTable, kSuperZztTextFirst);
 
 int signum(int value) {
-    return (value > 0) - (value < 0);
+    if (value == 0) {
+        return 0;
+    }
+    return value > 0 ? 1 : -1;
 }
 
 class Painter {
@@ -331,7 +334,8 @@ class Painter {
     }
 
     std::size_t index(int x, int y) const {
-        return static_cast<std::size_t>((y - 1) * board_.width + (x - 1));
+        return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(board_.width) +
+               static_cast<std::size_t>(x - 1);
     }
     bool on_board(int x, int y) const {
         return x >= 1 && x <= board_.width && y >= 1 && y <= board_.height;
@@ -414,10 +418,10 @@ class Painter {
                 const Stat stat = stat_at(x, y);
                 if (stat.step_x == 0) {
                     return static_cast<std::uint8_t>(
-                        kTransporterNorthSouth[static_cast<std::size_t>(signum(stat.step_y) * 2 +
-                                                                        2)]);
+                        kTransporterNorthSouth[static_cast<std::size_t>(signum(stat.step_y) + 1) *
+                                               2]);
                 }
-                return kTransporterEastWest[static_cast<std::size_t>(signum(stat.step_x) * 2 + 2)];
+                return kTransporterEastWest[static_cast<std::size_t>(signum(stat.step_x) + 1) * 2];
             }
             case Draw::pusher: {
                 const Stat stat = stat_at(x, y);
@@ -461,7 +465,8 @@ Picture draw_title_screen(const TitleBoard& board) {
     picture.fill(console::Cell{' ', 0x00});
     const Painter painter(board);
     const auto put = [&](int row, int column, console::Cell cell) {
-        picture[static_cast<std::size_t>(row * kPictureWidth + column)] = cell;
+        picture[static_cast<std::size_t>(row) * kPictureWidth + static_cast<std::size_t>(column)] =
+            cell;
     };
     if (board.game == Game::zzt) {
         for (int y = 1; y <= std::min(board.height, kPictureHeight); ++y) {

@@ -31,7 +31,8 @@ inline constexpr int kPictureHeight = 25;
 using Picture = std::array<console::Cell, static_cast<std::size_t>(kPictureWidth) * kPictureHeight>;
 
 inline const console::Cell& picture_at(const Picture& picture, int row, int column) {
-    return picture[static_cast<std::size_t>(row * kPictureWidth + column)];
+    return picture[static_cast<std::size_t>(row) * kPictureWidth +
+                   static_cast<std::size_t>(column)];
 }
 
 Picture draw_title_screen(const TitleBoard& board);
