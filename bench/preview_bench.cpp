@@ -15,14 +15,14 @@
 #include <optional>
 #include <string>
 
-#include "app/main_menu.hpp"
-#include "app/program_state.hpp"
 #include "console/console.hpp"
 #include "console/posix_io.hpp"
 #include "large_catalogue.hpp"
+#include "menu/main_menu.hpp"
 #include "paired_timing.hpp"
 #include "player/preview.hpp"
 #include "scratch_directory.hpp"
+#include "state/program_state.hpp"
 #include "world/board.hpp"
 
 namespace quorvel::bench {
@@ -89,12 +89,12 @@ struct PreviewFixture {
     ScratchDirectory games;
     NoKeys keys;
     console::Console console{console::ConsoleDevices{keys}};
-    app::Session session;
+    state::Session session;
     std::string path;
 
     explicit PreviewFixture(const std::string& world)
         : session{console, large_catalogue().catalogue(), large_catalogue().directory(),
-                  app::ProgramState{}} {
+                  state::ProgramState{}} {
         session.rebuild_view();
         path = (games.path() / "TOWN.ZZT").string();
         std::ofstream(path, std::ios::binary) << world;
@@ -119,7 +119,7 @@ struct PreviewFixture {
         }
         ::close(fd);
         benchmark::DoNotOptimize(rest);
-        app::draw_menu(session);
+        menu::draw_menu(session);
         benchmark::DoNotOptimize(console.screen());
     }
 };

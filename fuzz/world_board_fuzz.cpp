@@ -22,6 +22,7 @@
 
 #include "fuzz_support.hpp"
 #include "world/board.hpp"
+#include "world/header.hpp"
 #include "world/title_screen.hpp"
 
 namespace quorvel::fuzz {
@@ -35,16 +36,16 @@ void check(std::span<const std::uint8_t> bytes) {
             "the extent goes past the largest title board");
 
     const world::HeaderReading header = world::read_header(bytes);
-    if (!header.ok) {
-        require(!header.problem.empty(), "a header refused without a reason");
+    if (!header.world) {
+        require(!header.reason.empty(), "a header refused without a reason");
         return;
     }
-    const world::GameLayout& layout = world::layout_of(header.info.game);
+    const world::GameLayout& layout = world::layout_of(header.world->kind);
     if (head.size() >= layout.header_bytes + 2) {
         require(extent >= layout.header_bytes + 2, "the extent leaves out the board's size");
     }
     const world::TitleBoard board =
-        world::read_title_board(header.info, bytes.first(std::min(bytes.size(), extent)));
+        world::read_title_board(*header.world, bytes.first(std::min(bytes.size(), extent)));
     require(
         board.tiles.size() == static_cast<std::size_t>(layout.board_width) * layout.board_height,
         "a board without all its tiles");

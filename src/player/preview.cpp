@@ -16,10 +16,10 @@
 #include "catalogue/address.hpp"
 #include "catalogue/records.hpp"
 #include "catalogue/world_lookup.hpp"
-#include "commands/navigation.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
-#include "tools/tools.hpp"
+#include "launch/play.hpp"
+#include "player/player_menu.hpp"
 #include "world/title_screen.hpp"
 
 namespace quorvel::player {
@@ -48,8 +48,8 @@ std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
 // and given up unless fstat says regular.
 class RegularFile {
   public:
-    RegularFile(int folder, const char* name) {
-        fd_ = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    explicit RegularFile(const std::string& path) {
+        fd_ = console::open_file(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (fd_ >= 0 && (::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode))) {
             ::close(fd_);
             fd_ = -1;
@@ -87,8 +87,7 @@ bool ends_ignoring_case(std::string_view name, std::string_view end) {
 // name in its header is known by its file's stem.
 std::vector<std::string> find_saved_games(const std::string& folder,
                                           const catalogue::WorldLookup::Directory& listed,
-                                          const world::WorldInfo& info,
-                                          std::string_view file_name) {
+                                          const world::Header& info, std::string_view file_name) {
     std::vector<std::string> found;
     std::string_view world_name = info.name;
     if (world_name.empty()) {
@@ -99,15 +98,14 @@ std::vector<std::string> find_saved_games(const std::string& folder,
         if (!entry.is_file || !ends_ignoring_case(entry.name, kSavedGameExtension)) {
             continue;
         }
-        const RegularFile file(AT_FDCWD, (folder + "/" + entry.name).c_str());
-        const std::size_t header_bytes = world::layout_of(info.game).header_bytes;
-        if (!file.is_open() || static_cast<std::uint64_t>(file.status().st_size) < header_bytes ||
-            console::read_up_to(file.fd(), head, header_bytes) != 0) {
+        const console::FileReading read = console::read_regular_file(
+            AT_FDCWD, (folder + "/" + entry.name).c_str(), 0, head,
+            world::layout_of(info.kind).header_bytes, console::RegularBy::listing);
+        if (read.outcome != console::FileReading::Outcome::read) {
             continue;
         }
-        const world::HeaderReading saved = world::read_header(as_bytes(head));
-        if (saved.ok && saved.info.saved && saved.info.game == info.game &&
-            same_ignoring_case(saved.info.name, world_name)) {
+        const std::optional<world::Header> saved = world::read_saved_game_header(as_bytes(head));
+        if (saved && saved->kind == info.kind && same_ignoring_case(saved->name, world_name)) {
             found.push_back(entry.name);
         }
     }
@@ -200,13 +198,12 @@ void draw_panel(console::Screen& screen, const WorldPreview& preview, int rows) 
         }
         ++row;
     };
-    const world::WorldInfo& info = preview.info;
+    const world::Header& info = preview.info;
     line(info.name.empty() ? "(no name)" : info.name, kPanelName);
     line(preview.file_name, kPanelText);
     ++row;
-    line(info.game == world::Game::zzt ? "ZZT world" : "Super ZZT world", kPanelText);
-    line(std::to_string(info.board_count) + (info.board_count == 1 ? " board" : " boards"),
-         kPanelText);
+    line(info.kind == world::Kind::zzt ? "ZZT world" : "Super ZZT world", kPanelText);
+    line(std::to_string(info.boards) + (info.boards == 1 ? " board" : " boards"), kPanelText);
     line(with_thousands(preview.size) + " bytes", kPanelText);
     line(local_date(preview.modified), kPanelText);
     line(info.locked ? "Locked (SECRET)" : "Not locked", kPanelText);
@@ -265,7 +262,7 @@ WorldPreview read_preview(const std::filesystem::path& game_directory, std::stri
     }
     // The listing says a regular file; the descriptor is checked again, as
     // another program may have put something else in its place since.
-    const RegularFile file(AT_FDCWD, (place->directory + "/" + entry->name).c_str());
+    const RegularFile file(place->directory + "/" + entry->name);
     if (!file.is_open()) {
         return failed(entry->name, "not a regular file that can be read");
     }
@@ -275,23 +272,19 @@ WorldPreview read_preview(const std::filesystem::path& game_directory, std::stri
         return failed(entry->name, "cannot be read");
     }
     const world::HeaderReading header = world::read_header(as_bytes(*bytes));
-    if (!header.ok) {
-        return failed(entry->name, header.problem);
+    if (!header.world) {
+        return failed(entry->name, header.reason);
     }
     WorldPreview preview;
     preview.file_name = entry->name;
-    preview.info = header.info;
-    preview.board = world::read_title_board(header.info, as_bytes(*bytes));
+    preview.info = *header.world;
+    preview.board = world::read_title_board(preview.info, as_bytes(*bytes));
     preview.size = static_cast<std::uint64_t>(file.status().st_size);
     preview.modified = file.status().st_mtime;
     // The game program is chosen by the extension; the other game's world
     // under it does not open.
     const bool named_super = ends_ignoring_case(preview.file_name, catalogue::kSuperZztExtension);
-    if (header.info.saved) {
-        preview.board.problems.insert(preview.board.problems.begin(),
-                                      "it is a saved game, not a world");
-    }
-    if (named_super != (header.info.game == world::Game::super_zzt)) {
+    if (named_super != (preview.info.kind == world::Kind::super_zzt)) {
         preview.board.problems.insert(
             preview.board.problems.begin(),
             named_super ? "a ZZT world named as a Super ZZT one: Super ZZT will not open it"
@@ -318,7 +311,7 @@ void draw_preview(console::Screen& screen, const WorldPreview& preview, int rows
     draw_panel(screen, preview, rows);
 }
 
-void preview_link(app::Session& session) {
+void preview_link(state::Session& session) {
     const catalogue::ViewEntry* entry = session.state.view.entry_at(session.state.selection);
     if (entry == nullptr) {
         return;
@@ -332,10 +325,10 @@ void preview_link(app::Session& session) {
         console.print_line(kNeedsScreen);
         return;
     }
-    const WorldPreview preview = read_preview(tools::default_game_directory(), address);
+    const WorldPreview preview = read_preview(launch::default_game_directory(), address);
     draw_preview(console.screen_cells(), preview);
     if (console.read_key() == " " && preview.failure.empty()) {
-        commands::use_link(session);
+        use_link(session);
     }
 }
 

@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.hpp"
 #include "console/screen/screen.hpp"
+#include "state/program_state.hpp"
 #include "world/board.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::player {
 
@@ -27,7 +28,7 @@ struct WorldPreview {
     std::string file_name;  // the file's own name, bytes as stored
     // Set when there is nothing to draw: the one line saying why.
     std::string failure;
-    world::WorldInfo info;
+    world::Header info;
     world::TitleBoard board;
     std::uint64_t size = 0;
     std::time_t modified = 0;
@@ -48,6 +49,6 @@ void draw_preview(console::Screen& screen, const WorldPreview& preview, int rows
 
 // The player's key `v`: previews the selected world link, then plays it on
 // Space. Does nothing on a category link or where nothing is selected.
-void preview_link(app::Session& session);
+void preview_link(state::Session& session);
 
 }  // namespace quorvel::player

@@ -17,15 +17,12 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/failure_report.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/play.hpp"
 
 namespace quorvel::tools {
-
-std::filesystem::path default_game_directory() {
-    const char* set = std::getenv("QUORVEL_ZZT_DIR");
-    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
-}
 
 namespace {
 
@@ -180,11 +177,11 @@ bool parse_play(OptionReader& reader, Parsed& parsed) {
     return true;
 }
 
-int run_play(Parsed& parsed, ToolOutput& /*output*/) {
+int run_play(Parsed& parsed, ToolOutput& output) {
     if (!parsed.play.batch) {
         parsed.play.address = parsed.operands.front();
     }
-    return launch::run_play(parsed.play);
+    return launch::run_play(parsed.play, output.err);
 }
 
 // What is wrong with the operands, for a usage error; nothing when they fit.
@@ -261,8 +258,9 @@ const Tool* find_tool(std::string_view name) {
 }
 
 int usage_error(std::string_view tool, const std::string& message) {
-    std::cerr << "quorvel " << tool << ": " << message << "\nTry 'quorvel " << tool
-              << " --help'.\n";
+    const console::FailureReport say(std::cerr, tool);
+    say(message);
+    say.stream() << "Try 'quorvel " << tool << " --help'.\n";
     return kFailed;
 }
 
@@ -295,22 +293,37 @@ std::optional<int> parse_words(const Tool& tool, OptionReader& reader, Parsed& p
 
 // Runs the tool, turning a failure of a catalogue file into its message.
 int run_reporting(const Tool& tool, Parsed& parsed, ToolOutput& output) {
+    const console::FailureReport say(output.err, tool.name);
     try {
         return tool.run(parsed, output);
     } catch (const console::Ending& ending) {
-        std::cout << std::flush;
-        std::cerr << "quorvel " << tool.name << ": the catalogue cannot be opened or read ("
-                  << (ending.text.empty() ? "ended" : ending.text) << ")\n";
+        output.out << std::flush;
+        say("the catalogue cannot be opened or read (" +
+            (ending.text.empty() ? std::string("ended") : ending.text) + ")");
     } catch (const std::filesystem::filesystem_error& error) {
-        std::cerr << "quorvel " << tool.name << ": " << error.code().message() << ": "
-                  << console::utf8::printable_file_name(error.path1().string()) << "\n";
+        say(file_failure_text(error.code(), error.path1()));
+    } catch (const FileFailure& failure) {
+        say(file_failure_text(failure.code, failure.path));
     } catch (const std::bad_alloc&) {
-        std::cerr << "quorvel " << tool.name << ": " << console::errors::kOutOfMemory << "\n";
+        say(console::errors::kOutOfMemory);
     }
     return kFailed;
 }
 
 }  // namespace
+
+std::string file_failure_text(const std::error_code& code, const std::filesystem::path& path) {
+    return code.message() + ": " + console::utf8::printable_file_name(path.string());
+}
+
+bool is_game_directory(const std::filesystem::path& directory, const console::FailureReport& say) {
+    if (console::is_directory(directory.c_str())) {
+        return true;
+    }
+    say("the game directory " + console::utf8::printable_file_name(directory.string()) +
+        " is not a folder that exists");
+    return false;
+}
 
 bool is_tool_name(std::string_view argument) {
     return find_tool(argument) != nullptr;
@@ -321,7 +334,7 @@ int run_tool(int argc, char** argv) {
     const Tool& tool = *find_tool(all[1]);
     OptionReader reader(std::vector<std::string_view>(all.begin() + 2, all.end()));
     Parsed parsed;
-    parsed.import.game_directory = default_game_directory();
+    parsed.import.game_directory = launch::default_game_directory();
     parsed.check.game_directory = parsed.import.game_directory;
     parsed.play.game_directory = parsed.import.game_directory.string();
     if (const std::optional<int> status = parse_words(tool, reader, parsed)) {
@@ -337,9 +350,9 @@ int run_tool(int argc, char** argv) {
     errno = 0;
     if (!std::cout.flush()) {
         const int error = errno;
-        std::cerr << "quorvel " << tool.name << ": cannot write the output"
-                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
-                  << "\n";
+        console::FailureReport(output.err, tool.name)(
+            "cannot write the output" +
+            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
         return kFailed;
     }
     return status;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace quorvel::world {
@@ -11,12 +10,11 @@ namespace quorvel::world {
 namespace {
 
 constexpr std::size_t kSizeFieldBytes = 2;
-constexpr std::size_t kRunBytes = 3;  // a count, an element and a colour
-constexpr int kRunOfZero = 256;       // a count of 0 stands for 256 tiles
-constexpr std::size_t kBoardCountAt = 2;
-constexpr std::size_t kTorchTicksAt = 21;  // ZZT only
-constexpr std::size_t kDarkInInfo = 1;     // ZZT only
-constexpr std::string_view kSecretFlag = "SECRET";
+constexpr std::size_t kRunBytes = 3;       // a count, an element and a colour
+constexpr int kRunOfZero = 256;            // a count of 0 stands for 256 tiles
+constexpr std::size_t kTorchTicksAt = 21;  // ZZT's header
+constexpr std::size_t kDarkInInfo = 1;     // ZZT's board settings
+constexpr std::size_t kBoardNameMax = 60;
 
 // Offsets inside a status element (both games share its first 25 bytes).
 constexpr std::size_t kStatStepX = 2;
@@ -36,13 +34,6 @@ std::string short_string(std::span<const std::uint8_t> bytes, std::size_t at, st
     const std::size_t length = std::min<std::size_t>(bytes[at], max);
     const auto* text = bytes.data() + at + 1;
     return {text, text + length};
-}
-
-bool is_secret(std::string_view flag) {
-    return flag.size() == kSecretFlag.size() &&
-           std::equal(flag.begin(), flag.end(), kSecretFlag.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == b;
-           });
 }
 
 // Reads on through the board's bytes, noting where they end too soon.
@@ -145,53 +136,16 @@ void read_stats(BoardBytes& board, const GameLayout& layout, TitleBoard& title) 
 
 }  // namespace
 
-const GameLayout& layout_of(Game game) {
-    return game == Game::zzt ? kZztLayout : kSuperZztLayout;
-}
-
-HeaderReading read_header(std::span<const std::uint8_t> bytes) {
-    HeaderReading reading;
-    if (bytes.size() < kSizeFieldBytes) {
-        reading.problem = "too short to hold a world header";
-        return reading;
-    }
-    const int magic = int16_at(bytes, 0);
-    WorldInfo& info = reading.info;
-    if (magic == kZztLayout.magic) {
-        info.game = Game::zzt;
-    } else if (magic == kSuperZztLayout.magic) {
-        info.game = Game::super_zzt;
-    } else {
-        reading.problem =
-            "not a world file (its header starts with " + std::to_string(magic) + ", not -1 or -2)";
-        return reading;
-    }
-    const GameLayout& layout = layout_of(info.game);
-    if (bytes.size() < layout.header_bytes) {
-        reading.problem = "too short to hold a world header (" + std::to_string(bytes.size()) +
-                          " bytes of " + std::to_string(layout.header_bytes) + ")";
-        return reading;
-    }
-    info.board_count = int16_at(bytes, kBoardCountAt) + 1;
-    info.name = short_string(bytes, layout.name_at, kWorldNameMax);
-    for (int flag = 0; flag < layout.flag_count; ++flag) {
-        const std::size_t at = layout.flags_at + static_cast<std::size_t>(flag) * kFlagBytes;
-        info.locked = info.locked || is_secret(short_string(bytes, at, kWorldNameMax));
-    }
-    info.saved = bytes[layout.saved_at] != 0;
-    if (info.game == Game::zzt) {
-        info.torch_ticks = int16_at(bytes, kTorchTicksAt);
-    }
-    reading.ok = true;
-    return reading;
+const GameLayout& layout_of(Kind kind) {
+    return kind == Kind::zzt ? kZztLayout : kSuperZztLayout;
 }
 
 std::size_t title_board_extent(std::span<const std::uint8_t> head) {
     const HeaderReading header = read_header(head);
-    if (!header.ok) {
+    if (!header.world) {
         return head.size();
     }
-    const std::size_t at = layout_of(header.info.game).header_bytes;
+    const std::size_t at = layout_of(header.world->kind).header_bytes;
     if (head.size() < at + kSizeFieldBytes) {
         return head.size();
     }
@@ -199,18 +153,19 @@ std::size_t title_board_extent(std::span<const std::uint8_t> head) {
     return at + kSizeFieldBytes + static_cast<std::size_t>(std::max(size, 0));
 }
 
-TitleBoard read_title_board(const WorldInfo& info, std::span<const std::uint8_t> bytes) {
-    const GameLayout& layout = layout_of(info.game);
+TitleBoard read_title_board(const Header& header, std::span<const std::uint8_t> bytes) {
+    const GameLayout& layout = layout_of(header.kind);
     TitleBoard title;
-    title.game = info.game;
+    title.kind = header.kind;
     title.width = layout.board_width;
     title.height = layout.board_height;
-    title.torch_ticks = info.torch_ticks;
+    if (header.kind == Kind::zzt && bytes.size() >= kTorchTicksAt + kSizeFieldBytes) {
+        title.torch_ticks = int16_at(bytes, kTorchTicksAt);
+    }
     title.tiles.assign(
         static_cast<std::size_t>(title.width) * static_cast<std::size_t>(title.height), Tile{});
-    if (info.board_count < 1) {
-        title.problems.push_back("its header counts " + std::to_string(info.board_count) +
-                                 " boards");
+    if (header.boards < 1) {
+        title.problems.push_back("its header counts " + std::to_string(header.boards) + " boards");
     }
     const std::size_t at = layout.header_bytes;
     if (bytes.size() < at + kSizeFieldBytes) {
@@ -243,7 +198,7 @@ TitleBoard read_title_board(const WorldInfo& info, std::span<const std::uint8_t>
         return title;
     }
     const auto settings = board.take(layout.board_info_bytes);
-    title.dark = info.game == Game::zzt && settings[kDarkInInfo] != 0;
+    title.dark = header.kind == Kind::zzt && settings[kDarkInInfo] != 0;
     read_stats(board, layout, title);
     for (const Tile& tile : title.tiles) {
         if (tile.element > layout.max_element) {

@@ -268,7 +268,7 @@ int signum(int value) {
 class Painter {
   public:
     explicit Painter(const TitleBoard& board) : board_(board), tiles_(board.tiles) {
-        super_ = board.game == Game::super_zzt;
+        super_ = board.kind == Kind::super_zzt;
         quick_ = super_ ? &kSuperZztQuick : &kZztQuick;
         if (!board.stats.empty() && board.stats[0].x != 0) {
             const Stat& player = board.stats[0];
@@ -468,7 +468,7 @@ Picture draw_title_screen(const TitleBoard& board) {
         picture[static_cast<std::size_t>(row) * kPictureWidth + static_cast<std::size_t>(column)] =
             cell;
     };
-    if (board.game == Game::zzt) {
+    if (board.kind == Kind::zzt) {
         for (int y = 1; y <= std::min(board.height, kPictureHeight); ++y) {
             for (int x = 1; x <= std::min(board.width, kPictureWidth); ++x) {
                 put(y - 1, x - 1, painter.cell(x, y));

@@ -356,7 +356,7 @@ TEST_P(Player, VShowsTheWorldsTitleBoardAndAnotherKeyReturns) {
     for (int x = 1; x <= 60; ++x) {
         board.tile(x, 25, 21, 0x0E);
     }
-    dir.write("TOWN.ZZT", board.file({.name = "Town of Tests", .boards = 3}));
+    dir.write("TOWN.ZZT", board.file({.name = "Town of Tests", .later_boards = 2}));
     const std::unique_ptr<TmuxSession> tmux = start("--player");
     send(*tmux, {"Space", "v"});
     if (GetParam().output == Output::terminal) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/ending/ending.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
@@ -74,7 +74,8 @@ TitleBoardFile town_board() {
 TEST(Preview, ThePanelSaysWhatTheWorldIs) {
     const LocalTime utc;
     testing::TempDir dir;
-    std::string world = town_board().file({.name = "The Town", .boards = 34, .flag = "SECRET"});
+    std::string world =
+        town_board().file({.name = "The Town", .later_boards = 33, .flags = {"SECRET"}});
     world.resize(12345, '\0');  // later boards, never read
     dir.write("TOWN.ZZT", world);
     dir.write("TOWN1.SAV", testing::world_bytes({.name = "the town", .saved = true}));
@@ -187,7 +188,7 @@ class PreviewKey : public ::testing::Test {
     }
     ~PreviewKey() override { ::unsetenv("QUORVEL_ZZT_DIR"); }
 
-    testing::CommandBench bench;
+    testing::CommandFixture bench;
 };
 
 TEST_F(PreviewKey, AnyOtherKeyReturnsWithNothingChanged) {

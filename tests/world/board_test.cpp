@@ -23,8 +23,11 @@ std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
 
 TitleBoard read(const std::string& file) {
     const HeaderReading header = read_header(as_bytes(file));
-    EXPECT_TRUE(header.ok) << header.problem;
-    return read_title_board(header.info, as_bytes(file));
+    if (!header.world) {
+        ADD_FAILURE() << header.reason;
+        return {};
+    }
+    return read_title_board(*header.world, as_bytes(file));
 }
 
 std::string problems_of(const TitleBoard& board) {
@@ -33,53 +36,6 @@ std::string problems_of(const TitleBoard& board) {
         all += problem + "\n";
     }
     return all;
-}
-
-TEST(WorldBoard, TheHeaderGivesTheFieldsThePanelShows) {
-    struct Case {
-        testing::WorldFile world;
-        WorldInfo expected;
-    };
-    const Case cases[] = {
-        {{.name = "Town", .boards = 34}, {.game = Game::zzt, .board_count = 34, .name = "Town"}},
-        {{.name = "TOWN", .flag = "SECRET"},
-         {.game = Game::zzt, .board_count = 1, .name = "TOWN", .locked = true}},
-        {{.name = "TOWN", .flag = "secret"},
-         {.game = Game::zzt, .board_count = 1, .name = "TOWN", .locked = true}},
-        {{.name = "TOWN", .flag = "SECRETS"},
-         {.game = Game::zzt, .board_count = 1, .name = "TOWN"}},
-        {{.name = "Saved", .saved = true},
-         {.game = Game::zzt, .board_count = 1, .name = "Saved", .saved = true}},
-        {{.game = testing::Game::super_zzt, .name = "Zoo", .boards = 13, .flag = "SECRET"},
-         {.game = Game::super_zzt, .board_count = 13, .name = "Zoo", .locked = true}},
-        // A length past the field's twenty characters is taken as twenty.
-        {{.name = "ABCDEFGHIJKLMNOPQRST", .length_byte = 200},
-         {.game = Game::zzt, .board_count = 1, .name = "ABCDEFGHIJKLMNOPQRST"}},
-    };
-    for (const Case& c : cases) {
-        const std::string bytes = testing::world_bytes(c.world);
-        const HeaderReading reading = read_header(as_bytes(bytes));
-        ASSERT_TRUE(reading.ok) << reading.problem;
-        EXPECT_EQ(reading.info.game, c.expected.game) << c.world.name;
-        EXPECT_EQ(reading.info.board_count, c.expected.board_count) << c.world.name;
-        EXPECT_EQ(reading.info.name, c.expected.name);
-        EXPECT_EQ(reading.info.locked, c.expected.locked) << c.world.flag;
-        EXPECT_EQ(reading.info.saved, c.expected.saved) << c.world.name;
-    }
-}
-
-TEST(WorldBoard, NoHeaderSaysWhy) {
-    const std::string not_world(600, 'x');
-    EXPECT_EQ(read_header(as_bytes(not_world)).problem,
-              "not a world file (its header starts with 30840, not -1 or -2)");
-    const std::string short_zzt = testing::world_bytes({.size = 300});
-    EXPECT_EQ(read_header(as_bytes(short_zzt)).problem,
-              "too short to hold a world header (300 bytes of 512)");
-    const std::string short_super =
-        testing::world_bytes({.game = testing::Game::super_zzt, .size = 600});
-    EXPECT_EQ(read_header(as_bytes(short_super)).problem,
-              "too short to hold a world header (600 bytes of 1024)");
-    EXPECT_FALSE(read_header({}).ok);
 }
 
 // The extent a reader stops at: the header, the size field and the size

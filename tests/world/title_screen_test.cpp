@@ -26,8 +26,11 @@ std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
 
 TitleBoard read(const std::string& file) {
     const HeaderReading header = read_header(as_bytes(file));
-    EXPECT_TRUE(header.ok) << header.problem;
-    return read_title_board(header.info, as_bytes(file));
+    if (!header.world) {
+        ADD_FAILURE() << header.reason;
+        return {};
+    }
+    return read_title_board(*header.world, as_bytes(file));
 }
 
 Picture draw(const TitleBoardFile& board, const testing::WorldFile& world = {}) {

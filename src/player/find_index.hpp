@@ -18,14 +18,15 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
+#include "console/numbers/reals.hpp"
 
-namespace quorvel::commands {
+namespace quorvel::player {
 
 struct IndexedLink {
     std::int16_t record = 0;
     std::int16_t category = 0;
     // Its 1-based position in its category's list.
-    float position = 1;
+    console::Single position = 1;
     catalogue::NameField name{};
     catalogue::AddressField address{};
 };
@@ -70,4 +71,4 @@ class FindIndex {
 // `text` folded as the index folds names and addresses.
 std::string fold_text(std::string_view text);
 
-}  // namespace quorvel::commands
+}  // namespace quorvel::player

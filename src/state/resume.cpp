@@ -11,7 +11,7 @@
 //
 // The directory is the rest of the file after "directory " up to the final
 // LF, so a path that holds a line end still reads back as itself.
-#include "app/resume.hpp"
+#include "state/resume.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +29,7 @@
 #include "console/numbers/decimal_text.hpp"
 #include "console/posix_io.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 namespace {
 
@@ -51,7 +51,7 @@ constexpr std::string_view kStateHomeUnderHome = ".local/state";
 constexpr std::size_t kLargestStateFile = 16384;
 
 // The shortest text that reads back as exactly `value`.
-std::string number_text(float value) {
+std::string number_text(console::Single value) {
     std::array<char, 32> text{};
     const std::to_chars_result result =
         std::to_chars(text.data(), text.data() + text.size(), value);
@@ -59,7 +59,7 @@ std::string number_text(float value) {
 }
 
 // Takes the line "<key><number>\n" off the front of `text`.
-std::optional<float> take_number_line(std::string_view& text, std::string_view key) {
+std::optional<console::Single> take_number_line(std::string_view& text, std::string_view key) {
     if (!text.starts_with(key)) {
         return std::nullopt;
     }
@@ -70,7 +70,7 @@ std::optional<float> take_number_line(std::string_view& text, std::string_view k
     }
     // A value beyond the single range, either way, is not one this program
     // wrote.
-    const std::optional<console::Decimal<float>> read =
+    const std::optional<console::Decimal<console::Single>> read =
         console::read_single_text(text.substr(0, end));
     if (!read || read->range != console::DecimalRange::within) {
         return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<float> take_number_line(std::string_view& text, std::string_view k
 // or a number that rounds to a record (as the record files round, to
 // nearest, ties to even) and lies within the count, the test a category
 // link passes.
-bool can_show(float category, long double category_count) {
+bool can_show(console::Single category, long double category_count) {
     return category == 0 ||
            (std::nearbyint(category) >= 1 && static_cast<long double>(category) <= category_count);
 }
@@ -139,10 +139,10 @@ std::optional<Place> parse_place(std::string_view text, std::string_view directo
         return std::nullopt;
     }
     text.remove_prefix(kHeader.size());
-    const std::optional<float> current = take_number_line(text, kCurrentKey);
-    const std::optional<float> previous =
+    const std::optional<console::Single> current = take_number_line(text, kCurrentKey);
+    const std::optional<console::Single> previous =
         current ? take_number_line(text, kPreviousKey) : std::nullopt;
-    const std::optional<float> selection =
+    const std::optional<console::Single> selection =
         previous ? take_number_line(text, kSelectionKey) : std::nullopt;
     if (!selection) {
         return std::nullopt;
@@ -175,7 +175,7 @@ Place fit_categories(const Place& saved, long double category_count) {
     return fitted;
 }
 
-float fit_selection(float saved, float link_count) {
+console::Single fit_selection(console::Single saved, console::Single link_count) {
     if (saved <= link_count) {
         return saved;
     }
@@ -221,16 +221,11 @@ std::optional<StateFile> state_file_for(const fs::path& catalogue_directory,
 std::optional<std::string> read_state_text(const fs::path& file) {
     // Only a regular file is read, so that nothing else at the name (a
     // FIFO, a directory) can hold up the start or be taken for a state:
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    const int fd = console::open_file(file.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat status {};
+    // the open of a FIFO does not wait for a writer.
     std::string text;
-    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                      console::read_up_to(fd, text, kLargestStateFile + 1) == 0;
-    ::close(fd);
+    const bool read =
+        console::read_regular_file(AT_FDCWD, file.c_str(), 0, text, kLargestStateFile + 1)
+            .outcome == console::FileReading::Outcome::read;
     if (!read || text.size() > kLargestStateFile) {
         return std::nullopt;
     }
@@ -266,4 +261,4 @@ void PlaceStore::save(const Place& place) const {
     write_state_text(file_, format_place(place, directory_));
 }
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state
