@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "console/ending/ending.hpp"
+#include "player/player_menu.hpp"
+#include "state/recent.hpp"
 #include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 #include "support/temp_dir.hpp"
@@ -225,6 +227,40 @@ TEST_F(PreviewKey, AMissingWorldSaysSoInOneLineAndSpaceDoesNotPlay) {
     const std::string line = bench.display.last.row_text(0);
     EXPECT_EQ(line.rfind("GONE: no such world in " + bench.dir.path().string(), 0), 0U) << line;
     EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+}
+
+// In the recently-played list `v` previews the selected link's world, and
+// Space then launches it as Space in the list does, putting it first.
+TEST_F(PreviewKey, InTheRecentlyPlayedListSpacePlaysAndPutsTheWorldFirst) {
+    testing::TempDir state_dir;
+    const std::string state_home = (state_dir.path() / "state").string();
+    std::optional<state::RecentStore> store =
+        state::RecentStore::for_directory(bench.dir.path(), state_home.c_str(), nullptr);
+    ASSERT_TRUE(store);
+    bench.session().recent = &*store;
+    bench.session().menu = state::MenuKind::player;
+    bench.dir.write("grec.dat", testing::link_record("Town", 0, "TOWN") +
+                                    testing::link_record("Other", 0, "OTHER"));
+    const auto launched = [](std::int16_t record, std::string_view name, std::string_view address) {
+        state::RecentLink link{.record = record, .link = {}};
+        catalogue::set_field(link.link.name, name);
+        link.link.category = 0;
+        catalogue::set_field(link.link.address, address);
+        return link;
+    };
+    store->save({launched(2, "Other", "OTHER"), launched(1, "Town", "TOWN")});
+    bench.show(0, 1);
+    show_recently_played(bench.session());
+    move_last(bench.session());
+    bench.keys.add(" ");
+    EXPECT_EQ(testing::ending_kind([&] { preview_link(bench.session()); }),
+              console::EndingKind::normal);
+    EXPECT_EQ(trimmed(bench.display.last.row_text(0).substr(61)), "Town");
+    EXPECT_EQ(bench.dir.read("rzp.bat"),
+              "zzt.exe TOWN" + std::string(36, ' ') + "\r\nquorvel.bat\r\n");
+    const std::vector<state::RecentLink> now = store->load();
+    ASSERT_EQ(now.size(), 2U);
+    EXPECT_EQ(now[0].record, 1);
 }
 
 }  // namespace
