@@ -231,6 +231,8 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "r               the last 20 worlds launched here, newest first",
         "v               the selected world's title board as the game",
         "                draws it, with its file's details; Space plays it",
+        "Ctrl-Z          stop the program, also in the find and at a",
+        "                prompt (fg brings it back as it was)",
     };
     EXPECT_EQ(help_lines(), expected);
 }
