@@ -110,7 +110,7 @@ struct PreviewFixture {
     void floor() {
         const int fd = console::open_file(path.c_str(), O_RDONLY);
         std::string bytes;
-        console::read_up_to(fd, bytes, world::kHeadBytes);
+        console::read_up_to(fd, bytes, world::kZztLayout.header_bytes + 2);
         const std::size_t extent = world::title_board_extent(
             {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         std::string rest;

@@ -113,27 +113,29 @@ std::vector<std::string> find_saved_games(const std::string& folder,
     return found;
 }
 
-// Reads the file from its start to the end of its title board, asking
-// for no more than the `size` fstat gave, so that a short file takes one
-// read, not a second that finds its end.
+// Reads the file from its start to the end of its title board and no
+// further, in steps that each say how far the next goes: a ZZT header with
+// the size after it, Super ZZT's longer header when the magic says so, then
+// the board. No step asks past the `size` fstat gave, so the file's end
+// costs no read of its own.
 std::optional<std::string> read_title_bytes(int fd, std::uint64_t size) {
     std::string bytes;
-    const auto head = static_cast<std::size_t>(std::min<std::uint64_t>(size, world::kHeadBytes));
-    if (console::read_up_to(fd, bytes, head) != 0) {
-        return std::nullopt;
-    }
-    const std::size_t extent = world::title_board_extent(as_bytes(bytes));
-    if (bytes.size() == world::kHeadBytes && extent > bytes.size()) {
-        std::string rest;
-        const std::uint64_t left = size - bytes.size();
-        const std::size_t wanted = extent - bytes.size();
-        if (console::read_up_to(
-                fd, rest, static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted))) != 0) {
+    std::string more;
+    std::size_t wanted = world::kZztLayout.header_bytes + 2;
+    for (;;) {
+        const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(size, wanted));
+        if (end <= bytes.size()) {
+            return bytes;
+        }
+        if (console::read_up_to(fd, more, end - bytes.size()) != 0) {
             return std::nullopt;
         }
-        bytes += rest;
+        bytes += more;
+        if (bytes.size() < end) {
+            return bytes;  // the file ended sooner than fstat said
+        }
+        wanted = world::title_board_extent(as_bytes(bytes));
     }
-    return bytes;
 }
 
 // Writes `text` from (row, column), cut at `width` cells.

@@ -147,7 +147,7 @@ std::size_t title_board_extent(std::span<const std::uint8_t> head) {
     }
     const std::size_t at = layout_of(header.world->kind).header_bytes;
     if (head.size() < at + kSizeFieldBytes) {
-        return head.size();
+        return at + kSizeFieldBytes;
     }
     const int size = int16_at(head, at);
     return at + kSizeFieldBytes + static_cast<std::size_t>(std::max(size, 0));

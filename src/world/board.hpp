@@ -46,9 +46,10 @@ inline constexpr std::size_t kBoardBytesMax = 32767;
 inline constexpr std::size_t kHeadBytes = kSuperZztLayout.header_bytes + 2;
 
 // How many bytes from the start of the file the title board ends at, from
-// the first kHeadBytes of it (or all of a shorter file): the header, the
-// board's size field and the size it gives, never more than kBoardBytesMax
-// past the header. Just the head when it holds no world's header.
+// its first bytes `head`: the header, the board's size field and the size
+// it gives, never more than kBoardBytesMax past the header. When `head`
+// ends before the size field, the bytes up to the end of that field, which
+// a reader takes next; just the head when it holds no world's header.
 std::size_t title_board_extent(std::span<const std::uint8_t> head);
 
 struct Tile {

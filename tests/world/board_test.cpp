@@ -55,6 +55,10 @@ TEST(WorldBoard, TheTitleBoardsExtentIsAllAReaderReads) {
 
     const std::string super = TitleBoardFile(testing::Game::super_zzt).file();
     EXPECT_EQ(title_board_extent(as_bytes(super).first(kHeadBytes)), super.size());
+    // A head too short for the size field asks for the bytes up to its end:
+    // a Super ZZT header read as far as a ZZT one goes on to 1,026 bytes.
+    EXPECT_EQ(title_board_extent(as_bytes(super).first(514)), 1026U);
+    EXPECT_EQ(title_board_extent(as_bytes(testing::world_bytes({}))), 514U);
     // No header: only the head itself.
     const std::string junk(kHeadBytes, 'q');
     EXPECT_EQ(title_board_extent(as_bytes(junk)), kHeadBytes);
