@@ -15,6 +15,14 @@
 # terminal, the keys one run leaves unread are the next run's keys.
 set -u
 
+# A closed standard stream gets /dev/null before anything is opened, so that
+# no file the script or the program opens later becomes descriptor 0, 1 or
+# 2: a closed input then reads as its end, and a closed output goes nowhere.
+# "true" rather than ":", whose failed redirection would end the shell.
+{ true 9<&0; } 2>/dev/null || exec </dev/null
+{ true 9>&1; } 2>/dev/null || exec >/dev/null
+true 9>&2 || exec 2>/dev/null
+
 me=quorvel.sh
 
 say() {

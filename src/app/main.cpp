@@ -5,8 +5,8 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -20,9 +20,12 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "console/posix_io.hpp"
 #include "tools/tools.hpp"
 
 namespace {
+
+constexpr std::string_view kVersion = "quorvel " QUORVEL_VERSION "\n";
 
 constexpr std::string_view kUsage =
     "Usage: quorvel [--resume] [--player]\n"
@@ -175,19 +178,24 @@ quorvel::console::Ending run_menu(quorvel::console::Console& con, StartOptions& 
 
 int main(int argc, char** argv) {
     using namespace quorvel;
+    // Before any file is opened, so that none of them is ever a standard
+    // stream. Without /dev/null there is nothing safe to put there.
+    if (!console::open_standard_descriptors()) {
+        return tools::kFailed;
+    }
     if (argc > 1 && tools::is_tool_name(argv[1])) {
-        return tools::run_tool(argc, argv);
+        return tools::run_tool(argc, argv, kVersion);
     }
     // Only these two are answered alone, --resume changes where the menu
     // starts and --player adds the player's keys; anything else is ignored and the catalogue starts
     // as usual (a start batch that passes something along must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
-        return 0;
+        std::cout << kVersion;
+        return tools::with_output_flushed("quorvel", 0);
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kUsage.data(), stdout);
-        return 0;
+        std::cout << kUsage;
+        return tools::with_output_flushed("quorvel", 0);
     }
 
     StartOptions start = read_options(argc, argv);

@@ -60,8 +60,14 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);
 
+// Flushes standard output; when that or an earlier write to it failed,
+// says so in one line on standard error, after `who` (the program's or the
+// tool's name), and returns kFailed, otherwise `status`.
+int with_output_flushed(std::string_view who, int status);
+
 // Runs the tool argv[1] with its options on the current directory, writing
-// to standard output and standard error; returns the exit status.
-int run_tool(int argc, char** argv);
+// to standard output and standard error; returns the exit status. Its
+// --version prints `version`, the program's own line.
+int run_tool(int argc, char** argv, std::string_view version);
 
 }  // namespace quorvel::tools
