@@ -3,7 +3,8 @@
 # quorvel.bat. It runs the catalogue program in the current directory and,
 # whenever the program leaves the launch batch rzp.bat armed, has the
 # program's "play" start the game on it (see quorvel play --help), then runs
-# the program again; the cycle stops at an empty or missing batch (Exit).
+# the program again; the cycle stops at an empty or missing batch (Exit), or
+# when play was stopped by SIGHUP or SIGTERM.
 # It holds no rule of its own about worlds or games.
 #
 # Settings, from the environment: QUORVEL_PROGRAM, the program (otherwise
@@ -94,6 +95,9 @@ while :; do
         0) ;;
         2) exit 1 ;;  # a batch that cannot be read, emptied or run: said why
         3) exit 0 ;;  # the batch is empty or missing: Exit
+        # SIGHUP or SIGTERM stopped play, which passed it on to the game and
+        # removed what it made: the cycle ends with that status.
+        129 | 143) exit "$status" ;;
         *) pause_if_terminal ;;
     esac
 done

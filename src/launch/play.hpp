@@ -12,6 +12,8 @@
 // take it, otherwise by a DOS-named link made there for the run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,10 @@ inline constexpr int kNothingToPlay = 3;  // the batch is empty or missing
 inline constexpr int kNoWorld = 4;        // the world is not in the game directory
 inline constexpr int kNoGameProgram = 5;  // no ZZT.EXE or SUPERZ.EXE there
 inline constexpr int kEngineNotRun = 6;   // no engine, or it could not be started
+inline constexpr int kWorldReplaced = 7;  // the world changed between the lookup and the start
+// 128 and the number of the SIGTERM or SIGHUP that stopped the play, passed
+// on to the game, which has ended.
+inline constexpr int kStoppedBySignal = 128;
 
 enum class Engine {
     zeta,      // zeta86
@@ -82,14 +88,25 @@ struct GameFiles {
     std::string game_program;
     std::optional<std::string> world{};  // none for an empty address
     bool world_by_own_name = false;
+    // The world's file as it was looked up, so that what the game is given
+    // can be checked to be that very file.
+    dev_t world_device{};
+    ino_t world_inode{};
 };
 
 // Looks the game program and the world of `address` up in the listings of
-// `lookup`, whose root is `game_directory`; when either is missing, says so
-// in one line and gives the exit status instead.
+// `lookup`, whose root is `game_directory`; when either is missing (or the
+// world is no regular file), says so in one line and gives the exit status
+// instead.
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address);
+
+// Whether `path` leads to the very world `found` looked up (the same device
+// and inode) and that is a regular file still, as checked just before the
+// game starts on a link to it: a world swapped for another file, a FIFO or
+// a device in between is refused.
+bool leads_to_found_world(const GameFiles& found, const std::string& path);
 
 // What `quorvel play`'s command line asks for.
 struct PlayRequest {
