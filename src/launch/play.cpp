@@ -139,8 +139,10 @@ extern "C" void note_child_end(int /*signal_number*/) {
     g_child_ended = 1;
 }
 
-// Holds those signals while it lives. A SIGTERM or SIGHUP that came when no
-// game ran is kept for the end (stop_signal).
+// Holds those signals while it lives, from before anything is made for the
+// run until after it is removed. One that comes while no game runs waits:
+// it keeps a game from starting (run_child) or ends the play once done
+// (run_play).
 class HeldSignals {
   public:
     HeldSignals() {

@@ -1427,19 +1427,27 @@ void waiting_game_setup(Cycle& cycle, const std::string& engine) {
 
 constexpr std::string_view kWaitingAddress = "My Long World Name";
 
+// `quorvel play` on the waiting game's world, with only the cycle's PATH,
+// its environment and `extra`.
+std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
+    argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
+    return argv;
+}
+
 // `quorvel play` run in the background in the cycle's directory, with its
 // PATH and environment and `extra`, for a test to signal while its game
 // runs.
 class BackgroundPlay {
   public:
     BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra) {
-        std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
-        argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
         ProcessOptions options;
         options.directory = cycle.path();
-        thread_ = std::thread([this, argv, options] { result_ = run_process(argv, options); });
+        thread_ = std::thread([this, argv = play_command(cycle, extra), options] {
+            result_ = run_process(argv, options);
+        });
     }
     BackgroundPlay(const BackgroundPlay&) = delete;
     BackgroundPlay& operator=(const BackgroundPlay&) = delete;
@@ -1460,12 +1468,9 @@ class BackgroundPlay {
 
 // A play that ends at once, in the foreground.
 ProcessResult quick_play(const Cycle& cycle) {
-    std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
-    argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
-    argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
     ProcessOptions options;
     options.directory = cycle.path();
-    return run_process(argv, options);
+    return run_process(play_command(cycle, {}), options);
 }
 
 // The process numbers a waiting game wrote: its play's and its own.
