@@ -9,11 +9,11 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
-#include "app/main_menu.hpp"
-#include "app/resume.hpp"
+#include "app/start.hpp"
 #include "console/console.hpp"
 #include "console/devices/stream_devices.hpp"
 #include "console/devices/terminal.hpp"
@@ -21,13 +21,18 @@
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
 #include "console/posix_io.hpp"
+#include "player/player_menu.hpp"
+#include "state/recent.hpp"
+#include "state/resume.hpp"
 #include "tools/tools.hpp"
 
 namespace {
 
 constexpr std::string_view kVersion = "quorvel " QUORVEL_VERSION "\n";
 
-constexpr std::string_view kUsage =
+// The usage up to the player's keys, which come from the player's key
+// table, and after them.
+constexpr std::string_view kUsageHead =
     "Usage: quorvel [--resume] [--player]\n"
     "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
@@ -40,21 +45,29 @@ constexpr std::string_view kUsage =
     "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
     "            QUORVEL_RESUME=0\n"
     "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
-    "            it adds to the menu's keys:\n"
-    "              Down, Up        move as + and -\n"
-    "              PgDn, PgUp      move by the window's five links\n"
-    "              Home, End       go to the first, the last link\n"
-    "              M               the main category, as m\n"
-    "              /               find a link of any category by name or address:\n"
-    "                              Up, Down, PgUp, PgDn move among the matches,\n"
-    "                              Enter uses one as Space would, Esc or Ctrl-C\n"
-    "                              leaves with nothing changed\n"
-    "              r               the last 20 worlds launched here, newest first\n"
-    "            Back (3) returns to the link it left, and the row under the list\n"
-    "            shows the selected link's address\n"
+    "            it adds to the menu's keys:\n";
+constexpr std::string_view kPlayerKeysIndent = "              ";
+constexpr std::string_view kOptionTextIndent = "            ";
+constexpr std::string_view kUsageTail =
     "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
     "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
     "            that a key cut apart by a slow link is still one key\n";
+
+std::string usage() {
+    std::string text(kUsageHead);
+    for (const std::string& line : quorvel::player::help_lines()) {
+        text += kPlayerKeysIndent;
+        text += line;
+        text += '\n';
+    }
+    for (const std::string_view line : quorvel::player::kHelpNote) {
+        text += kOptionTextIndent;
+        text += line;
+        text += '\n';
+    }
+    text += kUsageTail;
+    return text;
+}
 
 // Whether the run was given `option` (--resume, --player). Like every
 // argument the catalogue run does not know, anything else is ignored.
@@ -91,8 +104,8 @@ std::optional<int> key_wait(int argc, char** argv) {
 // --resume and --player keep, and the key wait.
 struct StartOptions {
     quorvel::app::RunOptions run;
-    std::optional<quorvel::app::PlaceStore> places;
-    std::optional<quorvel::app::RecentStore> recent;
+    std::optional<quorvel::state::PlaceStore> places;
+    std::optional<quorvel::state::RecentStore> recent;
     std::optional<int> key_wait;
 };
 
@@ -102,13 +115,13 @@ StartOptions read_options(int argc, char** argv) {
     // Only with --resume or --player does the program read its environment
     // at all.
     if (has_option(argc, argv, "--resume")) {
-        start.places =
-            app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+        start.places = state::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                        std::getenv("HOME"));
     }
     if (has_option(argc, argv, "--player")) {
-        start.run.menu = app::MenuKind::player;
-        start.recent = app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
-                                                       std::getenv("HOME"));
+        start.run.menu = state::MenuKind::player;
+        start.recent = state::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                         std::getenv("HOME"));
     }
     start.key_wait = key_wait(argc, argv);
     return start;
@@ -194,7 +207,7 @@ int main(int argc, char** argv) {
         return tools::with_output_flushed("quorvel", 0);
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::cout << kUsage;
+        std::cout << usage();
         return tools::with_output_flushed("quorvel", 0);
     }
 

@@ -46,37 +46,33 @@ bool still_listed(const ViewEntry& entry, float current_category, const LinkReco
     return link.name == entry.name && link.category == matching_field(current_category);
 }
 
+void CategoryView::add(std::int16_t record, const NameField& name, const AddressField& address) {
+    entries[stored] = {.name = name, .record = record, .address = address};
+    ++stored;
+    link_count = static_cast<float>(stored);
+}
+
 CategoryView load_category_view(Catalogue& catalogue, float current_category) {
     CategoryView view;
     const std::int32_t wanted = matching_field(current_category);
-    std::int64_t matches = 0;
     const CatalogueLock lock(catalogue);
-    // The entries are the first matches in record order. Links past the
-    // view's capacity are left out altogether: counted, they would let the
-    // selection move onto positions that show and do nothing.
-    std::int64_t number = 1;
-    for (;;) {
-        const std::span<const char> block = catalogue.read_link_block(number, kLastListableRecord);
-        if (block.empty()) {
-            break;
-        }
-        for (std::size_t at = 0; at < block.size(); at += kLinkRecordSize, ++number) {
-            const std::span<const char, kLinkRecordSize> record =
-                block.subspan(at).first<kLinkRecordSize>();
-            if (link_category(record) != wanted) {
-                continue;
-            }
-            if (matches < static_cast<std::int64_t>(kViewCapacity)) {
-                ViewEntry& entry = view.entries[static_cast<std::size_t>(matches)];
-                std::copy_n(record.begin(), kNameWidth, entry.name.begin());
-                std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
-                            entry.address.begin());
-                entry.record = static_cast<std::int16_t>(number);
-            }
-            ++matches;
-        }
-    }
-    view.stored = std::min(static_cast<std::size_t>(matches), kViewCapacity);
+    // Links past the view's capacity are left out altogether: counted, they
+    // would let the selection move onto positions that show and do nothing.
+    walk_links(catalogue, 1, kLastListableRecord,
+               [&](std::int64_t number, std::span<const char, kLinkRecordSize> record) {
+                   const std::int16_t category = link_category(record);
+                   if (category != wanted ||
+                       listing_of(number, category, view.stored) != Listing::listed) {
+                       return Walk::go_on;
+                   }
+                   ViewEntry& entry = view.entries[view.stored];
+                   std::copy_n(record.begin(), kNameWidth, entry.name.begin());
+                   std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
+                               entry.address.begin());
+                   entry.record = static_cast<std::int16_t>(number);
+                   ++view.stored;
+                   return Walk::go_on;
+               });
     view.link_count = static_cast<float>(view.stored);
     return view;
 }

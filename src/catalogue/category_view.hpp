@@ -8,14 +8,10 @@
 #include <cstdint>
 
 #include "catalogue/catalogue.hpp"
+#include "catalogue/listing.hpp"
 #include "catalogue/records.hpp"
 
 namespace quorvel::catalogue {
-
-inline constexpr std::size_t kViewCapacity = 100;
-// Record numbers in the view are signed 16-bit, so only records up to this
-// one can be listed.
-inline constexpr std::int64_t kLastListableRecord = 32767;
 
 struct ViewEntry {
     NameField name{};
@@ -34,6 +30,9 @@ struct CategoryView {
     // The entry at a 1-based position, or nullptr when the position (a real,
     // rounded to nearest, ties to even) designates no stored entry.
     const ViewEntry* entry_at(float position) const;
+
+    // Puts a link at the end of the list (which must have room).
+    void add(std::int16_t record, const NameField& name, const AddressField& address);
 };
 
 // Whether `link`, read afresh by the entry's record number, is still the
@@ -41,8 +40,8 @@ struct CategoryView {
 // Another program may have renamed, deleted or reused it since.
 bool still_listed(const ViewEntry& entry, float current_category, const LinkRecord& link);
 
-// Rebuilds the view of `current_category`: every link record whose category
-// field equals it exactly, in ascending record order, as one locked step.
+// Rebuilds the view of `current_category`: the links the listing rule
+// lists in it (listing.hpp), in ascending record order, as one locked step.
 CategoryView load_category_view(Catalogue& catalogue, float current_category);
 
 }  // namespace quorvel::catalogue

@@ -21,16 +21,16 @@ namespace quorvel::tools {
 
 namespace {
 
-std::string never_listed_advice(Listing listing) {
+std::string never_listed_advice(catalogue::Listing listing) {
     switch (listing) {
-        case Listing::past_last_record:
+        case catalogue::Listing::past_last_record:
             return "delete it and add it again after deleting links before it";
-        case Listing::no_such_category:
+        case catalogue::Listing::no_such_category:
             return "delete it, or make its category";
-        case Listing::past_capacity:
+        case catalogue::Listing::past_capacity:
             return "delete links before it or move it to another category";
-        case Listing::listed:
-        case Listing::deleted:
+        case catalogue::Listing::listed:
+        case catalogue::Listing::deleted:
             break;
     }
     return {};
@@ -51,7 +51,7 @@ class Report {
         const LaterLinks later{output_.progress ? &output_.err : nullptr, "check"};
         for_each_later_link(catalogue, found_, later,
                             [&](std::int64_t number, const catalogue::LinkRecord& link,
-                                Listing listing) { this->link(number, link, listing); });
+                                catalogue::Listing listing) { this->link(number, link, listing); });
     }
     void unreached();
     void partials();
@@ -68,7 +68,7 @@ class Report {
         return "record " + std::to_string(number) + " \"" +
                text(catalogue::without_fill(catalogue::field_text(link.name))) + "\": ";
     }
-    void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
+    void link(std::int64_t number, const catalogue::LinkRecord& link, catalogue::Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
     const Survey& found_;
@@ -78,14 +78,15 @@ class Report {
     std::size_t problems_ = 0;
 };
 
-void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-    if (listing == Listing::deleted) {
+void Report::link(std::int64_t number, const catalogue::LinkRecord& link,
+                  catalogue::Listing listing) {
+    if (listing == catalogue::Listing::deleted) {
         return;
     }
     const std::string_view address = catalogue::without_fill(catalogue::field_text(link.address));
     // Made only for a link with something to report: most have none.
     const auto about = [&] { return this->about(number, link); };
-    if (listing != Listing::listed) {
+    if (listing != catalogue::Listing::listed) {
         add(about() + listing_reason(listing, link.category, found_) + "; " +
             never_listed_advice(listing));
     }
@@ -175,9 +176,9 @@ void Report::unlinked() {
     Survey reachable = found_;
     for (std::size_t at = 0; at < reachable.links.size(); ++at) {
         const std::int16_t category = reachable.links[at].category;
-        if (reachable.listing[at] != Listing::listed ||
+        if (reachable.listing[at] != catalogue::Listing::listed ||
             !reachable.reached[static_cast<std::size_t>(category)]) {
-            reachable.listing[at] = Listing::deleted;
+            reachable.listing[at] = catalogue::Listing::deleted;
         }
     }
     const LinkedWorlds linked = linked_worlds(reachable, gather.game);

@@ -72,7 +72,7 @@ class Slots {
   public:
     explicit Slots(const Survey& found) : next_append_(found.link_records() + 1) {
         for (std::size_t at = 0; at < found.links.size(); ++at) {
-            if (found.listing[at] == Listing::deleted &&
+            if (found.listing[at] == catalogue::Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
                 free_.insert(static_cast<std::int64_t>(at) + 1);
             }
@@ -282,18 +282,18 @@ void Planner::index_catalogue() {
     const std::string more = name_key(kMoreName);
     for (std::size_t at = 0; at < found_.links.size(); ++at) {
         const catalogue::LinkRecord& link = found_.links[at];
-        if (found_.listing[at] == Listing::deleted || !usable(link.category)) {
+        if (found_.listing[at] == catalogue::Listing::deleted || !usable(link.category)) {
             continue;
         }
         const auto category = static_cast<std::size_t>(link.category);
         has_links_[category] = true;
-        if (found_.listing[at] != Listing::listed) {
+        if (found_.listing[at] != catalogue::Listing::listed) {
             continue;
         }
         entries_[category].push_back(
             {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
         const std::int64_t target =
-            whole_target(catalogue::field_text(link.address), found_.category_count);
+            catalogue::whole_target(catalogue::field_text(link.address), found_.category_count);
         if (target < 0) {
             continue;
         }
@@ -679,7 +679,7 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
     LinkedWorlds linked;
     WorldLookup lookup(game);
     for (std::size_t at = 0; at < found.links.size(); ++at) {
-        if (found.listing[at] == Listing::deleted) {
+        if (found.listing[at] == catalogue::Listing::deleted) {
             continue;
         }
         const std::string_view address =

@@ -19,17 +19,17 @@ namespace {
 
 // The status word of a link for --tsv.
 std::string_view status_word(const Survey& found, const catalogue::LinkRecord& link,
-                             Listing listing) {
+                             catalogue::Listing listing) {
     switch (listing) {
-        case Listing::listed:
+        case catalogue::Listing::listed:
             return found.reached[static_cast<std::size_t>(link.category)] ? "listed" : "unreached";
-        case Listing::deleted:
+        case catalogue::Listing::deleted:
             return "deleted";
-        case Listing::past_last_record:
+        case catalogue::Listing::past_last_record:
             return "past-record-32767";
-        case Listing::no_such_category:
+        case catalogue::Listing::no_such_category:
             return "no-such-category";
-        case Listing::past_capacity:
+        case catalogue::Listing::past_capacity:
             return "past-100";
     }
     return {};
@@ -47,19 +47,22 @@ class Lister {
     std::string text(std::string_view field) const {
         return shown(catalogue::without_fill(field), output_.charset);
     }
-    void tsv_link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-        out_ << "grec.dat\t" << number << "\t" << (listing == Listing::deleted ? "deleted" : "link")
-             << "\t" << link.category << "\t" << text(catalogue::field_text(link.name)) << "\t"
+    void tsv_link(std::int64_t number, const catalogue::LinkRecord& link,
+                  catalogue::Listing listing) {
+        out_ << "grec.dat\t" << number << "\t"
+             << (listing == catalogue::Listing::deleted ? "deleted" : "link") << "\t"
+             << link.category << "\t" << text(catalogue::field_text(link.name)) << "\t"
              << text(catalogue::field_text(link.address)) << "\t"
              << status_word(found_, link, listing) << "\n";
     }
     void link_line(std::size_t at, bool with_mark) {
         people_link(static_cast<std::int64_t>(at) + 1, found_.links[at],
-                    with_mark ? found_.listing[at] : Listing::listed);
+                    with_mark ? found_.listing[at] : catalogue::Listing::listed);
     }
-    void people_link(std::int64_t number, const catalogue::LinkRecord& link, Listing mark);
-    void later_links(
-        const std::function<void(std::int64_t, const catalogue::LinkRecord&, Listing)>& each) {
+    void people_link(std::int64_t number, const catalogue::LinkRecord& link,
+                     catalogue::Listing mark);
+    void later_links(const std::function<void(std::int64_t, const catalogue::LinkRecord&,
+                                              catalogue::Listing)>& each) {
         const LaterLinks options{output_.progress ? &output_.err : nullptr, "list"};
         for_each_later_link(catalogue_, found_, options, each);
     }
@@ -86,9 +89,8 @@ void Lister::tsv() {
     for (std::size_t at = 0; at < found_.links.size(); ++at) {
         tsv_link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
     }
-    later_links([&](std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-        tsv_link(number, link, listing);
-    });
+    later_links([&](std::int64_t number, const catalogue::LinkRecord& link,
+                    catalogue::Listing listing) { tsv_link(number, link, listing); });
     if (const std::uint64_t partial = found_.partial_link_bytes(); partial != 0) {
         out_ << "grec.dat\t" << found_.link_records() + 1 << "\tpartial\t\t\t\t" << partial << "\n";
     }
@@ -96,14 +98,15 @@ void Lister::tsv() {
 
 // A link's line: its record, its name in its 30 columns (every byte shows
 // as one character), its address, and why the menu never lists it.
-void Lister::people_link(std::int64_t number, const catalogue::LinkRecord& link, Listing mark) {
+void Lister::people_link(std::int64_t number, const catalogue::LinkRecord& link,
+                         catalogue::Listing mark) {
     const std::string_view name = catalogue::without_fill(catalogue::field_text(link.name));
     std::string line = "  " + std::to_string(number);
     line.resize(std::max<std::size_t>(line.size(), 8), ' ');
     line += "  " + shown(name, output_.charset) +
             std::string(catalogue::kNameWidth - name.size(), ' ') + "  " +
             text(catalogue::field_text(link.address));
-    if (mark != Listing::listed) {
+    if (mark != catalogue::Listing::listed) {
         line += "  [" + listing_reason(mark, link.category, found_) + "]";
     }
     out_ << line << "\n";
@@ -115,7 +118,7 @@ void Lister::people() {
     std::vector<std::size_t> deleted;
     for (std::size_t at = 0; at < found_.links.size(); ++at) {
         const std::int16_t category = found_.links[at].category;
-        if (found_.listing[at] == Listing::deleted) {
+        if (found_.listing[at] == catalogue::Listing::deleted) {
             deleted.push_back(at);
         } else if (category >= 0 && category <= found_.last_category()) {
             members[static_cast<std::size_t>(category)].push_back(at);
@@ -147,11 +150,12 @@ void Lister::people() {
     section("Links of categories that are not in the catalogue", homeless, true);
     section("Deleted slots (reused by the next new links)", deleted, false);
     bool titled = false;
-    later_links([&](std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-        out_ << (titled ? "" : "Records past 32767, which the menu never lists\n");
-        titled = true;
-        people_link(number, link, listing);
-    });
+    later_links(
+        [&](std::int64_t number, const catalogue::LinkRecord& link, catalogue::Listing listing) {
+            out_ << (titled ? "" : "Records past 32767, which the menu never lists\n");
+            titled = true;
+            people_link(number, link, listing);
+        });
     partials();
 }
 

@@ -32,7 +32,7 @@ using testing::link_record;
 using testing::listing;
 using testing::trimmed;
 
-using Command = void (*)(app::Session&);
+using Command = void (*)(state::Session&);
 
 const console::Key kEnterKey = console::ordinary_key(console::code::kEnter);
 const console::Key kCtrlCKey = console::ordinary_key(console::code::kCtrlC);
@@ -314,15 +314,15 @@ TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {
 }
 
 // The field being typed when the break comes, as it stands in its buffer.
-using FieldOf = std::string (*)(const app::ProgramState&);
+using FieldOf = std::string (*)(const state::ProgramState&);
 
-std::string link_name(const app::ProgramState& state) {
+std::string link_name(const state::ProgramState& state) {
     return std::string(catalogue::field_text(state.link_buffer.name));
 }
-std::string link_address(const app::ProgramState& state) {
+std::string link_address(const state::ProgramState& state) {
     return std::string(catalogue::field_text(state.link_buffer.address));
 }
-std::string category_name(const app::ProgramState& state) {
+std::string category_name(const state::ProgramState& state) {
     return std::string(catalogue::field_text(state.category_buffer.name));
 }
 

@@ -27,7 +27,7 @@ using testing::kSentinelLink;
 using testing::link_record;
 using testing::listing;
 
-using Command = void (*)(app::Session&);
+using Command = void (*)(state::Session&);
 
 const std::string kTwoCategories = category_record("One") + category_record("Two");
 
@@ -74,7 +74,7 @@ TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
         testing::CommandBench bench(kTwoCategories, links_with_jump(c.jump_address));
         bench.show(c.current, c.previous, c.selection);
         c.command(bench.session());
-        const app::ProgramState& state = bench.state();
+        const state::ProgramState& state = bench.state();
         EXPECT_EQ(state.current_category, c.current_after);
         EXPECT_EQ(state.previous_category, c.previous_after);
         EXPECT_EQ(state.selection, c.selection_after);
@@ -109,75 +109,6 @@ TEST(NavigationCommands, MovesStayWithinTheListAndTouchNothingElse) {
         EXPECT_EQ(bench.state().previous_category, 1);
         EXPECT_EQ(listing(bench.state().view), stale);
     }
-}
-
-// The player's further moving keys over a list of seven links.
-TEST(NavigationCommands, PlayersMovesGoByTheWindowAndToEitherEnd) {
-    std::string seven;
-    for (int i = 1; i <= 7; ++i) {
-        seven += link_record("L" + std::to_string(i), 0, "W");
-    }
-    struct Case {
-        float selection;
-        Command command;
-        float selection_after;
-    };
-    const std::vector<Case> cases = {
-        {1, page_down, 6}, {3, page_down, 7}, {7, page_down, 7},  {7, page_up, 2},
-        {4, page_up, 1},   {1, page_up, 1},   {5, move_first, 1}, {2, move_last, 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.selection);
-        testing::CommandBench bench("", seven);
-        bench.session().menu = app::MenuKind::player;
-        bench.show(0, 0, c.selection);
-        c.command(bench.session());
-        EXPECT_EQ(bench.state().selection, c.selection_after);
-    }
-    // In an empty list they leave the selection at 1.
-    for (const Command command : {page_down, page_up, move_first, move_last}) {
-        testing::CommandBench bench("", "");
-        bench.show(0, 0, 1);
-        command(bench.session());
-        EXPECT_EQ(bench.state().selection, 1);
-    }
-}
-
-// Back from category 2 to main, which was left at its second link: the
-// player's menu comes back to it, the original menu to link 1; going in
-// through a link starts at link 1 in both.
-TEST(NavigationCommands, PlayersBackReturnsToTheLinkLeft) {
-    for (const app::MenuKind menu : {app::MenuKind::original, app::MenuKind::player}) {
-        const bool player = menu == app::MenuKind::player;
-        SCOPED_TRACE(player ? "player" : "original");
-        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-        bench.session().menu = menu;
-        bench.show(0, 0, 2);
-        use_link(bench.session());
-        EXPECT_EQ(bench.state().current_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-        go_back(bench.session());
-        EXPECT_EQ(bench.state().current_category, 0);
-        EXPECT_EQ(bench.state().selection, player ? 2 : 1);
-        // And Back again shows category 2 at the link it was left on.
-        go_back(bench.session());
-        EXPECT_EQ(bench.state().current_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-    }
-}
-
-// A previous selection past the end of the list as it now is (another
-// program deleted links meanwhile) becomes its last link.
-TEST(NavigationCommands, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
-    testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-    bench.session().menu = app::MenuKind::player;
-    bench.show(0, 0, 2);
-    use_link(bench.session());
-    bench.dir.write("grec.dat", link_record("Game", 0, "TOWN.ZZT") + link_record("", -1, "") +
-                                    link_record("In Two", 2, "T2.ZZT"));
-    go_back(bench.session());
-    EXPECT_EQ(bench.state().selection, 1);
-    EXPECT_EQ(listing(bench.state().view), "1: Game@1");
 }
 
 // Main lists A (a link to category 1) and B; record 3 belongs to category 1

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "console/console.hpp"
 #include "console/keys/keys.hpp"
+#include "state/program_state.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
@@ -64,7 +64,7 @@ class CommandBench {
         dir.write("categ.dat", categories);
         dir.write("grec.dat", links);
         catalogue_.emplace(dir.path());
-        session_.emplace(app::Session{console, *catalogue_, dir.path(), {}});
+        session_.emplace(state::Session{console, *catalogue_, dir.path(), {}});
         catalogue::LinkRecord& link = state().link_buffer;
         catalogue::set_field(link.name, "sentinel");
         link.category = 77;
@@ -99,8 +99,8 @@ class CommandBench {
         return rows;
     }
 
-    app::Session& session() { return *session_; }
-    app::ProgramState& state() { return session_->state; }
+    state::Session& session() { return *session_; }
+    state::ProgramState& state() { return session_->state; }
     catalogue::Catalogue& catalogue() { return *catalogue_; }
 
     TempDir dir;
@@ -110,7 +110,7 @@ class CommandBench {
 
   private:
     std::optional<catalogue::Catalogue> catalogue_;
-    std::optional<app::Session> session_;
+    std::optional<state::Session> session_;
 };
 
 }  // namespace quorvel::testing

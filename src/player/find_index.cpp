@@ -1,7 +1,7 @@
 // Building the find's index in one pass over the link file, with the walk
 // over category links that tells which categories the menu can reach, and
 // the ranked search of a typed text.
-#include "commands/find_index.hpp"
+#include "player/find_index.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,30 +10,15 @@
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
-#include "catalogue/category_view.hpp"
+#include "catalogue/listing.hpp"
 #include "console/screen/cp437.hpp"
 
-namespace quorvel::commands {
+namespace quorvel::player {
 
 namespace {
 
 // Every category number a link's 16-bit field can hold from 0 up.
 constexpr std::size_t kCategorySlots = 32768;
-
-// The category a link leads to, when it is a category link whose target the
-// menu shows as a list: a whole number from 0 up to the category count.
-// Otherwise (a world, a target that ends the program or lists nothing) -1.
-std::int32_t listed_target(std::string_view address, long double category_count) {
-    if (!catalogue::is_category_link(address)) {
-        return -1;
-    }
-    const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
-    if (target.failure || !target.shown || std::trunc(target.target) != target.target ||
-        target.target >= static_cast<float>(kCategorySlots)) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(target.target);
-}
 
 // The bit of a pair of adjacent bytes in a pair mask.
 std::uint64_t pair_bit(char first, char second) {
@@ -94,22 +79,16 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
     std::vector<std::size_t> listed_per_category(kCategorySlots, 0);
     const catalogue::CatalogueLock lock(catalogue);
     listed.category_count = catalogue.category_count();
-    std::int64_t number = 1;
-    for (;;) {
-        const std::span<const char> block =
-            catalogue.read_link_block(number, catalogue::kLastListableRecord);
-        if (block.empty()) {
-            break;
-        }
-        for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize, ++number) {
-            const auto record = block.subspan(at).first<catalogue::kLinkRecordSize>();
+    catalogue::walk_links(
+        catalogue, 1, catalogue::kLastListableRecord,
+        [&](std::int64_t number, std::span<const char, catalogue::kLinkRecordSize> record) {
             const std::int16_t category = catalogue::link_category(record);
             if (category < 0) {
-                continue;
+                return catalogue::Walk::go_on;
             }
             std::size_t& count = listed_per_category[static_cast<std::size_t>(category)];
-            if (count == catalogue::kViewCapacity) {
-                continue;
+            if (catalogue::listing_of(number, category, count) != catalogue::Listing::listed) {
+                return catalogue::Walk::go_on;
             }
             ++count;
             const catalogue::LinkRecord link = catalogue::decode_link(record);
@@ -118,8 +97,8 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
                                     .position = static_cast<float>(count),
                                     .name = link.name,
                                     .address = link.address});
-        }
-    }
+            return catalogue::Walk::go_on;
+        });
     return listed;
 }
 
@@ -128,9 +107,10 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
 std::vector<bool> reached_categories(const ListedLinks& listed) {
     std::vector<std::vector<std::int64_t>> leads_to(kCategorySlots);
     for (const IndexedLink& link : listed.links) {
-        const std::int32_t target =
-            listed_target(catalogue::field_text(link.address), listed.category_count);
-        if (target >= 0) {
+        // A target past every category a link can name lists no link.
+        const std::int64_t target =
+            catalogue::whole_target(catalogue::field_text(link.address), listed.category_count);
+        if (target >= 0 && target < static_cast<std::int64_t>(kCategorySlots)) {
             leads_to[static_cast<std::size_t>(link.category)].push_back(target);
         }
     }
@@ -202,4 +182,4 @@ void FindIndex::find(std::string_view text, std::vector<std::size_t>& matches) c
     matches.insert(matches.end(), in_address_.begin(), in_address_.end());
 }
 
-}  // namespace quorvel::commands
+}  // namespace quorvel::player

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/main_menu.hpp"
-#include "app/program_state.hpp"
 #include "catalogue/catalogue.hpp"
 #include "console/console.hpp"
+#include "menu/main_menu.hpp"
+#include "state/program_state.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
 
-namespace quorvel::app {
+namespace quorvel::menu {
 namespace {
 
 constexpr console::Attribute kSelectedAttribute{console::AttributeParts{.foreground = 4}};  // red
@@ -44,7 +44,7 @@ TEST_P(DrawMenuWindow, ListsOnlyThePositionsAroundTheSelection) {
     testing::ScriptedKeys keys;
     console::Console console(console::ConsoleDevices{keys});
     catalogue::Catalogue catalogue(dir.path());
-    Session session{console, catalogue, dir.path(), ProgramState{}};
+    state::Session session{console, catalogue, dir.path(), state::ProgramState{}};
     session.state.selection = c.selection;
     session.rebuild_view();
 
@@ -110,8 +110,8 @@ TEST(DrawPlayersMenu, TheRowUnderTheWindowShowsTheSelectedLinksAddress) {
         testing::ScriptedKeys keys;
         console::Console console(console::ConsoleDevices{keys});
         catalogue::Catalogue catalogue(dir.path());
-        Session session{console, catalogue, dir.path(), ProgramState{}};
-        session.menu = MenuKind::player;
+        state::Session session{console, catalogue, dir.path(), state::ProgramState{}};
+        session.menu = state::MenuKind::player;
         session.rebuild_view();
         draw_menu(session);
         // Rows 0 to 3 the title and the category, row 4 the link.
@@ -122,4 +122,4 @@ TEST(DrawPlayersMenu, TheRowUnderTheWindowShowsTheSelectedLinksAddress) {
 }
 
 }  // namespace
-}  // namespace quorvel::app
+}  // namespace quorvel::menu

@@ -2,7 +2,7 @@
 // and for another directory), fitting a saved place to the catalogue as it
 // now is, where the file lives and what it is named, and the file layer's
 // reading and writing in a temporary state directory.
-#include "app/resume.hpp"
+#include "state/resume.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 namespace {
 
 namespace fs = std::filesystem;
@@ -288,4 +288,4 @@ TEST_F(PlaceStoreTest, NoStoreWithoutARealDirectoryOrAStateDirectory) {
 }
 
 }  // namespace
-}  // namespace quorvel::app
+}  // namespace quorvel::state

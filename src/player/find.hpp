@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.hpp"
-#include "commands/find_index.hpp"
+#include "player/find_index.hpp"
+#include "state/program_state.hpp"
 
-namespace quorvel::app {
+namespace quorvel::player {
 
 // The longest text the find takes: the longest address, so that the field
 // and its count fit on the prompt row.
@@ -26,17 +26,17 @@ std::string find_row(std::string_view text, std::size_t match_count);
 inline constexpr int kFindFieldColumn = 6;
 
 // Runs the find until Enter or Esc.
-void find(Session& session);
+void find(state::Session& session);
 // The same, started with the text of the paste the menu just read, so that
 // a pasted name finds its link instead of running its characters as
 // commands.
-void find_pasted(Session& session);
+void find_pasted(state::Session& session);
 
 // Draws the menu with `matches` in its window, the selected one's address
 // under it, and the find's row with `text`, leaving the cursor after the
 // row's count. Exposed for the benchmark of a find key.
-void draw_find(Session& session, const commands::FindIndex& index,
+void draw_find(state::Session& session, const FindIndex& index,
                const std::vector<std::size_t>& matches, std::size_t selected,
                std::string_view text);
 
-}  // namespace quorvel::app
+}  // namespace quorvel::player

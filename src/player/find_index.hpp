@@ -19,7 +19,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 
-namespace quorvel::commands {
+namespace quorvel::player {
 
 struct IndexedLink {
     std::int16_t record = 0;
@@ -70,4 +70,4 @@ class FindIndex {
 // `text` folded as the index folds names and addresses.
 std::string fold_text(std::string_view text);
 
-}  // namespace quorvel::commands
+}  // namespace quorvel::player

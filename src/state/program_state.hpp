@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/recent.hpp"
-#include "app/resume.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
 #include "console/console.hpp"
+#include "state/recent.hpp"
+#include "state/resume.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 // The links the menu's window shows at once, the selection in the middle.
 inline constexpr int kWindowHeight = 5;
@@ -77,4 +77,4 @@ struct Session {
     }
 };
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state

@@ -1,19 +1,19 @@
 // The find's loop: the index is built once when the find opens; every key
 // either moves among the matches, ends the find, or edits the text, after
 // which the matches are found again and the first one selected.
-#include "app/find.hpp"
+#include "player/find.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "app/main_menu.hpp"
 #include "catalogue/address.hpp"
-#include "commands/navigation.hpp"
 #include "console/field/line_editor.hpp"
 #include "console/keys/keys.hpp"
+#include "menu/main_menu.hpp"
+#include "player/player_menu.hpp"
 
-namespace quorvel::app {
+namespace quorvel::player {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::optional<std::size_t> moved(const console::Key& key, std::size_t selected, 
     if (!console::is_extended(key) || count == 0) {
         return std::nullopt;
     }
-    const auto height = static_cast<std::size_t>(kWindowHeight);
+    const auto height = static_cast<std::size_t>(state::kWindowHeight);
     const std::size_t last = count - 1;
     switch (console::scan_of(key)) {
         case console::Scan::down:
@@ -51,9 +51,9 @@ bool leaves_find(const console::Key& key) {
 // had gone there from where the find began, then the link used as Space
 // uses it. A category link's category is then shown with Back leading to
 // where the find began.
-void use_match(Session& session, const commands::IndexedLink& match) {
-    const Place from = session.place();
-    commands::show_at(session, from, match.category, 1);
+void use_match(state::Session& session, const IndexedLink& match) {
+    const state::Place from = session.place();
+    show_at(session, from, match.category, 1);
     // The match's position as the view now lists it: another program may
     // have changed the link file since the find began.
     const catalogue::CategoryView& view = session.state.view;
@@ -67,7 +67,7 @@ void use_match(Session& session, const commands::IndexedLink& match) {
     }
     session.state.selection = static_cast<float>(listed - view.entries.begin() + 1);
     const bool category_link = catalogue::is_category_link(catalogue::field_text(listed->address));
-    commands::use_link(session);
+    use_link(session);
     if (category_link) {
         session.state.previous_category = from.current_category;
         session.state.previous_selection = from.selection;
@@ -85,32 +85,32 @@ std::string find_row(std::string_view text, std::size_t match_count) {
     return row;
 }
 
-void draw_find(Session& session, const commands::FindIndex& index,
+void draw_find(state::Session& session, const FindIndex& index,
                const std::vector<std::size_t>& matches, std::size_t selected,
                std::string_view text) {
     console::Console& console = session.console;
-    draw_heading(session);
-    constexpr std::size_t kReach = kWindowHeight / 2;
+    menu::draw_heading(session);
+    constexpr std::size_t kReach = state::kWindowHeight / 2;
     const std::size_t first = selected < kReach ? 0 : selected - kReach;
     const std::size_t end = std::min(matches.size(), selected + kReach + 1);
     for (std::size_t i = first; i < end; ++i) {
-        draw_window_line(console, catalogue::field_text(index.links()[matches[i]].name),
-                         i == selected);
+        menu::draw_window_line(console, catalogue::field_text(index.links()[matches[i]].name),
+                               i == selected);
     }
     if (matches.empty()) {
         console.print_line();
     } else {
-        draw_address_line(session, index.links()[matches[selected]].address);
+        menu::draw_address_line(session, index.links()[matches[selected]].address);
     }
-    draw_commands(console);
+    menu::draw_commands(console);
     console.print_text(find_row(text, matches.size()));
 }
 
 namespace {
 
 // The find's loop, its field starting with `text` (typed as a paste is).
-void run_find(Session& session, std::string_view text) {
-    const commands::FindIndex index = commands::FindIndex::build(session.catalogue);
+void run_find(state::Session& session, std::string_view text) {
+    const FindIndex index = FindIndex::build(session.catalogue);
     console::LineEditor editor(kFindLength);
     editor.paste(text);
     session.console.beep(editor.take_beeps());
@@ -150,12 +150,12 @@ void run_find(Session& session, std::string_view text) {
 
 }  // namespace
 
-void find(Session& session) {
+void find(state::Session& session) {
     run_find(session, {});
 }
 
-void find_pasted(Session& session) {
+void find_pasted(state::Session& session) {
     run_find(session, session.console.pasted_text());
 }
 
-}  // namespace quorvel::app
+}  // namespace quorvel::player

@@ -1,7 +1,7 @@
 // The recently-played list's pure parts: the file's text both ways, a
 // damaged text giving an empty list, the list after a launch, and whether a
 // record still holds a launched link.
-#include "app/recent.hpp"
+#include "state/recent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "catalogue/records.hpp"
 #include "support/catalogue_bytes.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 namespace {
 
 RecentLink recent(std::int16_t record, const std::string& name, std::int16_t category,
@@ -98,4 +98,4 @@ TEST(RecentList, ARecordStillHoldsALinkOnlyWithTheSameNameCategoryAndAddress) {
 }
 
 }  // namespace
-}  // namespace quorvel::app
+}  // namespace quorvel::state

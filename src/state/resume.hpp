@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 // The three numbers of the program's state that make its place, reals like
 // every number the menu uses.
@@ -110,4 +110,4 @@ class PlaceStore {
     std::string directory_;  // the catalogue directory's real path
 };
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state

@@ -8,15 +8,15 @@
 //
 // The records are written as they are stored, so a name or address holding
 // any byte reads back as itself; the directory is the rest of the file.
-#include "app/recent.hpp"
+#include "state/recent.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "app/resume.hpp"
 #include "catalogue/category_view.hpp"
+#include "state/resume.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 namespace {
 
@@ -134,4 +134,4 @@ void RecentStore::save(const std::vector<RecentLink>& list) const {
     write_state_text(file_, format_recent(list, directory_));
 }
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state

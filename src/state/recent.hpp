@@ -1,9 +1,10 @@
-// The player's recently-played list: the last links launched from one
-// catalogue, newest first, kept in the state directory beside the place of
-// --resume, one file per catalogue directory. The text is made and read by
-// pure functions; RecentStore is the thin file layer over them. Nothing
-// here ends the program: a list that cannot be read is an empty list, and
-// one that cannot be written is not kept.
+// The player's recently-played list as the state keeps it: the last links
+// launched from one catalogue, newest first, kept in the state directory
+// beside the place of --resume, one file per catalogue directory. What the
+// player's menu shows of it, and when, is in player/player_menu. The text
+// is made and read by pure functions; RecentStore is the thin file layer
+// over them. Nothing here ends the program: a list that cannot be read is
+// an empty list, and one that cannot be written is not kept.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@
 
 #include "catalogue/records.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 inline constexpr std::size_t kRecentLimit = 20;
 inline constexpr std::string_view kRecentExtension = ".recent";
@@ -66,4 +67,4 @@ class RecentStore {
     std::string directory_;
 };
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state

@@ -11,7 +11,7 @@
 //
 // The directory is the rest of the file after "directory " up to the final
 // LF, so a path that holds a line end still reads back as itself.
-#include "app/resume.hpp"
+#include "state/resume.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +29,7 @@
 #include "console/numbers/decimal_text.hpp"
 #include "console/posix_io.hpp"
 
-namespace quorvel::app {
+namespace quorvel::state {
 
 namespace {
 
@@ -266,4 +266,4 @@ void PlaceStore::save(const Place& place) const {
     write_state_text(file_, format_place(place, directory_));
 }
 
-}  // namespace quorvel::app
+}  // namespace quorvel::state

@@ -1,6 +1,6 @@
 // The find's index over small catalogues: which links it holds (only those
 // the menu can list) and the order of the matches of a text.
-#include "commands/find_index.hpp"
+#include "player/find_index.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "support/command_bench.hpp"
 #include "support/temp_dir.hpp"
 
-namespace quorvel::commands {
+namespace quorvel::player {
 namespace {
 
 using testing::category_record;
@@ -113,4 +113,4 @@ TEST(FindIndex, LeavesOutLinksPastTheHundredthOfACategory) {
 }
 
 }  // namespace
-}  // namespace quorvel::commands
+}  // namespace quorvel::player
