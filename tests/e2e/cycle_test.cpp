@@ -1565,6 +1565,47 @@ TEST(Play, SigtermAndSighupArePassedOnToTheGameAndTheRunIsCleared) {
     }
 }
 
+// The world swapped just after the run's link to it is made (by a
+// preloaded library): the link no longer leads to the file looked up, or to
+// no regular file, so the game is not started, play says so and ends with
+// 7, and what it made is removed.
+TEST(Play, AWorldSwappedBeforeTheGameStartsIsRefused) {
+    struct Case {
+        std::string by;
+        fs::file_type becomes;
+    };
+    const std::vector<Case> cases = {
+        {"file", fs::file_type::regular},
+        {"fifo", fs::file_type::fifo},
+        {"device", fs::file_type::character},
+    };
+    for (const std::string engine : {"zeta86", "dosbox"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(engine + " " + c.by);
+            Cycle cycle;
+            waiting_game_setup(cycle, engine);
+            const fs::path world = fs::canonical(cycle / "My Long World Name.zzt");
+            ProcessOptions options;
+            options.directory = cycle.path();
+            const ProcessResult result = run_process(
+                play_command(cycle, {"LD_PRELOAD=" QUORVEL_SWAP_WORLD_SHIM,
+                                     "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                                     "QUORVEL_TEST_SWAP_WORLD=" + world.string(),
+                                     "QUORVEL_TEST_SWAP_BY=" + c.by}),
+                options);
+            ASSERT_TRUE(result.exited) << result.errors;
+            EXPECT_EQ(fs::status(world).type(), c.becomes);
+            EXPECT_EQ(result.exit_code, 7);
+            EXPECT_EQ(result.errors,
+                      "quorvel play: the world \"My Long World Name\" was replaced after it was "
+                      "looked up (by another file, or by something that is not a regular file); "
+                      "not starting the game.\n");
+            EXPECT_FALSE(cycle.dir.exists("game.log"));
+            expect_nothing_left(cycle, cycle.path());
+        }
+    }
+}
+
 // The start script ends the cycle on play's status for SIGTERM: the keys
 // for another run of the catalogue are left unread.
 TEST(Cycle, APlayStoppedBySigtermEndsTheCycleWithItsStatus) {
