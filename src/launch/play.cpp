@@ -61,6 +61,7 @@ constexpr std::string_view kDosboxLog = "dosbox.log";
 // directory) and drive D: (a folder holding the link to the world) for
 // DOSBox, and for Zeta the record of the link made in the game directory.
 constexpr std::string_view kRunPrefix = "quorvel-";
+constexpr std::string_view kRunTemplate = "XXXXXX";  // mkdtemp's
 constexpr std::string_view kRunLock = "/lock";
 constexpr std::string_view kFreshRunLock = "/lock-new";
 constexpr std::string_view kGameDrive = "/ZZT";
@@ -117,15 +118,9 @@ struct ChildEnd {
 // The signals a play holds from its start to its end: SIGTERM and SIGHUP, so
 // that neither ends it before the game has been given the signal and has
 // ended and what was made for the run is removed; and SIGCHLD, so that the
-// wait for the game is one sigwait() for any of the three.
-sigset_t held_signals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGCHLD}) {
-        sigaddset(&held, signal_number);
-    }
-    return held;
-}
+// wait for the game is one sigwait() for any of them. A SIGTERM or SIGHUP
+// the play was started with ignored (nohup) stays ignored, and is not held.
+sigset_t g_held;
 
 // The signal mask from before the play, which the game is started with.
 sigset_t g_game_mask;
@@ -150,8 +145,16 @@ class HeldSignals {
         note.sa_handler = note_child_end;
         sigemptyset(&note.sa_mask);
         ::sigaction(SIGCHLD, &note, &old_child_);
-        const sigset_t held = held_signals();
-        ::sigprocmask(SIG_BLOCK, &held, &g_game_mask);
+        sigemptyset(&g_held);
+        sigaddset(&g_held, SIGCHLD);
+        for (const int signal_number : {SIGTERM, SIGHUP}) {
+            struct sigaction current {};
+            if (::sigaction(signal_number, nullptr, &current) == 0 &&
+                current.sa_handler != SIG_IGN) {
+                sigaddset(&g_held, signal_number);
+            }
+        }
+        ::sigprocmask(SIG_BLOCK, &g_held, &g_game_mask);
     }
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
@@ -170,7 +173,7 @@ int take_stop_signal() {
     sigemptyset(&pending);
     ::sigpending(&pending);
     for (const int signal_number : {SIGTERM, SIGHUP}) {
-        if (sigismember(&pending, signal_number) == 1) {
+        if (sigismember(&g_held, signal_number) == 1 && sigismember(&pending, signal_number) == 1) {
             sigset_t one;
             sigemptyset(&one);
             sigaddset(&one, signal_number);
@@ -245,7 +248,6 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
         do {
             got = ::read(report[0], &error_number, sizeof error_number);
         } while (got < 0 && errno == EINTR);
-        const sigset_t held = held_signals();
         for (;;) {
             const pid_t ended = ::waitpid(child, &end.status, WNOHANG);
             if (ended == child || (ended < 0 && errno != EINTR)) {
@@ -254,7 +256,7 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
             // A SIGCHLD that came since the look above is waiting, so this
             // returns at once for a game that has just ended.
             int signal_number = 0;
-            if (ended == 0 && ::sigwait(&held, &signal_number) == 0 && signal_number != SIGCHLD) {
+            if (ended == 0 && ::sigwait(&g_held, &signal_number) == 0 && signal_number != SIGCHLD) {
                 ::kill(child, signal_number);
                 end.passed_signal = signal_number;
             }
@@ -428,7 +430,8 @@ void clear_dead_runs() {
     if (console::Directory listing = console::open_directory(base.c_str())) {
         while (const dirent* item = ::readdir(listing.get())) {
             const std::string_view name = item->d_name;
-            if (name.starts_with(kRunPrefix) && name.size() == kRunPrefix.size() + 6) {
+            if (name.starts_with(kRunPrefix) &&
+                name.size() == kRunPrefix.size() + kRunTemplate.size()) {
                 runs.push_back(base + "/" + std::string(name));
             }
         }
@@ -457,7 +460,8 @@ class RunFolder {
     // Makes the folder, whose path DOSBox takes, and takes its lock; 0, or
     // the errno value of the failure.
     int make() {
-        std::string path = temporary_base() + "/" + std::string(kRunPrefix) + "XXXXXX";
+        std::string path =
+            temporary_base() + "/" + std::string(kRunPrefix) + std::string(kRunTemplate);
         if (::mkdtemp(path.data()) == nullptr) {
             return errno;
         }
