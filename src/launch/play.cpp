@@ -1,5 +1,7 @@
 // `quorvel play`: the batch or address, the lookups, the engine's command
-// line and its run, and the links made for the run and removed after it.
+// line and its run, and the links made for the run and removed after it;
+// the signals passed on to the game, and the clearing of what a killed run
+// left.
 #include "launch/play.hpp"
 
 #include <dirent.h>

@@ -10,6 +10,12 @@
 // name in a directory made for the run and removed afterwards. Zeta runs in
 // the game directory and opens the world by its own name when the game can
 // take it, otherwise by a DOS-named link made there for the run.
+//
+// Whatever is made for a run is recorded in its folder in the temporary
+// directory, beside a lock the play and the game hold: the run clears it
+// when it ends, even when SIGTERM or SIGHUP ends it (the game is given the
+// signal and waited for), and the next play clears it when nothing holds
+// the lock any more (a play killed outright).
 #pragma once
 
 #include <sys/types.h>
