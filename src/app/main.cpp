@@ -204,11 +204,11 @@ int main(int argc, char** argv) {
     // as usual (a start batch that passes something along must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << kVersion;
-        return tools::with_output_flushed("quorvel", 0);
+        return tools::with_output_flushed({}, 0);
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::cout << usage();
-        return tools::with_output_flushed("quorvel", 0);
+        return tools::with_output_flushed({}, 0);
     }
 
     StartOptions start = read_options(argc, argv);

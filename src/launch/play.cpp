@@ -18,14 +18,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <span>
 #include <utility>
 #include <variant>
 
 #include "console/ending/ending.hpp"
+#include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::launch {
 
@@ -77,8 +79,14 @@ constexpr std::size_t kZetaLinkDigits = 6;
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
 
-void say(const std::string& line) {
-    std::cerr << "quorvel play: " << line << "\n" << std::flush;
+// A program's name as typed on DOS's command line: in small letters, as the
+// launch batch types ZZT's.
+std::string dos_command(std::string_view program) {
+    std::string command(program);
+    std::transform(command.begin(), command.end(), command.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return command;
 }
 
 std::string in_quotes(std::string_view text) {
@@ -246,10 +254,10 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
         ::close(report[1]);
         report[1] = -1;
         int error_number = 0;
-        ssize_t got = 0;
-        do {
-            got = ::read(report[0], &error_number, sizeof error_number);
-        } while (got < 0 && errno == EINTR);
+        std::size_t got = 0;
+        console::read_fully(
+            report[0], std::span<char>(reinterpret_cast<char*>(&error_number), sizeof error_number),
+            got);
         for (;;) {
             const pid_t ended = ::waitpid(child, &end.status, WNOHANG);
             if (ended == child || (ended < 0 && errno != EINTR)) {
@@ -263,7 +271,7 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
                 end.passed_signal = signal_number;
             }
         }
-        end.started = got != static_cast<ssize_t>(sizeof error_number);
+        end.started = got != sizeof error_number;
         end.error_number = end.started ? 0 : error_number;
     }
     ::close(report[0]);
@@ -277,7 +285,7 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
 
 // The status of a game that ran, said when it is not 0; a signal passed on
 // to it is play's own ending.
-int game_result(const ChildEnd& end, const std::string& label) {
+int game_result(const ChildEnd& end, const std::string& label, const console::FailureReport& say) {
     if (end.passed_signal != 0) {
         say(std::string("stopped by ") + signal_name(end.passed_signal) +
             (end.started ? ", which was passed on to " + label + "."
@@ -297,9 +305,10 @@ int game_result(const ChildEnd& end, const std::string& label) {
 
 // The status of a child's end: the game's result when it ran (or a
 // signal stopped it from starting), otherwise that `what` could not be run.
-int child_result(const ChildEnd& end, const std::string& label, const std::string& what) {
+int child_result(const ChildEnd& end, const std::string& label, const std::string& what,
+                 const console::FailureReport& say) {
     if (end.started || end.passed_signal != 0) {
-        return game_result(end, label);
+        return game_result(end, label, say);
     }
     say("cannot run " + what + ": " + std::strerror(end.error_number) + ".");
     return kEngineNotRun;
@@ -352,7 +361,7 @@ std::string temporary_base() {
 // world): when the game wrote a file there, that folder, and so the run's,
 // stays and is named after `lead`, so that nothing the player made is lost.
 // Only links are removed: the game makes none.
-void clear_run(const std::string& run, std::string_view lead) {
+void clear_run(const std::string& run, std::string_view lead, const console::FailureReport& say) {
     const std::string link_record = run + std::string(kZetaLinkRecord);
     const std::string world_record = run + std::string(kZetaWorldRecord);
     if (const std::optional<std::string> link = link_target(link_record)) {
@@ -402,7 +411,7 @@ bool same_file(const struct stat& one, const struct stat& other) {
 // holds. The lock is held by the play and by the game it started, so the
 // folder of a run whose game plays on after its play was killed is left as
 // it is, as is the folder of any other live run.
-void clear_if_dead(const std::string& run) {
+void clear_if_dead(const std::string& run, const console::FailureReport& say) {
     struct stat folder {};
     if (::lstat(run.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
         folder.st_uid != ::geteuid()) {
@@ -419,14 +428,14 @@ void clear_if_dead(const std::string& run) {
     struct stat named {};
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
         ::lstat(lock.c_str(), &named) == 0 && same_file(held, named)) {
-        clear_run(run, "the game of an earlier run, which was ended, left files in ");
+        clear_run(run, "the game of an earlier run, which was ended, left files in ", say);
     }
     ::close(fd);
 }
 
 // Clears the folders that runs ended by SIGKILL (or a crash) left in the
 // temporary directory, and the links they recorded.
-void clear_dead_runs() {
+void clear_dead_runs(const console::FailureReport& say) {
     const std::string base = temporary_base();
     std::vector<std::string> runs;
     if (console::Directory listing = console::open_directory(base.c_str())) {
@@ -439,7 +448,7 @@ void clear_dead_runs() {
         }
     }
     for (const std::string& run : runs) {
-        clear_if_dead(run);
+        clear_if_dead(run, say);
     }
 }
 
@@ -447,12 +456,12 @@ void clear_dead_runs() {
 // and the links made for it, and cleared when the run ends.
 class RunFolder {
   public:
-    RunFolder() = default;
+    explicit RunFolder(const console::FailureReport& say) : say_(say) {}
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder() {
         if (!path_.empty()) {
-            clear_run(path_, "the game left files in ");
+            clear_run(path_, "the game left files in ", say_);
         }
         if (lock_ >= 0) {
             ::close(lock_);
@@ -502,6 +511,7 @@ class RunFolder {
     }
 
   private:
+    const console::FailureReport& say_;
     std::string path_;
     int lock_ = -1;
 };
@@ -525,7 +535,7 @@ bool zeta_may_use_own_name(catalogue::WorldLookup& lookup, const std::string& ga
 }
 
 // Refuses a world that is no longer the file looked up.
-int world_replaced(std::string_view address) {
+int world_replaced(std::string_view address, const console::FailureReport& say) {
     say("the world " + in_quotes(address) +
         " was replaced after it was looked up (by another file, or by something that is not a"
         " regular file); not starting the game.");
@@ -533,7 +543,8 @@ int world_replaced(std::string_view address) {
 }
 
 int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
-              const std::string& game_directory, std::string_view address, const GameFiles& found) {
+              const std::string& game_directory, std::string_view address, const GameFiles& found,
+              const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
     std::vector<std::string> argv = {engine};
     if (super_zzt) {
@@ -541,7 +552,7 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
     } else if (found.world) {
         argv.emplace_back("-t");
     }
-    RunFolder made;
+    RunFolder made(say);
     if (found.world) {
         if (found.world_by_own_name) {
             argv.push_back(file_name_of(*found.world));
@@ -583,34 +594,26 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
             argv.push_back(name);
         }
         if (!leads_to_found_world(found, game_directory + "/" + argv.back())) {
-            return world_replaced(address);
+            return world_replaced(address, say);
         }
     }
     const ChildEnd end = run_child(argv, game_directory, -1);
-    return child_result(end, "zeta86", "zeta86");
+    return child_result(end, "zeta86", "zeta86", say);
 }
 
 // Opens the DOSBox log in the current directory as the launch batch is
 // opened: a regular file only, never through a symbolic link; -1 when it
 // cannot be, and DOSBox's output is then dropped.
 int open_dosbox_log() {
-    const int fd = console::open_file(std::string(kDosboxLog).c_str(),
-                                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        ::ftruncate(fd, 0) == 0) {
-        return fd;
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return console::open_file("/dev/null", O_WRONLY);
+    const int fd = console::create_empty_regular_file(std::string(kDosboxLog).c_str());
+    return fd >= 0 ? fd : console::open_file("/dev/null", O_WRONLY);
 }
 
 int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,
-                std::string_view address, const GameFiles& found) {
+                std::string_view address, const GameFiles& found,
+                const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
-    RunFolder made;
+    RunFolder made(say);
     const auto cannot = [&](const std::string& what, int error_number) {
         say("cannot make " + what + " for DOSBox: " + std::strerror(error_number) + ".");
         return kEngineNotRun;
@@ -620,7 +623,7 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
     }
     const std::string& run = made.path();
     DosboxRun dosbox{run + std::string(kGameDrive), std::nullopt,
-                     std::string(super_zzt ? "superz.exe" : kGameProgram)};
+                     super_zzt ? dos_command(world::kSuperZztProgram) : std::string(kGameProgram)};
     if (const int error_number = RunFolder::link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
     }
@@ -636,7 +639,7 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
             return cannot("the link to the world", error_number);
         }
         if (!leads_to_found_world(found, link)) {
-            return world_replaced(address);
+            return world_replaced(address, say);
         }
         dosbox.game_line += " D:\\" + name;
     }
@@ -649,12 +652,14 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
         ::close(log);
     }
     const std::string name = engine == Engine::dosbox ? "dosbox" : "dosbox-x";
-    return child_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")", name);
+    return child_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")", name,
+                        say);
 }
 
 // The user's own game command, in the current directory, on the address
 // as stored.
-int play_configured(std::string_view setting, std::string_view address) {
+int play_configured(std::string_view setting, std::string_view address,
+                    const console::FailureReport& say) {
     std::vector<std::string> argv = split_command(setting);
     if (argv.empty()) {
         say("QUORVEL_GAME holds no command.");
@@ -664,12 +669,13 @@ int play_configured(std::string_view setting, std::string_view address) {
         argv.emplace_back(address);
     }
     const ChildEnd end = run_child(argv, {}, -1);
-    return child_result(end, "the game", "the game command " + in_quotes(argv.front()));
+    return child_result(end, "the game", "the game command " + in_quotes(argv.front()), say);
 }
 
-int play(std::string_view address, const std::string& game_directory) {
+int play(std::string_view address, const std::string& game_directory,
+         const console::FailureReport& say) {
     if (const char* setting = std::getenv("QUORVEL_GAME"); setting != nullptr && *setting != 0) {
-        return play_configured(setting, address);
+        return play_configured(setting, address, say);
     }
     const std::pair<std::string_view, Engine> engines[] = {
         {"zeta86", Engine::zeta}, {"dosbox", Engine::dosbox}, {"dosbox-x", Engine::dosbox_x}};
@@ -679,15 +685,16 @@ int play(std::string_view address, const std::string& game_directory) {
             continue;
         }
         catalogue::WorldLookup lookup(game_directory);
-        const std::variant<GameFiles, int> found = find_game_files(lookup, game_directory, address);
+        const std::variant<GameFiles, int> found =
+            find_game_files(lookup, game_directory, address, say);
         if (const int* status = std::get_if<int>(&found)) {
             return *status;
         }
         const auto& files = std::get<GameFiles>(found);
-        clear_dead_runs();
+        clear_dead_runs(say);
         return engine == Engine::zeta
-                   ? play_zeta(*program, lookup, game_directory, address, files)
-                   : play_dosbox(engine, *program, game_directory, address, files);
+                   ? play_zeta(*program, lookup, game_directory, address, files, say)
+                   : play_dosbox(engine, *program, game_directory, address, files, say);
     }
     say("no game to run " + in_quotes(address) +
         " with: set QUORVEL_GAME to the game command (the world is added as its last argument),"
@@ -697,7 +704,8 @@ int play(std::string_view address, const std::string& game_directory) {
 
 // The address an armed batch names, after emptying it; or the status to
 // end with.
-std::variant<std::string, int> address_from_batch(const std::string& file) {
+std::variant<std::string, int> address_from_batch(const std::string& file,
+                                                  const console::FailureReport& say) {
     using State = BatchReading::State;
     const BatchReading reading = read_batch_file(file);
     switch (reading.state) {
@@ -732,10 +740,10 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
 }
 
 // What `request` names, played; the exit status.
-int play_request(const PlayRequest& request) {
+int play_request(const PlayRequest& request, const console::FailureReport& say) {
     std::string address;
     if (request.batch) {
-        std::variant<std::string, int> got = address_from_batch(*request.batch);
+        std::variant<std::string, int> got = address_from_batch(*request.batch, say);
         if (const int* status = std::get_if<int>(&got)) {
             return *status;
         }
@@ -743,16 +751,17 @@ int play_request(const PlayRequest& request) {
     } else {
         address = catalogue::without_fill(request.address);
     }
-    return play(address, request.game_directory);
+    return play(address, request.game_directory, say);
 }
 
 }  // namespace
 
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
-                                             std::string_view address) {
+                                             std::string_view address,
+                                             const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
-    const std::string_view program = super_zzt ? "SUPERZ.EXE" : kGameProgram;
+    const std::string_view program = super_zzt ? world::kSuperZztProgram : kGameProgram;
     const catalogue::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
     if (entry == nullptr || !entry->is_file) {
         say("no " + std::string(program) + " in " + in_quotes(game_directory) +
@@ -772,7 +781,7 @@ std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
         }
         struct stat status {};
         if (::stat(found.world->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            return world_replaced(address);
+            return world_replaced(address, say);
         }
         found.world_device = status.st_dev;
         found.world_inode = status.st_ino;
@@ -860,9 +869,10 @@ std::string_view play_help() {
     return kPlayHelp;
 }
 
-int run_play(const PlayRequest& request) {
+int run_play(const PlayRequest& request, std::ostream& err) {
+    const console::FailureReport say(err, "play");
     const HeldSignals held;
-    const int status = play_request(request);
+    const int status = play_request(request, say);
     // A signal that came when no game ran ends the play as one passed on.
     if (const int signal_number = take_stop_signal();
         signal_number != 0 && status < kStoppedBySignal) {

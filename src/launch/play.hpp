@@ -20,6 +20,7 @@
 
 #include <sys/types.h>
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
 
 namespace quorvel::launch {
 
@@ -102,11 +104,12 @@ struct GameFiles {
 
 // Looks the game program and the world of `address` up in the listings of
 // `lookup`, whose root is `game_directory`; when either is missing (or the
-// world is no regular file), says so in one line and gives the exit status
-// instead.
+// world is no regular file), says so in one line through `say` and gives
+// the exit status instead.
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
-                                             std::string_view address);
+                                             std::string_view address,
+                                             const console::FailureReport& say);
 
 // Whether `path` leads to the very world `found` looked up (the same device
 // and inode) and that is a regular file still, as checked just before the
@@ -124,7 +127,8 @@ struct PlayRequest {
 // The help text of `quorvel play`.
 std::string_view play_help();
 
-// Plays what `request` names; returns the exit status.
-int run_play(const PlayRequest& request);
+// Plays what `request` names, saying on `err` what went wrong; returns the
+// exit status.
+int run_play(const PlayRequest& request, std::ostream& err);
 
 }  // namespace quorvel::launch

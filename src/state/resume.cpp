@@ -221,16 +221,11 @@ std::optional<StateFile> state_file_for(const fs::path& catalogue_directory,
 std::optional<std::string> read_state_text(const fs::path& file) {
     // Only a regular file is read, so that nothing else at the name (a
     // FIFO, a directory) can hold up the start or be taken for a state:
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    const int fd = console::open_file(file.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat status {};
+    // the open of a FIFO does not wait for a writer.
     std::string text;
-    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                      console::read_up_to(fd, text, kLargestStateFile + 1) == 0;
-    ::close(fd);
+    const bool read =
+        console::read_regular_file(AT_FDCWD, file.c_str(), 0, text, kLargestStateFile + 1)
+            .outcome == console::FileReading::Outcome::read;
     if (!read || text.size() > kLargestStateFile) {
         return std::nullopt;
     }

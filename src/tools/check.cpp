@@ -11,30 +11,18 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
+#include "tools/listing_words.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 
 namespace quorvel::tools {
 
 namespace {
-
-std::string never_listed_advice(catalogue::Listing listing) {
-    switch (listing) {
-        case catalogue::Listing::past_last_record:
-            return "delete it and add it again after deleting links before it";
-        case catalogue::Listing::no_such_category:
-            return "delete it, or make its category";
-        case catalogue::Listing::past_capacity:
-            return "delete links before it or move it to another category";
-        case catalogue::Listing::listed:
-        case catalogue::Listing::deleted:
-            break;
-    }
-    return {};
-}
 
 // The problems found, one line each.
 class Report {
@@ -88,7 +76,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link,
     const auto about = [&] { return this->about(number, link); };
     if (listing != catalogue::Listing::listed) {
         add(about() + listing_reason(listing, link.category, found_) + "; " +
-            never_listed_advice(listing));
+            std::string(never_listed_advice(listing)));
     }
     if (catalogue::is_category_link(address)) {
         category_link(about(), link);
@@ -215,17 +203,14 @@ int Report::finish() {
 
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(options.game_directory, error)) {
-        output.err << "quorvel check: the game directory "
-                   << console::utf8::printable_file_name(options.game_directory.string())
-                   << " is not a folder that exists\n";
+    const console::FailureReport say(output.err, "check");
+    if (!is_game_directory(options.game_directory, say)) {
         return kFailed;
     }
     for (const std::filesystem::path& folder : options.folders) {
-        if (!std::filesystem::is_directory(folder, error)) {
-            output.err << "quorvel check: " << console::utf8::printable_file_name(folder.string())
-                       << " is not a folder that exists\n";
+        if (!console::is_directory(folder.c_str())) {
+            say(console::utf8::printable_file_name(folder.string()) +
+                " is not a folder that exists");
             return kFailed;
         }
     }

@@ -20,7 +20,7 @@
 #include "catalogue/world_lookup.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
-#include "tools/world_header.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::tools {
 
@@ -57,7 +57,7 @@ struct World {
     std::string name;     // the link's name, catalogue bytes
     std::string key;      // what it sorts by
     std::string address;  // empty when only an alias reaches it
-    WorldKind kind = WorldKind::zzt;
+    world::Kind kind = world::Kind::zzt;
     FileId id;
 };
 

@@ -121,12 +121,12 @@ struct Aliases {
         // Any other alias is looked at by its name in the open folder.
         const int folder = ::dirfd(handle.get());
         std::array<char, PATH_MAX> target{};
-        while (const dirent* item = ::readdir(handle.get())) {
-            const std::string name = item->d_name;
+        console::list_directory(handle.get(), [&](const dirent& item) {
+            const std::string name = item.d_name;
             names.insert(upper_case(name));
-            if (item->d_type == DT_LNK && !worlds.empty()) {
+            if (item.d_type == DT_LNK && !worlds.empty()) {
                 const ssize_t length =
-                    ::readlinkat(folder, item->d_name, target.data(), target.size());
+                    ::readlinkat(folder, item.d_name, target.data(), target.size());
                 const std::string_view held(target.data(),
                                             length > 0 ? static_cast<std::size_t>(length) : 0);
                 const auto world = held.starts_with(kAliasTargetPrefix)
@@ -134,14 +134,14 @@ struct Aliases {
                                        : worlds.end();
                 if (world != worlds.end()) {
                     by_world.try_emplace(world->second, name);
-                    continue;
+                    return;
                 }
             }
             struct stat status {};
-            if (::fstatat(folder, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
+            if (::fstatat(folder, item.d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
                 by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
             }
-        }
+        });
     }
 
     // The gathered worlds by their paths.
@@ -174,7 +174,7 @@ struct Aliases {
             }
         }
         base = base.empty() ? "W" : base;
-        const std::string extension = world.kind == WorldKind::super_zzt ? ".SZT" : ".ZZT";
+        const std::string extension = world.kind == world::Kind::super_zzt ? ".SZT" : ".ZZT";
         for (int& number = next_number[base + extension];;) {
             ++number;
             const std::string digits = std::to_string(number);
@@ -503,7 +503,7 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
             aliases_made_.push_back(std::move(alias_step));
             aliases_.by_world.emplace(entry.world->id, alias);
         }
-        if (entry.world->kind == WorldKind::zzt && upper_case(alias).ends_with(".ZZT")) {
+        if (entry.world->kind == world::Kind::zzt && upper_case(alias).ends_with(".ZZT")) {
             alias.resize(alias.size() - 4);
         }
         address = made = std::string(kAliasFolder) + "/" + alias;

@@ -43,17 +43,19 @@ class AliasFolder {
 
     void make(const Step& step) {
         if (fd_ < 0) {
-            fs::create_directories(path_);
+            std::error_code made;
+            fs::create_directories(path_, made);
+            if (made) {
+                throw FileFailure{made, path_};
+            }
             fd_ = console::open_file(path_.c_str(), O_RDONLY | O_DIRECTORY);
             if (fd_ < 0) {
-                throw fs::filesystem_error("cannot open the alias folder", path_,
-                                           std::error_code(errno, std::generic_category()));
+                throw FileFailure{std::error_code(errno, std::generic_category()), path_};
             }
         }
         const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
         if (::symlinkat(target.c_str(), fd_, step.alias.c_str()) != 0) {
-            throw fs::filesystem_error("cannot make the alias", path_ / step.alias,
-                                       std::error_code(errno, std::generic_category()));
+            throw FileFailure{std::error_code(errno, std::generic_category()), path_ / step.alias};
         }
     }
 

@@ -10,6 +10,7 @@
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
+#include "tools/listing_words.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 
@@ -18,21 +19,12 @@ namespace quorvel::tools {
 namespace {
 
 // The status word of a link for --tsv.
-std::string_view status_word(const Survey& found, const catalogue::LinkRecord& link,
+std::string_view link_status(const Survey& found, const catalogue::LinkRecord& link,
                              catalogue::Listing listing) {
-    switch (listing) {
-        case catalogue::Listing::listed:
-            return found.reached[static_cast<std::size_t>(link.category)] ? "listed" : "unreached";
-        case catalogue::Listing::deleted:
-            return "deleted";
-        case catalogue::Listing::past_last_record:
-            return "past-record-32767";
-        case catalogue::Listing::no_such_category:
-            return "no-such-category";
-        case catalogue::Listing::past_capacity:
-            return "past-100";
+    if (listing == catalogue::Listing::listed) {
+        return found.reached[static_cast<std::size_t>(link.category)] ? "listed" : "unreached";
     }
-    return {};
+    return status_word(listing);
 }
 
 class Lister {
@@ -49,11 +41,11 @@ class Lister {
     }
     void tsv_link(std::int64_t number, const catalogue::LinkRecord& link,
                   catalogue::Listing listing) {
-        out_ << "grec.dat\t" << number << "\t"
+        out_ << catalogue::kLinkFileName << "\t" << number << "\t"
              << (listing == catalogue::Listing::deleted ? "deleted" : "link") << "\t"
              << link.category << "\t" << text(catalogue::field_text(link.name)) << "\t"
              << text(catalogue::field_text(link.address)) << "\t"
-             << status_word(found_, link, listing) << "\n";
+             << link_status(found_, link, listing) << "\n";
     }
     void link_line(std::size_t at, bool with_mark) {
         people_link(static_cast<std::int64_t>(at) + 1, found_.links[at],
@@ -75,16 +67,17 @@ class Lister {
 };
 
 void Lister::tsv() {
-    out_ << "categ.dat\t0\tcategory\t0\t" << catalogue::kMainCategoryName << "\t\treached\n";
+    out_ << catalogue::kCategoryFileName << "\t0\tcategory\t0\t" << catalogue::kMainCategoryName
+         << "\t\treached\n";
     for (std::size_t at = 0; at < found_.categories.size(); ++at) {
         const std::size_t number = at + 1;
-        out_ << "categ.dat\t" << number << "\tcategory\t" << number << "\t"
+        out_ << catalogue::kCategoryFileName << "\t" << number << "\tcategory\t" << number << "\t"
              << text(catalogue::field_text(found_.categories[at].name)) << "\t\t"
              << (found_.reached[number] ? "reached" : "unreached") << "\n";
     }
     if (const std::uint64_t partial = found_.partial_category_bytes(); partial != 0) {
-        out_ << "categ.dat\t" << found_.categories.size() + 1 << "\tpartial\t\t\t\t" << partial
-             << "\n";
+        out_ << catalogue::kCategoryFileName << "\t" << found_.categories.size() + 1
+             << "\tpartial\t\t\t\t" << partial << "\n";
     }
     for (std::size_t at = 0; at < found_.links.size(); ++at) {
         tsv_link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
@@ -92,7 +85,8 @@ void Lister::tsv() {
     later_links([&](std::int64_t number, const catalogue::LinkRecord& link,
                     catalogue::Listing listing) { tsv_link(number, link, listing); });
     if (const std::uint64_t partial = found_.partial_link_bytes(); partial != 0) {
-        out_ << "grec.dat\t" << found_.link_records() + 1 << "\tpartial\t\t\t\t" << partial << "\n";
+        out_ << catalogue::kLinkFileName << "\t" << found_.link_records() + 1 << "\tpartial\t\t\t\t"
+             << partial << "\n";
     }
 }
 
@@ -161,12 +155,14 @@ void Lister::people() {
 
 void Lister::partials() {
     if (const std::uint64_t partial = found_.partial_category_bytes(); partial != 0) {
-        out_ << "categ.dat ends in a partial record " << found_.categories.size() + 1 << " ("
-             << partial << " of " << catalogue::kCategoryRecordSize << " bytes)\n";
+        out_ << catalogue::kCategoryFileName << " ends in a partial record "
+             << found_.categories.size() + 1 << " (" << partial << " of "
+             << catalogue::kCategoryRecordSize << " bytes)\n";
     }
     if (const std::uint64_t partial = found_.partial_link_bytes(); partial != 0) {
-        out_ << "grec.dat ends in a partial record " << found_.link_records() + 1 << " (" << partial
-             << " of " << catalogue::kLinkRecordSize << " bytes)\n";
+        out_ << catalogue::kLinkFileName << " ends in a partial record "
+             << found_.link_records() + 1 << " (" << partial << " of " << catalogue::kLinkRecordSize
+             << " bytes)\n";
     }
 }
 

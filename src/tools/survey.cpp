@@ -125,27 +125,4 @@ void for_each_later_link(
     }
 }
 
-std::string listing_reason(catalogue::Listing listing, std::int16_t category,
-                           const Survey& survey) {
-    switch (listing) {
-        case catalogue::Listing::listed:
-            return "listed";
-        case catalogue::Listing::deleted:
-            return "deleted slot";
-        case catalogue::Listing::past_last_record:
-            return "never listed: past record 32767, the last the list can hold";
-        case catalogue::Listing::no_such_category:
-            if (category < 0) {
-                return "never listed: category " + std::to_string(category) + " can never be shown";
-            }
-            return "never listed: category " + std::to_string(category) +
-                   " is not in the catalogue (categ.dat holds " +
-                   std::to_string(survey.last_category()) + ")";
-        case catalogue::Listing::past_capacity:
-            return "never listed: after the 100 links category " + std::to_string(category) +
-                   " lists";
-    }
-    return {};
-}
-
 }  // namespace quorvel::tools

@@ -60,7 +60,4 @@ void for_each_later_link(
     const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
                              catalogue::Listing listing)>& each);
 
-// The why of a link that is never listed, for people.
-std::string listing_reason(catalogue::Listing listing, std::int16_t category, const Survey& survey);
-
 }  // namespace quorvel::tools

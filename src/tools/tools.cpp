@@ -17,6 +17,8 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/failure_report.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/play.hpp"
 
@@ -181,11 +183,11 @@ bool parse_play(OptionReader& reader, Parsed& parsed) {
     return true;
 }
 
-int run_play(Parsed& parsed, ToolOutput& /*output*/) {
+int run_play(Parsed& parsed, ToolOutput& output) {
     if (!parsed.play.batch) {
         parsed.play.address = parsed.operands.front();
     }
-    return launch::run_play(parsed.play);
+    return launch::run_play(parsed.play, output.err);
 }
 
 // What is wrong with the operands, for a usage error; nothing when they fit.
@@ -262,8 +264,9 @@ const Tool* find_tool(std::string_view name) {
 }
 
 int usage_error(std::string_view tool, const std::string& message) {
-    std::cerr << "quorvel " << tool << ": " << message << "\nTry 'quorvel " << tool
-              << " --help'.\n";
+    const console::FailureReport say(std::cerr, tool);
+    say(message);
+    say.stream() << "Try 'quorvel " << tool << " --help'.\n";
     return kFailed;
 }
 
@@ -300,22 +303,37 @@ std::optional<int> parse_words(const Tool& tool, std::string_view version, Optio
 
 // Runs the tool, turning a failure of a catalogue file into its message.
 int run_reporting(const Tool& tool, Parsed& parsed, ToolOutput& output) {
+    const console::FailureReport say(output.err, tool.name);
     try {
         return tool.run(parsed, output);
     } catch (const console::Ending& ending) {
-        std::cout << std::flush;
-        std::cerr << "quorvel " << tool.name << ": the catalogue cannot be opened or read ("
-                  << (ending.text.empty() ? "ended" : ending.text) << ")\n";
+        output.out << std::flush;
+        say("the catalogue cannot be opened or read (" +
+            (ending.text.empty() ? std::string("ended") : ending.text) + ")");
     } catch (const std::filesystem::filesystem_error& error) {
-        std::cerr << "quorvel " << tool.name << ": " << error.code().message() << ": "
-                  << console::utf8::printable_file_name(error.path1().string()) << "\n";
+        say(file_failure_text(error.code(), error.path1()));
+    } catch (const FileFailure& failure) {
+        say(file_failure_text(failure.code, failure.path));
     } catch (const std::bad_alloc&) {
-        std::cerr << "quorvel " << tool.name << ": " << console::errors::kOutOfMemory << "\n";
+        say(console::errors::kOutOfMemory);
     }
     return kFailed;
 }
 
 }  // namespace
+
+std::string file_failure_text(const std::error_code& code, const std::filesystem::path& path) {
+    return code.message() + ": " + console::utf8::printable_file_name(path.string());
+}
+
+bool is_game_directory(const std::filesystem::path& directory, const console::FailureReport& say) {
+    if (console::is_directory(directory.c_str())) {
+        return true;
+    }
+    say("the game directory " + console::utf8::printable_file_name(directory.string()) +
+        " is not a folder that exists");
+    return false;
+}
 
 bool is_tool_name(std::string_view argument) {
     return find_tool(argument) != nullptr;
@@ -329,9 +347,8 @@ int run_tool(int argc, char** argv, std::string_view version) {
     parsed.import.game_directory = default_game_directory();
     parsed.check.game_directory = parsed.import.game_directory;
     parsed.play.game_directory = parsed.import.game_directory.string();
-    const std::string name = "quorvel " + std::string(tool.name);
     if (const std::optional<int> status = parse_words(tool, version, reader, parsed)) {
-        return with_output_flushed(name, *status);
+        return with_output_flushed(tool.name, *status);
     }
 
     if (tool.signals == OutputSignals::as_failed_writes) {
@@ -339,16 +356,16 @@ int run_tool(int argc, char** argv, std::string_view version) {
         std::signal(SIGXFSZ, SIG_IGN);
     }
     ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
-    return with_output_flushed(name, run_reporting(tool, parsed, output));
+    return with_output_flushed(tool.name, run_reporting(tool, parsed, output));
 }
 
-int with_output_flushed(std::string_view who, int status) {
+int with_output_flushed(std::string_view tool, int status) {
     errno = 0;
     if (!std::cout.flush()) {
         const int error = errno;
-        std::cerr << who << ": cannot write the output"
-                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
-                  << "\n";
+        console::FailureReport(std::cerr, tool)(
+            "cannot write the output" +
+            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
         return kFailed;
     }
     return status;

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "console/failure_report.hpp"
 #include "tools/shown_text.hpp"
 
 namespace quorvel::tools {
@@ -48,6 +50,16 @@ struct CheckOptions {
     std::vector<std::filesystem::path> folders{};
 };
 
+// A file or folder a tool could not make or open: why, and which. Thrown
+// by the tool's own steps; std::filesystem's errors say the same.
+struct FileFailure {
+    std::error_code code;
+    std::filesystem::path path;
+};
+
+// How a tool words a file's failure: why, then the file, made safe to print.
+std::string file_failure_text(const std::error_code& code, const std::filesystem::path& path);
+
 // Each works on the catalogue in `catalogue_directory` and returns the exit
 // status. A failure of a catalogue file is reported on `err` as kFailed.
 int import_worlds(const std::filesystem::path& catalogue_directory, const ImportOptions& options,
@@ -57,13 +69,17 @@ int list_catalogue(const std::filesystem::path& catalogue_directory, const ListO
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output);
 
+// Whether `directory` is a folder that exists; otherwise says so through
+// `say`, as import and check both must before they start.
+bool is_game_directory(const std::filesystem::path& directory, const console::FailureReport& say);
+
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);
 
 // Flushes standard output; when that or an earlier write to it failed,
-// says so in one line on standard error, after `who` (the program's or the
-// tool's name), and returns kFailed, otherwise `status`.
-int with_output_flushed(std::string_view who, int status);
+// says so in one line on standard error, as the failure of `tool` (empty:
+// the program's own), and returns kFailed, otherwise `status`.
+int with_output_flushed(std::string_view tool, int status);
 
 // Runs the tool argv[1] with its options on the current directory, writing
 // to standard output and standard error; returns the exit status. Its

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,9 @@ TEST(Play, AWorldSwappedAfterTheLookupIsRefused) {
         dir.write("ZZT.EXE", "game");
         dir.write("TOWN.ZZT", "world");
         catalogue::WorldLookup lookup(dir.path().string());
-        const auto found = find_game_files(lookup, dir.path().string(), "TOWN");
+        std::ostringstream said;
+        const auto found = find_game_files(lookup, dir.path().string(), "TOWN",
+                                           console::FailureReport(said, "play"));
         ASSERT_TRUE(std::holds_alternative<GameFiles>(found));
         const GameFiles& files = std::get<GameFiles>(found);
         ASSERT_TRUE(files.world.has_value());
