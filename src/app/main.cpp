@@ -1,6 +1,9 @@
-// Entry point: picks the devices the program was started with (a terminal,
-// redirected streams, or one of each), runs start-up and the menu in the
-// current directory, and performs the one ending every path leads to.
+// Entry point: hands a tool's name in the first argument to the tools,
+// answers --version and --help (the usage text below), reads the options of
+// a catalogue run (--resume, --player, --key-wait), picks the devices the
+// program was started with (a terminal, redirected streams, or one of each),
+// runs start-up and the menu in the current directory, and performs the one
+// ending every path leads to.
 #include <unistd.h>
 
 #include <charconv>
@@ -21,6 +24,7 @@
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
 #include "console/posix_io.hpp"
+#include "menu/main_menu.hpp"
 #include "player/player_menu.hpp"
 #include "state/recent.hpp"
 #include "state/resume.hpp"
@@ -33,7 +37,7 @@ constexpr std::string_view kVersion = "quorvel " QUORVEL_VERSION "\n";
 // The usage up to the player's keys, which come from the player's key
 // table, and after them.
 constexpr std::string_view kUsageHead =
-    "Usage: quorvel [--resume] [--player]\n"
+    "Usage: quorvel [--resume] [--player] [--key-wait MS]\n"
     "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
     "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
@@ -148,9 +152,10 @@ void choose_devices(Devices& devices) {
         // loaded there. Nothing else the program does depends on a locale.
         std::setlocale(LC_CTYPE, "");
         try {
-            devices.terminal.emplace(keys_from_terminal
-                                         ? console::Terminal::KeyboardUse::read_keys
-                                         : console::Terminal::KeyboardUse::show_only);
+            devices.terminal.emplace(
+                keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
+                                   : console::Terminal::KeyboardUse::show_only,
+                console::Attribute(console::AttributeParts{.foreground = menu::kTextColour}));
         } catch (const console::Terminal::Unusable&) {
             // A terminal curses does not know gets the plain output instead.
         }
@@ -199,9 +204,11 @@ int main(int argc, char** argv) {
     if (argc > 1 && tools::is_tool_name(argv[1])) {
         return tools::run_tool(argc, argv, kVersion);
     }
-    // Only these two are answered alone, --resume changes where the menu
-    // starts and --player adds the player's keys; anything else is ignored and the catalogue starts
-    // as usual (a start batch that passes something along must still get the launch batch emptied).
+    // --version and --help are answered only when alone. Otherwise --resume
+    // changes where the menu starts, --player adds the player's menu and
+    // --key-wait sets the key wait; anything else is ignored and the
+    // catalogue starts as usual (a start batch that passes something along
+    // must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << kVersion;
         return tools::with_output_flushed({}, 0);

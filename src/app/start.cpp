@@ -16,7 +16,7 @@ namespace {
 // With --resume, the place the last run in this directory kept, as far as
 // it still fits the catalogue as it now is; the place of a plain start when
 // there is none.
-void come_back(state::Session& session, const state::PlaceStore& places) {
+void restore_place(state::Session& session, const state::PlaceStore& places) {
     const std::optional<state::Place> saved = places.load();
     if (!saved) {
         session.rebuild_view();
@@ -42,7 +42,7 @@ void run(console::Console& console, const std::filesystem::path& directory,
                            options.places, options.menu, options.recent};
     console.read_key();
     if (options.places != nullptr) {
-        come_back(session, *options.places);
+        restore_place(session, *options.places);
     } else {
         session.rebuild_view();
     }

@@ -50,7 +50,7 @@ void change_selected_link(state::Session& session, const SelectedLinkChange& cha
     }
     // A copy: the view may be rebuilt below.
     const catalogue::ViewEntry entry = *listed;
-    const float category = session.state.current_category;
+    const console::Single category = session.state.current_category;
     catalogue::LinkRecord& link = session.state.link_buffer;
     link = session.catalogue.read_link(entry.record);
     std::string answer;

@@ -11,7 +11,7 @@
 
 namespace quorvel::commands {
 
-void show_category(state::Session& session, float category) {
+void show_category(state::Session& session, console::Single category) {
     state::ProgramState& state = session.state;
     state.previous_category = state.current_category;
     state.previous_selection = state.selection;

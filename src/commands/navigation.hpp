@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "console/numbers/reals.hpp"
 #include "state/program_state.hpp"
 
 namespace quorvel::commands {
@@ -26,6 +27,6 @@ void use_link(state::Session& session, BeforeLaunch before_launch);
 
 // Puts `category` on show with link 1 selected; Back then returns to the
 // category that was on show. The view is rebuilt.
-void show_category(state::Session& session, float category);
+void show_category(state::Session& session, console::Single category);
 
 }  // namespace quorvel::commands

@@ -1,4 +1,6 @@
-// Writing the launch batch.
+// The launch batch on disk: writing it armed or empty (only ever as a regular
+// file, never through a link), reading and parsing what an earlier run left
+// in it, whether an address can go into it safely, and the launch itself.
 #include "launch/launch_batch.hpp"
 
 #include <fcntl.h>

@@ -25,6 +25,7 @@
 #include "console/ending/ending.hpp"
 #include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "world/header.hpp"
@@ -824,7 +825,7 @@ bool zeta_takes_name(std::string_view name, bool super_zzt) {
     }
     return std::all_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte > ' ' && byte < 0x7F && c != '\\';
+        return console::ascii::is_printable(byte) && c != ' ' && c != '\\';
     });
 }
 

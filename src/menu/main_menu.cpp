@@ -17,7 +17,6 @@ namespace quorvel::menu {
 
 namespace {
 
-constexpr int kTextColour = 3;      // cyan
 constexpr int kSelectedColour = 4;  // red
 
 constexpr std::string_view kTitle = "Vandrel Quorvel";

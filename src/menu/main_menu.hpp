@@ -12,6 +12,10 @@
 
 namespace quorvel::menu {
 
+// The colour of the menu's text, cyan, on black: nearly every cell of its
+// screens has it.
+inline constexpr int kTextColour = 3;
+
 // Draws one pass of the menu: title, category, the link window, commands.
 void draw_menu(state::Session& session);
 

@@ -17,8 +17,6 @@ namespace quorvel::player {
 
 namespace {
 
-constexpr std::string_view kFindPrompt = "Find :";
-
 // The selection after a moving key, or nullopt for a key that does not
 // move among the matches.
 std::optional<std::size_t> moved(const console::Key& key, std::size_t selected, std::size_t count) {
@@ -65,7 +63,7 @@ void use_match(state::Session& session, const IndexedLink& match) {
     if (listed == view.entries.begin() + view.stored) {
         return;
     }
-    session.state.selection = static_cast<float>(listed - view.entries.begin() + 1);
+    session.state.selection = static_cast<console::Single>(listed - view.entries.begin() + 1);
     const bool category_link = catalogue::is_category_link(catalogue::field_text(listed->address));
     use_link(session);
     if (category_link) {

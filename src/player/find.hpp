@@ -22,8 +22,10 @@ inline constexpr std::size_t kFindLength = 40;
 // field's width, and the number of matches.
 std::string find_row(std::string_view text, std::size_t match_count);
 
-// Where the field's text starts on the prompt row.
-inline constexpr int kFindFieldColumn = 6;
+// The field's prompt, at the start of the prompt row; the field's text
+// starts right after it.
+inline constexpr std::string_view kFindPrompt = "Find :";
+inline constexpr int kFindFieldColumn = static_cast<int>(kFindPrompt.size());
 
 // Runs the find until Enter or Esc.
 void find(state::Session& session);

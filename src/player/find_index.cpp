@@ -94,7 +94,7 @@ ListedLinks read_listed(catalogue::Catalogue& catalogue) {
             const catalogue::LinkRecord link = catalogue::decode_link(record);
             listed.links.push_back({.record = static_cast<std::int16_t>(number),
                                     .category = category,
-                                    .position = static_cast<float>(count),
+                                    .position = static_cast<console::Single>(count),
                                     .name = link.name,
                                     .address = link.address});
             return catalogue::Walk::go_on;

@@ -18,6 +18,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
+#include "console/numbers/reals.hpp"
 
 namespace quorvel::player {
 
@@ -25,7 +26,7 @@ struct IndexedLink {
     std::int16_t record = 0;
     std::int16_t category = 0;
     // Its 1-based position in its category's list.
-    float position = 1;
+    console::Single position = 1;
     catalogue::NameField name{};
     catalogue::AddressField address{};
 };

@@ -65,7 +65,7 @@ void use_recent_link(state::Session& session) {
     }
 }
 
-void move_to(state::Session& session, float position) {
+void move_to(state::Session& session, console::Single position) {
     state::ProgramState& state = session.state;
     if (state.view.link_count >= 1) {
         state.selection = std::clamp(position, 1.0F, state.view.link_count);
@@ -171,11 +171,11 @@ bool run_key(state::Session& session, const console::Key& key) {
 }
 
 void page_down(state::Session& session) {
-    move_to(session, session.state.selection + static_cast<float>(state::kWindowHeight));
+    move_to(session, session.state.selection + static_cast<console::Single>(state::kWindowHeight));
 }
 
 void page_up(state::Session& session) {
-    move_to(session, session.state.selection - static_cast<float>(state::kWindowHeight));
+    move_to(session, session.state.selection - static_cast<console::Single>(state::kWindowHeight));
 }
 
 void move_first(state::Session& session) {
@@ -197,7 +197,7 @@ void go_back(state::Session& session) {
         leave_recent(session);
         return;
     }
-    const float selection = state.previous_selection;
+    const console::Single selection = state.previous_selection;
     commands::show_category(session, state.previous_category);
     state.selection = state::fit_selection(selection, state.view.link_count);
 }
@@ -239,7 +239,8 @@ void show_recently_played(state::Session& session) {
     }
 }
 
-void show_at(state::Session& session, const state::Place& from, float category, float position) {
+void show_at(state::Session& session, const state::Place& from, console::Single category,
+             console::Single position) {
     leave_recent(session);
     state::ProgramState& state = session.state;
     state.previous_category = from.current_category;

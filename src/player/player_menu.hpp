@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/keys/keys.hpp"
+#include "console/numbers/reals.hpp"
 #include "state/program_state.hpp"
 
 namespace quorvel::player {
@@ -68,6 +69,7 @@ void show_recently_played(state::Session& session);
 // Puts category `category` on show with the link at `position` selected, as
 // if the player had gone there from where `from` was on show: Back then
 // returns to `from`. The view is rebuilt.
-void show_at(state::Session& session, const state::Place& from, float category, float position);
+void show_at(state::Session& session, const state::Place& from, console::Single category,
+             console::Single position);
 
 }  // namespace quorvel::player

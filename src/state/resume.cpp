@@ -51,7 +51,7 @@ constexpr std::string_view kStateHomeUnderHome = ".local/state";
 constexpr std::size_t kLargestStateFile = 16384;
 
 // The shortest text that reads back as exactly `value`.
-std::string number_text(float value) {
+std::string number_text(console::Single value) {
     std::array<char, 32> text{};
     const std::to_chars_result result =
         std::to_chars(text.data(), text.data() + text.size(), value);
@@ -59,7 +59,7 @@ std::string number_text(float value) {
 }
 
 // Takes the line "<key><number>\n" off the front of `text`.
-std::optional<float> take_number_line(std::string_view& text, std::string_view key) {
+std::optional<console::Single> take_number_line(std::string_view& text, std::string_view key) {
     if (!text.starts_with(key)) {
         return std::nullopt;
     }
@@ -70,7 +70,7 @@ std::optional<float> take_number_line(std::string_view& text, std::string_view k
     }
     // A value beyond the single range, either way, is not one this program
     // wrote.
-    const std::optional<console::Decimal<float>> read =
+    const std::optional<console::Decimal<console::Single>> read =
         console::read_single_text(text.substr(0, end));
     if (!read || read->range != console::DecimalRange::within) {
         return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<float> take_number_line(std::string_view& text, std::string_view k
 // or a number that rounds to a record (as the record files round, to
 // nearest, ties to even) and lies within the count, the test a category
 // link passes.
-bool can_show(float category, long double category_count) {
+bool can_show(console::Single category, long double category_count) {
     return category == 0 ||
            (std::nearbyint(category) >= 1 && static_cast<long double>(category) <= category_count);
 }
@@ -139,10 +139,10 @@ std::optional<Place> parse_place(std::string_view text, std::string_view directo
         return std::nullopt;
     }
     text.remove_prefix(kHeader.size());
-    const std::optional<float> current = take_number_line(text, kCurrentKey);
-    const std::optional<float> previous =
+    const std::optional<console::Single> current = take_number_line(text, kCurrentKey);
+    const std::optional<console::Single> previous =
         current ? take_number_line(text, kPreviousKey) : std::nullopt;
-    const std::optional<float> selection =
+    const std::optional<console::Single> selection =
         previous ? take_number_line(text, kSelectionKey) : std::nullopt;
     if (!selection) {
         return std::nullopt;
@@ -175,7 +175,7 @@ Place fit_categories(const Place& saved, long double category_count) {
     return fitted;
 }
 
-float fit_selection(float saved, float link_count) {
+console::Single fit_selection(console::Single saved, console::Single link_count) {
     if (saved <= link_count) {
         return saved;
     }

@@ -13,14 +13,16 @@
 #include <string_view>
 #include <utility>
 
+#include "console/numbers/reals.hpp"
+
 namespace quorvel::state {
 
 // The three numbers of the program's state that make its place, reals like
 // every number the menu uses.
 struct Place {
-    float current_category = 0;
-    float previous_category = 0;
-    float selection = 1;
+    console::Single current_category = 0;
+    console::Single previous_category = 0;
+    console::Single selection = 1;
 
     bool operator==(const Place&) const = default;
 };
@@ -45,7 +47,7 @@ Place fit_categories(const Place& saved, long double category_count);
 
 // A saved selection in a list of `link_count` links: past the end of the
 // list it becomes the last link, or 1 when the list is empty.
-float fit_selection(float saved, float link_count);
+console::Single fit_selection(console::Single saved, console::Single link_count);
 
 // Where the state files live: $XDG_STATE_HOME/quorvel, or, when that is
 // unset, empty or not an absolute path, $HOME/.local/state/quorvel. Without

@@ -27,19 +27,19 @@ namespace {
 // The problems found, one line each.
 class Report {
   public:
-    Report(const Survey& found, const CheckOptions& options, ToolOutput& output)
-        : found_(found), options_(options), output_(output), lookup_(options.game_directory) {}
+    Report(const Survey& survey, const CheckOptions& options, ToolOutput& output)
+        : survey_(survey), options_(options), output_(output), lookup_(options.game_directory) {}
 
     // Every link record, the ones past those the survey holds read in
     // blocks as the lines are printed.
     void links(catalogue::Catalogue& catalogue) {
-        for (std::size_t at = 0; at < found_.links.size(); ++at) {
-            link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
+        for (std::size_t at = 0; at < survey_.links.size(); ++at) {
+            check_link(static_cast<std::int64_t>(at) + 1, survey_.links[at], survey_.listing[at]);
         }
         const LaterLinks later{output_.progress ? &output_.err : nullptr, "check"};
-        for_each_later_link(catalogue, found_, later,
+        for_each_later_link(catalogue, survey_, later,
                             [&](std::int64_t number, const catalogue::LinkRecord& link,
-                                catalogue::Listing listing) { this->link(number, link, listing); });
+                                catalogue::Listing listing) { check_link(number, link, listing); });
     }
     void unreached();
     void partials();
@@ -56,18 +56,20 @@ class Report {
         return "record " + std::to_string(number) + " \"" +
                text(catalogue::without_fill(catalogue::field_text(link.name))) + "\": ";
     }
-    void link(std::int64_t number, const catalogue::LinkRecord& link, catalogue::Listing listing);
+    // The problems of one link record.
+    void check_link(std::int64_t number, const catalogue::LinkRecord& link,
+                    catalogue::Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
-    const Survey& found_;
+    const Survey& survey_;
     const CheckOptions& options_;
     ToolOutput& output_;
     catalogue::WorldLookup lookup_;
     std::size_t problems_ = 0;
 };
 
-void Report::link(std::int64_t number, const catalogue::LinkRecord& link,
-                  catalogue::Listing listing) {
+void Report::check_link(std::int64_t number, const catalogue::LinkRecord& link,
+                        catalogue::Listing listing) {
     if (listing == catalogue::Listing::deleted) {
         return;
     }
@@ -75,7 +77,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link,
     // Made only for a link with something to report: most have none.
     const auto about = [&] { return this->about(number, link); };
     if (listing != catalogue::Listing::listed) {
-        add(about() + listing_reason(listing, link.category, found_) + "; " +
+        add(about() + listing_reason(listing, link.category, survey_) + "; " +
             std::string(never_listed_advice(listing)));
     }
     if (catalogue::is_category_link(address)) {
@@ -101,7 +103,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link,
 
 void Report::category_link(const std::string& about, const catalogue::LinkRecord& link) {
     const catalogue::CategoryTarget target =
-        catalogue::category_target(catalogue::field_text(link.address), found_.category_count);
+        catalogue::category_target(catalogue::field_text(link.address), survey_.category_count);
     const std::string shown_address =
         text(catalogue::without_fill(catalogue::field_text(link.address)));
     if (target.failure) {
@@ -109,7 +111,7 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
             shown_address + "); change its address to %c and a category number");
     } else if (!target.shown) {
         add(about + "its target " + shown_address.substr(2) +
-            " is not a category of the catalogue (0 to " + std::to_string(found_.last_category()) +
+            " is not a category of the catalogue (0 to " + std::to_string(survey_.last_category()) +
             "), so using it does nothing; change its address");
     } else if (target.name_unreadable) {
         add(about + "using it ends the program with \"Bad record number\" (" +
@@ -124,11 +126,11 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
 }
 
 void Report::unreached() {
-    for (std::size_t number = 1; number < found_.reached.size(); ++number) {
-        if (!found_.reached[number]) {
+    for (std::size_t number = 1; number < survey_.reached.size(); ++number) {
+        if (!survey_.reached[number]) {
             add("category " + std::to_string(number) + " \"" +
                 text(catalogue::without_fill(
-                    catalogue::field_text(found_.categories[number - 1].name))) +
+                    catalogue::field_text(survey_.categories[number - 1].name))) +
                 "\": no link from the main category reaches it; add a link with the address " +
                 catalogue::category_address(static_cast<long long>(number)));
         }
@@ -145,10 +147,10 @@ void Report::partials() {
                 std::to_string(whole * record_size) + " " + file);
         }
     };
-    partial(catalogue::kCategoryFileName, found_.partial_category_bytes(), found_.categories.size(),
-            catalogue::kCategoryRecordSize);
-    partial(catalogue::kLinkFileName, found_.partial_link_bytes(),
-            static_cast<std::size_t>(found_.link_records()), catalogue::kLinkRecordSize);
+    partial(catalogue::kCategoryFileName, survey_.partial_category_bytes(),
+            survey_.categories.size(), catalogue::kCategoryRecordSize);
+    partial(catalogue::kLinkFileName, survey_.partial_link_bytes(),
+            static_cast<std::size_t>(survey_.link_records()), catalogue::kLinkRecordSize);
 }
 
 // The world files under the folders that no link the menu lists in a
@@ -161,7 +163,7 @@ void Report::unlinked() {
     if (gather.folders.empty()) {
         gather.folders.push_back(gather.game);
     }
-    Survey reachable = found_;
+    Survey reachable = survey_;
     for (std::size_t at = 0; at < reachable.links.size(); ++at) {
         const std::int16_t category = reachable.links[at].category;
         if (reachable.listing[at] != catalogue::Listing::listed ||
@@ -215,8 +217,8 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
         }
     }
     catalogue::Catalogue catalogue(catalogue_directory, catalogue::RecordFile::Access::read_only);
-    const Survey found = survey(catalogue);
-    Report report(found, options, output);
+    const Survey catalogue_survey = survey(catalogue);
+    Report report(catalogue_survey, options, output);
     report.links(catalogue);
     report.unreached();
     report.partials();

@@ -101,8 +101,8 @@ Outcome plan_and_write(catalogue::Catalogue& catalogue, const GatherOptions& sou
     // link in between could have it overwritten by a slot the plan took as
     // free.
     const catalogue::CatalogueLock lock(catalogue);
-    const Survey found = survey(catalogue);
-    plan = plan_import(found, sources.game, tops);
+    const Survey catalogue_survey = survey(catalogue);
+    plan = plan_import(catalogue_survey, sources.game, tops);
     StepLines lines(output.charset);
     if (options.dry_run) {
         for (const Step& step : plan.steps) {
@@ -110,7 +110,7 @@ Outcome plan_and_write(catalogue::Catalogue& catalogue, const GatherOptions& sou
         }
     } else {
         try {
-            write_plan(catalogue, found, sources.game, plan, lines);
+            write_plan(catalogue, catalogue_survey, sources.game, plan, lines);
         } catch (const console::Ending& ending) {
             outcome.failure = ending.text;
         } catch (const FileFailure& failure) {

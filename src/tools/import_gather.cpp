@@ -16,6 +16,7 @@
 #include "catalogue/world_lookup.hpp"
 #include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
@@ -55,13 +56,9 @@ std::string_view trimmed(std::string_view text) {
 
 // Header text the screen can show as a name: no control byte, not blank.
 bool is_printable_name(std::string_view name) {
-    constexpr unsigned char kFirstPrintable = 0x20;
-    constexpr unsigned char kDelete = 0x7F;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) {
-                           const auto byte = static_cast<unsigned char>(c);
-                           return byte >= kFirstPrintable && byte != kDelete;
-                       }) &&
+    return std::all_of(
+               name.begin(), name.end(),
+               [](char c) { return !console::ascii::is_control(static_cast<unsigned char>(c)); }) &&
            !trimmed(name).empty();
 }
 

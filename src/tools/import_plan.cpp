@@ -3,7 +3,9 @@
 // folder's new entries go where its worlds are linked already, found by the
 // links rather than by a category's name, so a category the player renamed or
 // moved is still the folder's. A category left empty by an import that was
-// cut short is taken up again under the name it was made with.
+// cut short is taken up again under the name it was made with. Also here:
+// the addresses the gathered worlds and aliases go by, and which worlds the
+// catalogue links already, matched by address or else by the file itself.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,9 +72,9 @@ void add_skip_line(std::string& lines, const std::string& path, std::string_view
 // the file's end, never past the last one the list can hold.
 class Slots {
   public:
-    explicit Slots(const Survey& found) : next_append_(found.link_records() + 1) {
-        for (std::size_t at = 0; at < found.links.size(); ++at) {
-            if (found.listing[at] == catalogue::Listing::deleted &&
+    explicit Slots(const Survey& survey) : next_append_(survey.link_records() + 1) {
+        for (std::size_t at = 0; at < survey.links.size(); ++at) {
+            if (survey.listing[at] == catalogue::Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
                 free_.insert(static_cast<std::int64_t>(at) + 1);
             }
@@ -200,16 +202,16 @@ struct NewEntry {
 
 class Planner {
   public:
-    Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
-        : found_(found),
+    Planner(const Survey& survey, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
+        : survey_(survey),
           plan_(plan),
           aliases_(game, tops),
           // An empty catalogue links no world: nothing to look for.
-          linked_(found.links.empty()
+          linked_(survey.links.empty()
                       ? LinkedWorlds()
-                      : linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
-          slots_(found),
-          next_category_(found.last_category() + 1) {
+                      : linked_worlds(survey, game, known_addresses(tops, aliases_.by_world))),
+          slots_(survey),
+          next_category_(survey.last_category() + 1) {
         index_catalogue();
     }
 
@@ -254,7 +256,7 @@ class Planner {
     void leave_folder(const Folder& folder, const std::string& reason);
     void finish();
 
-    const Survey& found_;
+    const Survey& survey_;
     Plan& plan_;
     Aliases aliases_;
     LinkedWorlds linked_;
@@ -273,27 +275,27 @@ class Planner {
 };
 
 void Planner::index_catalogue() {
-    const auto size = static_cast<std::size_t>(found_.last_category()) + 1;
+    const auto size = static_cast<std::size_t>(survey_.last_category()) + 1;
     entries_.resize(size);
     has_links_.assign(size, false);
     more_next_.assign(size, kNone);
     more_from_.assign(size, kNone);
     linked_from_.assign(size, kNone);
     const std::string more = name_key(kMoreName);
-    for (std::size_t at = 0; at < found_.links.size(); ++at) {
-        const catalogue::LinkRecord& link = found_.links[at];
-        if (found_.listing[at] == catalogue::Listing::deleted || !usable(link.category)) {
+    for (std::size_t at = 0; at < survey_.links.size(); ++at) {
+        const catalogue::LinkRecord& link = survey_.links[at];
+        if (survey_.listing[at] == catalogue::Listing::deleted || !usable(link.category)) {
             continue;
         }
         const auto category = static_cast<std::size_t>(link.category);
         has_links_[category] = true;
-        if (found_.listing[at] != catalogue::Listing::listed) {
+        if (survey_.listing[at] != catalogue::Listing::listed) {
             continue;
         }
         entries_[category].push_back(
             {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
         const std::int64_t target =
-            catalogue::whole_target(catalogue::field_text(link.address), found_.category_count);
+            catalogue::whole_target(catalogue::field_text(link.address), survey_.category_count);
         if (target < 0) {
             continue;
         }
@@ -305,11 +307,11 @@ void Planner::index_catalogue() {
             linked_from_[to] = link.category;
         }
     }
-    for (std::int64_t number = 1; number <= std::min(found_.last_category(), kLastCategory);
+    for (std::int64_t number = 1; number <= std::min(survey_.last_category(), kLastCategory);
          ++number) {
         const auto at = static_cast<std::size_t>(number);
         if (!has_links_[at] && more_from_[at] == kNone) {
-            empty_by_name_[std::string(catalogue::field_text(found_.categories[at - 1].name))]
+            empty_by_name_[std::string(catalogue::field_text(survey_.categories[at - 1].name))]
                 .push_back(number);
         }
     }
@@ -330,7 +332,7 @@ std::optional<std::int64_t> Planner::linked_category(const World& world) const {
     if (there == linked_.end()) {
         return std::nullopt;
     }
-    return found_.links[static_cast<std::size_t>(there->second - 1)].category;
+    return survey_.links[static_cast<std::size_t>(there->second - 1)].category;
 }
 
 // The category a folder's entries are in: where its worlds are linked, or
@@ -675,15 +677,16 @@ KnownAddresses known_addresses(const std::vector<Folder>& tops,
     return known;
 }
 
-LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const KnownAddresses& known) {
+LinkedWorlds linked_worlds(const Survey& survey, const fs::path& game,
+                           const KnownAddresses& known) {
     LinkedWorlds linked;
     WorldLookup lookup(game);
-    for (std::size_t at = 0; at < found.links.size(); ++at) {
-        if (found.listing[at] == catalogue::Listing::deleted) {
+    for (std::size_t at = 0; at < survey.links.size(); ++at) {
+        if (survey.listing[at] == catalogue::Listing::deleted) {
             continue;
         }
         const std::string_view address =
-            catalogue::without_fill(catalogue::field_text(found.links[at].address));
+            catalogue::without_fill(catalogue::field_text(survey.links[at].address));
         if (address.empty() || catalogue::is_category_link(address)) {
             continue;
         }
@@ -701,9 +704,9 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
     return linked;
 }
 
-Plan plan_import(const Survey& found, const fs::path& game, const std::vector<Folder>& tops) {
+Plan plan_import(const Survey& survey, const fs::path& game, const std::vector<Folder>& tops) {
     Plan plan;
-    Planner planner(found, game, tops, plan);
+    Planner planner(survey, game, tops, plan);
     planner.place_tops(tops);
     return plan;
 }

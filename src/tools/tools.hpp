@@ -1,7 +1,10 @@
-// The catalogue tools, run as the program's first argument: `import` links
-// folder trees of worlds into the catalogue, `list` prints it, `check` reports
-// what is wrong with it. Each works on the catalogue in the current
-// directory, so what they make is an ordinary catalogue for the menu.
+// The tools, run as the program's first argument: `import` links folder trees
+// of worlds into the catalogue, `list` prints it, `check` reports what is
+// wrong with it, and `play` starts a world. Each works on the catalogue in the
+// current directory, so what they make is an ordinary catalogue for the menu.
+// Here: the exit statuses, where a tool writes, the options of the three
+// catalogue tools and their entry points (for the tests), and the one entry
+// from main for all four.
 #pragma once
 
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include "catalogue/records.hpp"
 #include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
@@ -71,17 +71,17 @@ TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kTwoCategories, links_with_jump(c.jump_address));
-        bench.show(c.current, c.previous, c.selection);
-        c.command(bench.session());
-        const state::ProgramState& state = bench.state();
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump(c.jump_address));
+        fixture.show(c.current, c.previous, c.selection);
+        c.command(fixture.session());
+        const state::ProgramState& state = fixture.state();
         EXPECT_EQ(state.current_category, c.current_after);
         EXPECT_EQ(state.previous_category, c.previous_after);
         EXPECT_EQ(state.selection, c.selection_after);
         EXPECT_EQ(listing(state.view), c.listing_after);
         EXPECT_EQ(bytes_of(state.link_buffer), c.link_buffer_after);
-        EXPECT_EQ(bench.dir.read("grec.dat"), links_with_jump(c.jump_address));
-        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+        EXPECT_EQ(fixture.dir.read("grec.dat"), links_with_jump(c.jump_address));
+        EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
     }
 }
 
@@ -98,16 +98,16 @@ TEST(NavigationCommands, MovesStayWithinTheListAndTouchNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-        bench.show(c.current, 1, c.selection);
-        const std::string stale = listing(bench.state().view);
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump("%c2"));
+        fixture.show(c.current, 1, c.selection);
+        const std::string stale = listing(fixture.state().view);
         for (const char key : c.keys) {
-            (key == '+' ? move_down : move_up)(bench.session());
+            (key == '+' ? move_down : move_up)(fixture.session());
         }
-        EXPECT_EQ(bench.state().selection, c.selection_after);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, 1);
-        EXPECT_EQ(listing(bench.state().view), stale);
+        EXPECT_EQ(fixture.state().selection, c.selection_after);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, 1);
+        EXPECT_EQ(listing(fixture.state().view), stale);
     }
 }
 
@@ -127,19 +127,19 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kTwoCategories, links);
-        bench.show(c.current, 1, c.selection);
-        const std::string stale = listing(bench.state().view);
-        const std::int64_t next = bench.catalogue().next_link_record();
-        use_link(bench.session());
-        EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-        EXPECT_EQ(bench.catalogue().next_link_record(), next);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, 1);
-        EXPECT_EQ(bench.state().selection, c.selection);
-        EXPECT_EQ(listing(bench.state().view), stale);
-        EXPECT_EQ(bench.dir.read("grec.dat"), links);
-        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+        testing::CommandFixture fixture(kTwoCategories, links);
+        fixture.show(c.current, 1, c.selection);
+        const std::string stale = listing(fixture.state().view);
+        const std::int64_t next = fixture.catalogue().next_link_record();
+        use_link(fixture.session());
+        EXPECT_EQ(bytes_of(fixture.state().link_buffer), kSentinelLink);
+        EXPECT_EQ(fixture.catalogue().next_link_record(), next);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, 1);
+        EXPECT_EQ(fixture.state().selection, c.selection);
+        EXPECT_EQ(listing(fixture.state().view), stale);
+        EXPECT_EQ(fixture.dir.read("grec.dat"), links);
+        EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
     }
 }
 
@@ -148,29 +148,29 @@ TEST(NavigationCommands, ALinkReusedSinceTheViewWasBuiltIsNotUsed) {
     // its own into the slot. Space neither launches nor follows it.
     for (const std::string& record_one :
          {link_record("Theirs", 0, "THEIRS.ZZT"), link_record("Theirs", 0, "%c2")}) {
-        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-        bench.show(0, 2, 1);
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump("%c2"));
+        fixture.show(0, 2, 1);
         const std::string changed = record_one + link_record("Jump", 0, "%c2");
-        bench.dir.write("grec.dat", changed);
-        use_link(bench.session());
-        EXPECT_EQ(bench.state().current_category, 0);
-        EXPECT_EQ(bench.state().previous_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-        EXPECT_EQ(listing(bench.state().view), "2: Theirs@1, Jump@2");
-        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
-        EXPECT_EQ(bench.dir.read("grec.dat"), changed);
+        fixture.dir.write("grec.dat", changed);
+        use_link(fixture.session());
+        EXPECT_EQ(fixture.state().current_category, 0);
+        EXPECT_EQ(fixture.state().previous_category, 2);
+        EXPECT_EQ(fixture.state().selection, 1);
+        EXPECT_EQ(listing(fixture.state().view), "2: Theirs@1, Jump@2");
+        EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
+        EXPECT_EQ(fixture.dir.read("grec.dat"), changed);
     }
 }
 
 TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
-    testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-    bench.show(0, 2, 1);
-    EXPECT_EQ(testing::ending_kind([&] { use_link(bench.session()); }),
+    testing::CommandFixture fixture(kTwoCategories, links_with_jump("%c2"));
+    fixture.show(0, 2, 1);
+    EXPECT_EQ(testing::ending_kind([&] { use_link(fixture.session()); }),
               console::EndingKind::normal);
-    EXPECT_EQ(bench.state().current_category, 0);
-    EXPECT_EQ(bench.state().previous_category, 2);
-    EXPECT_EQ(bytes_of(bench.state().link_buffer), link_record("Game", 0, "TOWN.ZZT"));
-    EXPECT_EQ(bench.dir.read("rzp.bat"),
+    EXPECT_EQ(fixture.state().current_category, 0);
+    EXPECT_EQ(fixture.state().previous_category, 2);
+    EXPECT_EQ(bytes_of(fixture.state().link_buffer), link_record("Game", 0, "TOWN.ZZT"));
+    EXPECT_EQ(fixture.dir.read("rzp.bat"),
               "zzt.exe TOWN.ZZT" + std::string(32, ' ') + "\r\nquorvel.bat\r\n");
 }
 

@@ -9,7 +9,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::player {

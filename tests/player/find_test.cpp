@@ -11,7 +11,7 @@
 #include "console/ending/ending.hpp"
 #include "console/keys/keys.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 
 namespace quorvel::player {
@@ -34,39 +34,39 @@ const console::Key kUp = console::extended_key(console::Scan::up);
 
 // Main on show in the player's menu, `previous` before it and `selection`
 // selected, and the keys of a find: `text` typed, then `keys`.
-void script_find(testing::CommandBench& bench, float previous, float selection,
+void script_find(testing::CommandFixture& fixture, float previous, float selection,
                  const std::string& text, const std::vector<console::Key>& keys) {
-    bench.session().menu = state::MenuKind::player;
-    bench.show(0, previous, selection);
-    bench.keys.add_text(text);
+    fixture.session().menu = state::MenuKind::player;
+    fixture.show(0, previous, selection);
+    fixture.keys.add_text(text);
     for (const console::Key& key : keys) {
-        bench.keys.add(key);
+        fixture.keys.add(key);
     }
 }
 
 TEST(Find, EnterOnACategoryLinkShowsItsTargetWithBackToWhereTheFindBegan) {
-    testing::CommandBench bench(kCategories, kLinks);
-    script_find(bench, 0, 2, "beta", {kEnter});
-    find(bench.session());
+    testing::CommandFixture fixture(kCategories, kLinks);
+    script_find(fixture, 0, 2, "beta", {kEnter});
+    find(fixture.session());
     // Beta's category 2 was put on show from main, then Beta used: it shows
     // category 1, and Back leads to main at its second link.
-    EXPECT_EQ(bench.state().current_category, 1);
-    EXPECT_EQ(bench.state().selection, 1);
-    EXPECT_EQ(bench.state().previous_category, 0);
-    EXPECT_EQ(bench.state().previous_selection, 2);
-    EXPECT_EQ(listing(bench.state().view), "1: Alpha@3");
+    EXPECT_EQ(fixture.state().current_category, 1);
+    EXPECT_EQ(fixture.state().selection, 1);
+    EXPECT_EQ(fixture.state().previous_category, 0);
+    EXPECT_EQ(fixture.state().previous_selection, 2);
+    EXPECT_EQ(listing(fixture.state().view), "1: Alpha@3");
 }
 
 TEST(Find, EscLeavesThePlaceAndTheViewAsTheyWere) {
-    testing::CommandBench bench(kCategories, kLinks);
-    script_find(bench, 1, 2, "al", {kDown, kEsc});
-    const std::string before = listing(bench.state().view);
-    find(bench.session());
-    EXPECT_EQ(bench.state().current_category, 0);
-    EXPECT_EQ(bench.state().previous_category, 1);
-    EXPECT_EQ(bench.state().selection, 2);
-    EXPECT_EQ(listing(bench.state().view), before);
-    EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+    testing::CommandFixture fixture(kCategories, kLinks);
+    script_find(fixture, 1, 2, "al", {kDown, kEsc});
+    const std::string before = listing(fixture.state().view);
+    find(fixture.session());
+    EXPECT_EQ(fixture.state().current_category, 0);
+    EXPECT_EQ(fixture.state().previous_category, 1);
+    EXPECT_EQ(fixture.state().selection, 2);
+    EXPECT_EQ(listing(fixture.state().view), before);
+    EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
 }
 
 // "t" matches, in order: the names that start with it (To One, To Two),
@@ -83,28 +83,28 @@ TEST(Find, MovesAmongTheMatchesInTheirOrderAndLaunchesAWorld) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moves.size());
-        testing::CommandBench bench(kCategories, kLinks);
+        testing::CommandFixture fixture(kCategories, kLinks);
         std::vector<console::Key> keys = c.moves;
         keys.push_back(kEnter);
-        script_find(bench, 0, 1, "t", keys);
-        EXPECT_EQ(testing::ending_kind([&] { find(bench.session()); }),
+        script_find(fixture, 0, 1, "t", keys);
+        EXPECT_EQ(testing::ending_kind([&] { find(fixture.session()); }),
                   console::EndingKind::normal);
-        EXPECT_EQ(bench.state().current_category, 1);
-        EXPECT_EQ(bench.state().selection, 1);
-        EXPECT_EQ(bench.dir.read("rzp.bat"),
+        EXPECT_EQ(fixture.state().current_category, 1);
+        EXPECT_EQ(fixture.state().selection, 1);
+        EXPECT_EQ(fixture.dir.read("rzp.bat"),
                   "zzt.exe A.ZZT" + std::string(35, ' ') + "\r\nquorvel.bat\r\n");
     }
 }
 
 TEST(Find, EnterWithNoMatchKeepsTheFindOpen) {
-    testing::CommandBench bench(kCategories, kLinks);
+    testing::CommandFixture fixture(kCategories, kLinks);
     // "q" matches nothing, so Enter does nothing; then Backspace and "alp"
     // find Alpha alone, and Enter launches it.
-    script_find(bench, 0, 1, "q", {kEnter, console::ordinary_key(console::code::kBackspace)});
-    bench.keys.add_text("alp");
-    bench.keys.add(kEnter);
-    EXPECT_EQ(testing::ending_kind([&] { find(bench.session()); }), console::EndingKind::normal);
-    EXPECT_EQ(bench.state().current_category, 1);
+    script_find(fixture, 0, 1, "q", {kEnter, console::ordinary_key(console::code::kBackspace)});
+    fixture.keys.add_text("alp");
+    fixture.keys.add(kEnter);
+    EXPECT_EQ(testing::ending_kind([&] { find(fixture.session()); }), console::EndingKind::normal);
+    EXPECT_EQ(fixture.state().current_category, 1);
 }
 
 TEST(Find, RowHoldsThePromptTheTextPaddedAndTheCount) {

@@ -15,7 +15,7 @@
 #include "console/ending/ending.hpp"
 #include "state/recent.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 #include "support/temp_dir.hpp"
 
@@ -55,18 +55,18 @@ TEST(PlayerMenu, PlayersMovesGoByTheWindowAndToEitherEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
-        testing::CommandBench bench("", seven);
-        bench.session().menu = state::MenuKind::player;
-        bench.show(0, 0, c.selection);
-        c.command(bench.session());
-        EXPECT_EQ(bench.state().selection, c.selection_after);
+        testing::CommandFixture fixture("", seven);
+        fixture.session().menu = state::MenuKind::player;
+        fixture.show(0, 0, c.selection);
+        c.command(fixture.session());
+        EXPECT_EQ(fixture.state().selection, c.selection_after);
     }
     // In an empty list they leave the selection at 1.
     for (const Command command : {page_down, page_up, move_first, move_last}) {
-        testing::CommandBench bench("", "");
-        bench.show(0, 0, 1);
-        command(bench.session());
-        EXPECT_EQ(bench.state().selection, 1);
+        testing::CommandFixture fixture("", "");
+        fixture.show(0, 0, 1);
+        command(fixture.session());
+        EXPECT_EQ(fixture.state().selection, 1);
     }
 }
 
@@ -79,45 +79,45 @@ TEST(PlayerMenu, PlayersBackReturnsToTheLinkLeft) {
         SCOPED_TRACE(player ? "player" : "original");
         const Command use_link = player ? Command{player::use_link} : Command{commands::use_link};
         const Command go_back = player ? player::go_back : commands::go_back;
-        testing::CommandBench bench(kTwoCategories, links_with_jump());
-        bench.session().menu = menu;
-        bench.show(0, 0, 2);
-        use_link(bench.session());
-        EXPECT_EQ(bench.state().current_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-        go_back(bench.session());
-        EXPECT_EQ(bench.state().current_category, 0);
-        EXPECT_EQ(bench.state().selection, player ? 2 : 1);
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump());
+        fixture.session().menu = menu;
+        fixture.show(0, 0, 2);
+        use_link(fixture.session());
+        EXPECT_EQ(fixture.state().current_category, 2);
+        EXPECT_EQ(fixture.state().selection, 1);
+        go_back(fixture.session());
+        EXPECT_EQ(fixture.state().current_category, 0);
+        EXPECT_EQ(fixture.state().selection, player ? 2 : 1);
         // And Back again shows category 2 at the link it was left on.
-        go_back(bench.session());
-        EXPECT_EQ(bench.state().current_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
+        go_back(fixture.session());
+        EXPECT_EQ(fixture.state().current_category, 2);
+        EXPECT_EQ(fixture.state().selection, 1);
     }
 }
 
 // A previous selection past the end of the list as it now is (another
 // program deleted links meanwhile) becomes its last link.
 TEST(PlayerMenu, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
-    testing::CommandBench bench(kTwoCategories, links_with_jump());
-    bench.session().menu = state::MenuKind::player;
-    bench.show(0, 0, 2);
-    use_link(bench.session());
-    bench.dir.write("grec.dat", link_record("Game", 0, "TOWN.ZZT") + link_record("", -1, "") +
-                                    link_record("In Two", 2, "T2.ZZT"));
-    go_back(bench.session());
-    EXPECT_EQ(bench.state().selection, 1);
-    EXPECT_EQ(listing(bench.state().view), "1: Game@1");
+    testing::CommandFixture fixture(kTwoCategories, links_with_jump());
+    fixture.session().menu = state::MenuKind::player;
+    fixture.show(0, 0, 2);
+    use_link(fixture.session());
+    fixture.dir.write("grec.dat", link_record("Game", 0, "TOWN.ZZT") + link_record("", -1, "") +
+                                      link_record("In Two", 2, "T2.ZZT"));
+    go_back(fixture.session());
+    EXPECT_EQ(fixture.state().selection, 1);
+    EXPECT_EQ(listing(fixture.state().view), "1: Game@1");
 }
 
-// A bench with the player's menu and a recently-played list kept in a
+// A fixture with the player's menu and a recently-played list kept in a
 // state directory of its own.
 class RecentlyPlayed : public ::testing::Test {
   protected:
-    RecentlyPlayed() : bench(kTwoCategories, links()) {
-        bench.session().menu = state::MenuKind::player;
+    RecentlyPlayed() : fixture(kTwoCategories, links()) {
+        fixture.session().menu = state::MenuKind::player;
         const std::string state_home = (state_dir.path() / "state").string();
-        store = state::RecentStore::for_directory(bench.dir.path(), state_home.c_str(), nullptr);
-        bench.session().recent = &*store;
+        store = state::RecentStore::for_directory(fixture.dir.path(), state_home.c_str(), nullptr);
+        fixture.session().recent = &*store;
     }
 
     // Main lists A (1), B (2) and C (3); record 4 is a deleted slot;
@@ -142,7 +142,7 @@ class RecentlyPlayed : public ::testing::Test {
     }
 
     testing::TempDir state_dir;
-    testing::CommandBench bench;
+    testing::CommandFixture fixture;
     std::optional<state::RecentStore> store;
 };
 
@@ -153,27 +153,27 @@ TEST_F(RecentlyPlayed, ShowsTheKeptLinksTheMenuStillListsAsLaunched) {
     store->save({launched(2, "B", 0, "B.ZZT"), launched(106, "Late", 1, "LATE.ZZT"),
                  launched(3, "Old C", 0, "C.ZZT"), launched(1, "A", 0, "A.ZZT"),
                  launched(4, "D", 0, "D.ZZT"), launched(200, "Far", 0, "FAR.ZZT")});
-    bench.show(0, 0, 3);
-    show_recently_played(bench.session());
-    EXPECT_TRUE(bench.state().recent_on_show);
-    EXPECT_EQ(listing(bench.state().view), "2: B@2, A@1");
-    EXPECT_EQ(bench.state().selection, 1);
+    fixture.show(0, 0, 3);
+    show_recently_played(fixture.session());
+    EXPECT_TRUE(fixture.state().recent_on_show);
+    EXPECT_EQ(listing(fixture.state().view), "2: B@2, A@1");
+    EXPECT_EQ(fixture.state().selection, 1);
     // Back leaves the list for main at the link it was on.
-    go_back(bench.session());
-    EXPECT_FALSE(bench.state().recent_on_show);
-    EXPECT_EQ(bench.state().current_category, 0);
-    EXPECT_EQ(bench.state().selection, 3);
-    EXPECT_EQ(listing(bench.state().view), "3: A@1, B@2, C@3");
+    go_back(fixture.session());
+    EXPECT_FALSE(fixture.state().recent_on_show);
+    EXPECT_EQ(fixture.state().current_category, 0);
+    EXPECT_EQ(fixture.state().selection, 3);
+    EXPECT_EQ(listing(fixture.state().view), "3: A@1, B@2, C@3");
 }
 
 TEST_F(RecentlyPlayed, SpaceLaunchesALinkAndPutsItFirst) {
     store->save({launched(2, "B", 0, "B.ZZT"), launched(1, "A", 0, "A.ZZT")});
-    bench.show(0, 0, 1);
-    show_recently_played(bench.session());
-    move_last(bench.session());
-    EXPECT_EQ(testing::ending_kind([&] { use_link(bench.session()); }),
+    fixture.show(0, 0, 1);
+    show_recently_played(fixture.session());
+    move_last(fixture.session());
+    EXPECT_EQ(testing::ending_kind([&] { use_link(fixture.session()); }),
               console::EndingKind::normal);
-    EXPECT_EQ(bench.dir.read("rzp.bat"),
+    EXPECT_EQ(fixture.dir.read("rzp.bat"),
               "zzt.exe A.ZZT" + std::string(35, ' ') + "\r\nquorvel.bat\r\n");
     const std::vector<state::RecentLink> now = store->load();
     ASSERT_EQ(now.size(), 2U);
@@ -185,30 +185,30 @@ TEST_F(RecentlyPlayed, SpaceLaunchesALinkAndPutsItFirst) {
 // is not launched: the list is shown again without it.
 TEST_F(RecentlyPlayed, SpaceOnALinkChangedSinceShowsTheListAgain) {
     store->save({launched(2, "B", 0, "B.ZZT"), launched(1, "A", 0, "A.ZZT")});
-    bench.show(0, 0, 1);
-    show_recently_played(bench.session());
+    fixture.show(0, 0, 1);
+    show_recently_played(fixture.session());
     std::string changed = links();
     changed.replace(catalogue::kLinkRecordSize, catalogue::kLinkRecordSize,
                     link_record("Theirs", 0, "B.ZZT"));
-    bench.dir.write("grec.dat", changed);
-    use_link(bench.session());
-    EXPECT_FALSE(bench.dir.exists("rzp.bat"));
-    EXPECT_TRUE(bench.state().recent_on_show);
-    EXPECT_EQ(listing(bench.state().view), "1: A@1");
+    fixture.dir.write("grec.dat", changed);
+    use_link(fixture.session());
+    EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
+    EXPECT_TRUE(fixture.state().recent_on_show);
+    EXPECT_EQ(listing(fixture.state().view), "1: A@1");
 }
 
 // A world launched from a category goes first in the list; one launched
 // from the original menu's Space is not kept.
 TEST_F(RecentlyPlayed, ThePlayersSpaceKeepsTheLaunchedWorld) {
-    bench.show(0, 0, 2);
-    EXPECT_EQ(testing::ending_kind([&] { use_link(bench.session()); }),
+    fixture.show(0, 0, 2);
+    EXPECT_EQ(testing::ending_kind([&] { use_link(fixture.session()); }),
               console::EndingKind::normal);
     const std::vector<state::RecentLink> now = store->load();
     ASSERT_EQ(now.size(), 1U);
     EXPECT_EQ(now[0].record, 2);
     EXPECT_EQ(testing::bytes_of(now[0].link), link_record("B", 0, "B.ZZT"));
 
-    testing::CommandBench original(kTwoCategories, links());
+    testing::CommandFixture original(kTwoCategories, links());
     original.session().recent = &*store;
     original.show(0, 0, 1);
     EXPECT_EQ(testing::ending_kind([&] { commands::use_link(original.session()); }),
@@ -248,18 +248,18 @@ TEST(PlayerMenu, NoTwoRowsShareAKey) {
 // catalogue are taken and do nothing; elsewhere they are left to the
 // original menu.
 TEST(PlayerMenu, EditingKeysDoNothingInTheRecentlyPlayedList) {
-    testing::CommandBench bench(kTwoCategories, links_with_jump());
-    bench.session().menu = state::MenuKind::player;
-    bench.show(0, 0, 1);
+    testing::CommandFixture fixture(kTwoCategories, links_with_jump());
+    fixture.session().menu = state::MenuKind::player;
+    fixture.show(0, 0, 1);
     for (const char* key : {"1", "2", "5", "6", "7", "8"}) {
-        EXPECT_FALSE(run_key(bench.session(), key)) << key;
+        EXPECT_FALSE(run_key(fixture.session(), key)) << key;
     }
-    show_recently_played(bench.session());
+    show_recently_played(fixture.session());
     for (const char* key : {"1", "2", "5", "6", "7", "8"}) {
-        EXPECT_TRUE(run_key(bench.session(), key)) << key;
+        EXPECT_TRUE(run_key(fixture.session(), key)) << key;
     }
-    EXPECT_FALSE(run_key(bench.session(), "+"));
-    EXPECT_EQ(bench.dir.read("grec.dat"), links_with_jump());
+    EXPECT_FALSE(run_key(fixture.session(), "+"));
+    EXPECT_EQ(fixture.dir.read("grec.dat"), links_with_jump());
 }
 
 }  // namespace

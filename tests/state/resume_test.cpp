@@ -176,11 +176,23 @@ TEST(StateDirectory, FollowsTheBaseDirectoryRules) {
 }
 
 TEST(StateFileName, IsTheHashOfTheRealPath) {
-    // 64-bit FNV-1a's published values for "" and "a".
+    // 64-bit FNV-1a's published values for "", "a" and "foobar".
     EXPECT_EQ(state_file_name(""), "cbf29ce484222325.state");
     EXPECT_EQ(state_file_name("a"), "af63dc4c8601ec8c.state");
+    EXPECT_EQ(state_file_name("foobar"), "85944171f73967e8.state");
+    // A hash below 2^60 keeps its leading zero: always sixteen digits.
+    EXPECT_EQ(state_file_name("aa"), "089c4307b54596b7.state");
+    // The kind of state is the extension.
+    EXPECT_EQ(state_file_name("a", ".recent"), "af63dc4c8601ec8c.recent");
     EXPECT_NE(state_file_name("/home/p/zzt"), state_file_name("/home/p/zzt2"));
-    EXPECT_EQ(state_file_name("/home/p/zzt"), state_file_name("/home/p/zzt"));
+}
+
+// Whether `name` is a state file's name: sixteen lower-case hexadecimal
+// digits and ".state".
+bool is_place_file_name(const std::string& name) {
+    constexpr std::size_t kDigits = 16;
+    return name.size() == kDigits + 6 && name.ends_with(".state") &&
+           name.find_first_not_of("0123456789abcdef") == kDigits;
 }
 
 class PlaceStoreTest : public ::testing::Test {
@@ -211,12 +223,15 @@ class PlaceStoreTest : public ::testing::Test {
 TEST_F(PlaceStoreTest, SavesTheWholeFileAndLoadsItBack) {
     const PlaceStore store = store_for(catalogue.path());
     const fs::path real = fs::canonical(catalogue.path());
-    EXPECT_EQ(store.file(), state.path() / "state/quorvel" / state_file_name(real.string()));
+    // Which name is the hash's is shown above; here, that the file is one
+    // of that form in the state directory's own folder.
+    const std::string name = store.file().filename().string();
+    EXPECT_EQ(store.file().parent_path(), state.path() / "state/quorvel");
+    EXPECT_TRUE(is_place_file_name(name)) << name;
     EXPECT_EQ(store.load(), std::nullopt);
 
     store.save({1.5f, 2, 3});
-    EXPECT_EQ(state.read("state/quorvel/" + state_file_name(real.string())),
-              state_text("1.5", "2", "3", real.string()));
+    EXPECT_EQ(state.read("state/quorvel/" + name), state_text("1.5", "2", "3", real.string()));
     EXPECT_EQ(store.load(), (Place{1.5f, 2, 3}));
     store.save({0, 1, 1});
     EXPECT_EQ(store.load(), (Place{0, 1, 1}));

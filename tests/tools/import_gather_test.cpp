@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/import_bench.hpp"
+#include "support/import_fixture.hpp"
 #include "support/world_files.hpp"
 #include "tools/import_model.hpp"
 
@@ -27,17 +27,17 @@ using testing::world_bytes;
 // named like a world, and Worlds/Sub/ with a nameless world and a second
 // name (a hard link) for Worlds/TOWN.ZZT.
 struct Tree {
-    testing::ImportBench bench;
+    testing::ImportFixture fixture;
     fs::path game;
 
     Tree() {
-        bench.world("Worlds/TOWN.ZZT", world_bytes({.name = "The Town"}));
-        bench.world("Worlds/zoo.szt", world_bytes({.game = Game::super_zzt, .name = "Zoo"}));
-        bench.world("Worlds/SAVE.ZZT", world_bytes({.name = "Save", .saved = true}));
-        bench.world("Worlds/NOTES.ZZT", "hi there");
-        bench.world("Worlds/readme.txt", "not looked at");
-        bench.world("Worlds/Sub/DEEP.ZZT", world_bytes({.name = "   "}));
-        game = fs::canonical(bench.game);
+        fixture.world("Worlds/TOWN.ZZT", world_bytes({.name = "The Town"}));
+        fixture.world("Worlds/zoo.szt", world_bytes({.game = Game::super_zzt, .name = "Zoo"}));
+        fixture.world("Worlds/SAVE.ZZT", world_bytes({.name = "Save", .saved = true}));
+        fixture.world("Worlds/NOTES.ZZT", "hi there");
+        fixture.world("Worlds/readme.txt", "not looked at");
+        fixture.world("Worlds/Sub/DEEP.ZZT", world_bytes({.name = "   "}));
+        game = fs::canonical(fixture.game);
         EXPECT_EQ(::mkfifo((game / "Worlds/PIPE.ZZT").c_str(), 0600), 0);
         EXPECT_EQ(
             ::link((game / "Worlds/TOWN.ZZT").c_str(), (game / "Worlds/Sub/AGAIN.ZZT").c_str()), 0);

@@ -14,13 +14,13 @@
 
 namespace quorvel::testing {
 
-struct ImportBench {
+struct ImportFixture {
     TempDir dir;
     std::filesystem::path game = dir / "game";
     std::ostringstream out;
     std::ostringstream err;
 
-    ImportBench() { std::filesystem::create_directories(game); }
+    ImportFixture() { std::filesystem::create_directories(game); }
 
     void world(const std::string& path, const std::string& bytes) const {
         std::filesystem::create_directories((game / path).parent_path());

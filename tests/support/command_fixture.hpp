@@ -31,7 +31,7 @@ inline std::string bytes_of(const catalogue::LinkRecord& record) {
     return std::string(bytes.data(), bytes.size());
 }
 
-// The name CommandBench::show() marks its view with.
+// The name CommandFixture::show() marks its view with.
 inline const std::string kNotRebuilt = blank_filled("not rebuilt", catalogue::kNameWidth);
 
 // The view as "count: name@record, ...", names without their trailing
@@ -55,12 +55,12 @@ inline std::string listing(const catalogue::CategoryView& view) {
 // entry past the listed ones, which no command may use: a command that
 // rebuilds the view clears the mark, one that leaves it alone keeps it. The
 // listed entries stay as built, since commands check a link against them.
-class CommandBench {
+class CommandFixture {
   public:
     // A previous category for tests in which no command may change it.
-    static constexpr float kPrevious = 1;
+    static constexpr console::Single kPrevious = 1;
 
-    CommandBench(std::string_view categories, std::string_view links) {
+    CommandFixture(std::string_view categories, std::string_view links) {
         dir.write("categ.dat", categories);
         dir.write("grec.dat", links);
         catalogue_.emplace(dir.path());
@@ -72,7 +72,7 @@ class CommandBench {
         catalogue::set_field(state().category_buffer.name, "sentinel");
     }
 
-    void show(float current, float previous, float selection) {
+    void show(console::Single current, console::Single previous, console::Single selection) {
         state().current_category = current;
         state().previous_category = previous;
         state().selection = selection;
@@ -81,7 +81,9 @@ class CommandBench {
             catalogue::set_field(state().view.entries[state().view.stored].name, kNotRebuilt);
         }
     }
-    void show(float current, float selection) { show(current, kPrevious, selection); }
+    void show(console::Single current, console::Single selection) {
+        show(current, kPrevious, selection);
+    }
 
     // Each answer is typed and ended with Enter.
     void type(const std::vector<std::string>& answers) {
