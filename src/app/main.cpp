@@ -40,16 +40,17 @@ constexpr std::string_view kUsageHead =
     "Usage: quorvel [--resume] [--player] [--key-wait MS]\n"
     "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
-    "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
-    "(or quorvel.bat) to return to it after each game.\n"
+    "and starts them through the launch batch rzp.bat. The quorvel command (the\n"
+    "start script, /usr/games/quorvel beside /usr/lib/games/quorvel/quorvel) runs\n"
+    "the game and returns to the catalogue after each one; so does quorvel.bat.\n"
     "\n"
     "  --resume  start where the last run in this directory was left by Exit or by\n"
     "            launching a world (the category, the one before it for Back,\n"
     "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
-    "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
+    "            ~/.local/state/quorvel/; the quorvel command passes it unless\n"
     "            QUORVEL_RESUME=0\n"
-    "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
-    "            it adds to the menu's keys:\n";
+    "  --player  the player's menu, which the quorvel command passes unless\n"
+    "            QUORVEL_PLAYER=0; it adds to the menu's keys:\n";
 constexpr std::string_view kPlayerKeysIndent = "              ";
 constexpr std::string_view kOptionTextIndent = "            ";
 constexpr std::string_view kUsageTail =

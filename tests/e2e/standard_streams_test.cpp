@@ -73,7 +73,7 @@ ProcessResult run_with_closed(const TempDir& dir, const std::vector<std::string>
 }
 
 fs::path script_path() {
-    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";
+    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel";
 }
 
 // Each case, run with every stream open and then with each closed: the
