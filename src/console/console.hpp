@@ -100,6 +100,16 @@ class Console {
     void finish(const Ending& ending);
 
     const Screen& screen() const { return screen_; }
+    // For a picture drawn cell by cell rather than printed (the player's
+    // preview of a world), all 25 rows included.
+    Screen& screen_cells() { return screen_; }
+    // Whether the screen is shown at all: false with a redirected standard
+    // output, which takes only printed text.
+    bool shows_screen() const { return devices_.display != nullptr; }
+    // The rows of the screen the display shows (Display::rows_shown).
+    int rows_shown() const {
+        return devices_.display != nullptr ? devices_.display->rows_shown() : kRows;
+    }
 
   private:
     void flush();

@@ -16,8 +16,6 @@ namespace quorvel::player {
 namespace {
 
 constexpr std::string_view kHeading = "Every key of the menu; any key returns to it.";
-constexpr std::string_view kCommandsHeading = "The menu's commands:";
-constexpr std::string_view kPlayersHeading = "The player's keys:";
 // The command lines' columns and the width of each but the last.
 constexpr std::size_t kColumns = 3;
 constexpr std::size_t kColumnWidth = 27;
@@ -25,7 +23,7 @@ constexpr std::size_t kColumnWidth = 27;
 }  // namespace
 
 std::vector<std::string> help_screen_lines() {
-    std::vector<std::string> lines = {std::string(kHeading), std::string(kCommandsHeading)};
+    std::vector<std::string> lines = {std::string(kHeading)};
     // Read down each column in turn, as the menu lists them.
     const std::vector<std::string_view> commands = menu::command_lines();
     const std::size_t rows = (commands.size() + kColumns - 1) / kColumns;
@@ -39,8 +37,9 @@ std::vector<std::string> help_screen_lines() {
         }
         lines.push_back(line);
     }
+    // An empty line between the original menu's commands and the player's
+    // keys, the only one the screen has room for.
     lines.emplace_back();
-    lines.emplace_back(kPlayersHeading);
     for (std::string& line : help_lines()) {
         lines.push_back(std::move(line));
     }

@@ -14,6 +14,7 @@
 #include "menu/main_menu.hpp"
 #include "player/find.hpp"
 #include "player/help_screen.hpp"
+#include "player/preview.hpp"
 #include "state/recent.hpp"
 
 namespace quorvel::player {
@@ -110,7 +111,7 @@ std::vector<bool> still_listed(catalogue::Catalogue& catalogue,
 std::span<const PlayerKey> keys() {
     using console::extended_key;
     using console::Scan;
-    static const std::array<PlayerKey, 16> table = {{
+    static const std::array<PlayerKey, 17> table = {{
         {extended_key(Scan::down), "Down, Up", "move as + and -", commands::move_down},
         {extended_key(Scan::up), "", "", commands::move_up},
         {extended_key(Scan::page_down), "PgDn, PgUp", "move by the window's five links", page_down},
@@ -130,6 +131,10 @@ std::span<const PlayerKey> keys() {
         {"r", "r",
          "the last " + std::to_string(state::kRecentLimit) + " worlds launched here, newest first",
          show_recently_played, "for recently played"},
+        {"v", "v",
+         "the selected world's title board as the game\n"
+         "draws it, with its file's details; Space plays it",
+         preview_link},
         {"?", "?, F1", "a screen of every key; any key returns to the menu", show_help, "for help"},
         {extended_key(Scan::f1), "", "", show_help},
         // Ctrl-Z is taken before any key is handed over (the console stops

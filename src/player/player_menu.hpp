@@ -1,7 +1,8 @@
 // The player's menu (--player), beside the original one: one table of its
 // keys, which both runs them and writes their help, and the commands
-// behind them -- more moving keys, Back to the link left, the find and the
-// recently-played list. The original menu's loop looks a key up here
+// behind them -- more moving keys, Back to the link left, the find, the
+// recently-played list and the preview of a world (player/preview.hpp).
+// The original menu's loop looks a key up here
 // first (run_key); what is not the player's goes on to the original menu.
 #pragma once
 

@@ -14,19 +14,17 @@ namespace {
 
 // The whole screen, worked out from the two tables: the original menu's
 // eleven command lines read down three columns of four, four and three
-// (starting in columns 0, 27 and 54), then the player's keys with their
-// help in a column of its own and the note on what else the player's menu
-// changes.
+// (starting in columns 0, 27 and 54), an empty line, then the player's
+// keys with their help in a column of its own and the note on what else the
+// player's menu changes.
 TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
     const std::vector<std::string> expected = {
         "Every key of the menu; any key returns to it.",
-        "The menu's commands:",
         "1. Rename Category         5. New Link                Space to use link",
         "2. Rename Link             6. Delete Link             M to return to Main Menu",
         "3. Back                    7. New Category            + and - to move",
         "4. Exit                    8. Change Address",
         "",
-        "The player's keys:",
         "Down, Up        move as + and -",
         "PgDn, PgUp      move by the window's five links",
         "Home, End       go to the first, the last link",
@@ -36,6 +34,8 @@ TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
+        "v               the selected world's title board as the game",
+        "                draws it, with its file's details; Space plays it",
         "?, F1           a screen of every key; any key returns to the menu",
         "Ctrl-Z          stop the program, also in the find and at a",
         "                prompt (fg brings it back as it was)",

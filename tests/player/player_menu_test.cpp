@@ -229,6 +229,8 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
+        "v               the selected world's title board as the game",
+        "                draws it, with its file's details; Space plays it",
         "?, F1           a screen of every key; any key returns to the menu",
         "Ctrl-Z          stop the program, also in the find and at a",
         "                prompt (fg brings it back as it was)",

@@ -533,6 +533,10 @@ void Terminal::show(const Screen& screen, CursorShape cursor) {
     s.draw();
 }
 
+int Terminal::rows_shown() const {
+    return state_->started ? std::clamp(LINES, kTextRows, kRows) : kRows;
+}
+
 void Terminal::beep() {
     if (state_->started) {
         ::beep();

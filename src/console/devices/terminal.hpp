@@ -42,6 +42,7 @@ class Terminal final : public KeySource, public Display {
 
     void show(const Screen& screen, CursorShape cursor) override;
     void beep() override;
+    int rows_shown() const override;
 
     Key next_key(int wait_ms, const KeyWaits& waits) override;
     std::string pasted_text() const override;
