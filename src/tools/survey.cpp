@@ -160,6 +160,44 @@ void for_each_later_link(
     }
 }
 
+std::vector<bool> holds_worlds(const Survey& survey) {
+    const std::size_t size = survey.categories.size() + 1;
+    // The categories whose listed links lead to each category.
+    std::vector<std::vector<std::int64_t>> linked_from(size);
+    std::vector<bool> holds(size, false);
+    std::vector<std::int64_t> pending;
+    for (std::size_t at = 0; at < survey.links.size(); ++at) {
+        const catalogue::LinkRecord& link = survey.links[at];
+        if (survey.listing[at] == Listing::deleted || link.category < 0 ||
+            static_cast<std::size_t>(link.category) >= size) {
+            continue;
+        }
+        const std::string_view address = catalogue::field_text(link.address);
+        if (!catalogue::is_category_link(address)) {
+            if (!holds[static_cast<std::size_t>(link.category)]) {
+                holds[static_cast<std::size_t>(link.category)] = true;
+                pending.push_back(link.category);
+            }
+            continue;
+        }
+        const std::int64_t target = whole_target(address, survey.category_count);
+        if (survey.listing[at] == Listing::listed && target >= 0) {
+            linked_from[static_cast<std::size_t>(target)].push_back(link.category);
+        }
+    }
+    while (!pending.empty()) {
+        const std::int64_t category = pending.back();
+        pending.pop_back();
+        for (const std::int64_t from : linked_from[static_cast<std::size_t>(category)]) {
+            if (!holds[static_cast<std::size_t>(from)]) {
+                holds[static_cast<std::size_t>(from)] = true;
+                pending.push_back(from);
+            }
+        }
+    }
+    return holds;
+}
+
 std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {
     switch (listing) {
         case Listing::listed:

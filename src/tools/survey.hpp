@@ -73,6 +73,11 @@ void for_each_later_link(
 // ends the program.
 std::int64_t whole_target(std::string_view address, long double category_count);
 
+// For each category, 0 to the last, whether a world is linked in it or in a
+// category its listed category links lead to: a category that holds none
+// is what an import cut short leaves, or a category made to be filled.
+std::vector<bool> holds_worlds(const Survey& survey);
+
 // The why of a link that is never listed, for people.
 std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey);
 
