@@ -198,6 +198,11 @@ void Report::unlinked() {
     for (const Folder& top : gathered.tops) {
         walk(top);
     }
+    for (const NotRead& unread : gathered.not_read) {
+        add(console::utf8::printable_file_name(unread.path) + ": " + unread.reason +
+            "; no world beneath it is looked for: make it readable, or name the folder a link"
+            " leads to as a FOLDER");
+    }
 }
 
 int Report::finish() {

@@ -5,6 +5,12 @@
 // again (a symbolic link back up the tree) is not walked twice.
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#else
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,9 +119,69 @@ std::optional<FileId> folder_id(const std::string& path) {
     return FileId{status.st_dev, status.st_ino};
 }
 
-// Deeper than this, a folder is taken for a loop that its names do not show
-// (a folder mounted inside itself).
-constexpr std::size_t kDeepestFolder = 64;
+// The file systems a kernel makes up from its own state (processes,
+// devices, settings), which hold no worlds and can be endless or change
+// while they are read: the name of the one the open folder `fd` lies on,
+// or empty. Told by the file system's type, not by where it is mounted.
+std::string_view pseudo_file_system(int fd, dev_t device) {
+#if defined(__linux__)
+    struct Magic {
+        std::uint32_t magic;
+        std::string_view name;
+    };
+    static constexpr std::array<Magic, 17> kPseudo = {{
+        {0x9fa0, "proc"},
+        {0x62656572, "sysfs"},
+        {0x1cd1, "devpts"},
+        {0x27e0eb, "cgroup"},
+        {0x63677270, "cgroup2"},
+        {0x64626720, "debugfs"},
+        {0x74726163, "tracefs"},
+        {0x73636673, "securityfs"},
+        {0xcafe4a11, "bpf"},
+        {0x6165676c, "pstore"},
+        {0x62656570, "configfs"},
+        {0xde5e81e4, "efivarfs"},
+        {0xf97cff8c, "selinuxfs"},
+        {0x6e736673, "nsfs"},
+        {0x42494e4d, "binfmt_misc"},
+        {0x65735543, "fusectl"},
+        {0x19800202, "mqueue"},
+    }};
+    constexpr std::uint32_t kTmpfs = 0x01021994;
+    struct statfs status {};
+    if (::fstatfs(fd, &status) != 0) {
+        return {};
+    }
+    const auto type = static_cast<std::uint32_t>(status.f_type);
+    for (const Magic& pseudo : kPseudo) {
+        if (pseudo.magic == type) {
+            return pseudo.name;
+        }
+    }
+    // The device folder is a tmpfs like any other, but the one that holds
+    // the null device.
+    struct stat null_device {};
+    if (type == kTmpfs && ::stat("/dev/null", &null_device) == 0 && null_device.st_dev == device) {
+        return "devtmpfs";
+    }
+    return {};
+#else
+    static constexpr std::array<std::string_view, 6> kPseudo = {"devfs",    "procfs",  "linprocfs",
+                                                                "linsysfs", "fdescfs", "mqueuefs"};
+    static_cast<void>(device);
+    struct statfs status {};
+    if (::fstatfs(fd, &status) != 0) {
+        return {};
+    }
+    for (const std::string_view name : kPseudo) {
+        if (name == status.f_fstypename) {
+            return name;
+        }
+    }
+    return {};
+#endif
+}
 
 class Walk {
   public:
@@ -140,7 +206,7 @@ class Walk {
         const std::optional<WorldLookup::Place> place =
             lookup_.place(folder_path.empty() ? "x" : folder_path + "/x");
         const bool reachable = place && place->directory == path.native();
-        return folder({path.native(), folder_path, *id, reachable}, path.filename().string(), 0);
+        return folder({path.native(), folder_path, *id, reachable}, path.filename().string());
     }
 
     void finish() const {
@@ -161,11 +227,13 @@ class Walk {
     };
 
     // The folder `name` at `where`, or nullopt when no world lies beneath.
-    // NOLINTNEXTLINE(misc-no-recursion): at most kDeepestFolder deep.
-    std::optional<Folder> folder(const Where& where, const std::string& name, std::size_t depth) {
+    // As deep as the tree goes: a path past the system's limit cannot be
+    // opened, and is reported as a folder that cannot be read.
+    // NOLINTNEXTLINE(misc-no-recursion): as deep as the system lets a path be.
+    std::optional<Folder> folder(const Where& where, const std::string& name) {
         const std::string& path = where.path;
         const FileId id = where.id;
-        if (depth > kDeepestFolder || !seen_.insert(id).second) {
+        if (!seen_.insert(id).second) {
             return std::nullopt;
         }
         Folder folder{catalogue_text(name), where.relative, {}, {}};
@@ -173,6 +241,18 @@ class Walk {
         // Listed and its files opened through one open of the folder, as a
         // walk that reads each header must open it at least.
         console::Directory handle = console::open_directory(path.c_str());
+        if (!handle) {
+            not_read(folder.path,
+                     "a folder that cannot be read (" + std::string(std::strerror(errno)) + ")");
+            return std::nullopt;
+        }
+        if (const std::string_view pseudo = pseudo_file_system(::dirfd(handle.get()), id.device);
+            !pseudo.empty()) {
+            not_read(folder.path, "a folder on " + std::string(pseudo) +
+                                      ", a file system the system makes up, which holds no"
+                                      " worlds; not walked");
+            return std::nullopt;
+        }
         const WorldLookup::Directory& listed = lookup_.listing(path, handle.get());
         std::vector<const WorldLookup::Entry*> entries;
         entries.reserve(listed.entries.size());
@@ -196,6 +276,12 @@ class Walk {
         handle.reset();
         for (const WorldLookup::Entry* entry : entries) {
             if (entry->is_directory && options_.whole_tree) {
+                // The listing looked at an entry of its own only when it is
+                // a symbolic link (or the file system gives no types).
+                if (key_of(listed, *entry).device != 0 &&
+                    !may_follow(path + "/" + entry->name, prefix + entry->name)) {
+                    continue;
+                }
                 const FileId child_id{key_of(listed, *entry).device != 0
                                           ? static_cast<dev_t>(key_of(listed, *entry).device)
                                           : id.device,
@@ -204,7 +290,7 @@ class Walk {
                 // finds this very entry for the name, of its case twins.
                 const Where child_where{path + "/" + entry->name, prefix + entry->name, child_id,
                                         reachable && listed.find(entry->name) == entry};
-                if (auto child = this->folder(child_where, entry->name, depth + 1)) {
+                if (auto child = this->folder(child_where, entry->name)) {
                     folder.children.push_back(std::move(*child));
                 }
             }
@@ -215,13 +301,52 @@ class Walk {
         return folder;
     }
 
+    // Whether the walk goes into the folder at `path` (`relative` to the
+    // game directory): not when it is a symbolic link out of the folders
+    // given, unless that is asked for.
+    bool may_follow(const std::string& path, const std::string& relative) {
+        struct stat status {};
+        if (options_.follow_outside || ::lstat(path.c_str(), &status) != 0 ||
+            !S_ISLNK(status.st_mode)) {
+            return true;
+        }
+        std::error_code error;
+        const fs::path target = fs::canonical(path, error);
+        if (error) {
+            return true;  // the walk then finds it cannot be read, and says so
+        }
+        const bool inside = std::any_of(
+            options_.folders.begin(), options_.folders.end(), [&](const fs::path& given) {
+                const auto [end, rest] =
+                    std::mismatch(given.begin(), given.end(), target.begin(), target.end());
+                return end == given.end();
+            });
+        if (!inside) {
+            not_read(relative,
+                     "a symbolic link to " + target.string() +
+                         ", outside the folders given, not followed",
+                     " (--follow-outside follows it)");
+        }
+        return inside;
+    }
+
+    // One line for the folder or file at `path`, its reason and a hint for
+    // the import; the reason alone is kept for check.
+    void not_read(const std::string& path, std::string reason, std::string_view hint = {}) {
+        const std::string shown_path = path.empty() ? "." : path;
+        skip(shown_path, reason + std::string(hint));
+        gathered_.not_read.push_back({shown_path, std::move(reason)});
+    }
+
     void skip(const std::string& path, std::string_view reason) {
         std::string line = "skipped  ";
         gathered_.lines.push_back(
             line.append(printable_file_name(path)).append(": ").append(reason));
     }
 
-    void progress() {
+    // Counts a world file read (or never opened), with a progress line now
+    // and then.
+    void count_file() {
         ++gathered_.files;
         if (output_.progress && gathered_.files >= kProgressFrom &&
             gathered_.files % kProgressEvery == 0) {
@@ -236,7 +361,6 @@ class Walk {
     void add_world(Folder& folder, const WorldLookup::Directory& listed,
                    const WorldLookup::Entry& entry, const std::string* prefix, int directory,
                    dev_t device) {
-        progress();
         const std::string& file = entry.name;
         std::string path;
         path.reserve(folder.path.size() + 1 + file.size());
@@ -245,6 +369,7 @@ class Walk {
         // nowhere) is opened to learn why.
         const WorldLookup::FileKey& key = key_of(listed, entry);
         if (!entry.is_file && key.inode != 0) {
+            count_file();
             skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
             return;
         }
@@ -253,10 +378,10 @@ class Walk {
             const std::string reason =
                 "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
             output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";
-            skip(path, reason);
-            gathered_.status = kReported;
+            not_read(path, reason);
             return;
         }
+        count_file();
         const HeaderVerdict verdict =
             judge_header(std::span<const unsigned char>(head_.bytes.data(), head_.size));
         if (!verdict.is_world) {
