@@ -105,6 +105,22 @@ void read_head(int folder, const std::string& name, Head& head) {
     ::close(fd);
 }
 
+// Whether the game and the launch batch take `address` as it is: not when
+// it holds a byte the batch breaks on, a control character (TAB and ESC
+// included), a backslash, which the game reads as a folder's end, or a
+// character the command processor running the batch takes for its own
+// (a variable's "%", a redirection's "<" and ">", a pipe's "|").
+bool carried_as_address(std::string_view address) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    constexpr std::string_view kNotCarried = "\\%<>|";
+    return launch::can_launch(address) && std::none_of(address.begin(), address.end(), [&](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < kFirstPrintable || byte == kDelete ||
+                      kNotCarried.find(c) != std::string_view::npos;
+           });
+}
+
 const WorldLookup::FileKey& key_of(const WorldLookup::Directory& listed,
                                    const WorldLookup::Entry& entry) {
     return listed.keys[static_cast<std::size_t>(&entry - listed.entries.data())];
@@ -433,7 +449,7 @@ class Walk {
         address.reserve(prefix.size() + name.size());
         address.append(prefix).append(name);
         if (address.size() > catalogue::kAddressWidth || address.ends_with(' ') ||
-            !launch::can_launch(address) || catalogue::is_category_link(address)) {
+            !carried_as_address(address) || catalogue::is_category_link(address)) {
             return {};
         }
         return address;

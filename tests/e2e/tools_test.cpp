@@ -180,6 +180,31 @@ TEST(Tools, AWorldPastTheAddressWidthPlaysThroughItsAlias) {
     EXPECT_EQ(play_first_world(dir, environment), "QVLINKS/LONG0001\n");
 }
 
+// A world whose file name the game or the launch batch cannot carry in an
+// address is linked through an alias: check finds it, and it plays.
+TEST(Tools, AWorldWhoseNameAnAddressCannotCarryPlaysThroughAnAlias) {
+    const struct {
+        std::string file;
+        std::string alias;
+    } cases[] = {
+        {"back\\slash.zzt", "QVLINKS/BACK0001"},  // the game reads a folder's end
+        {"tab\tname.zzt", "QVLINKS/TABN0001"},   {"esc\x1bname.zzt", "QVLINKS/ESCN0001"},
+        {"per%cent.zzt", "QVLINKS/PERC0001"},  // the command processor's own
+        {"pipe|name.zzt", "QVLINKS/PIPE0001"},   {"less<more>.zzt", "QVLINKS/LESS0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        TempDir dir;
+        put_world(dir / "odd" / c.file, {.name = "Odd"});
+        const ProcessResult imported = run_tool(dir, {"import", "odd"});
+        ASSERT_EQ(imported.exit_code, 0) << imported.output << imported.errors;
+        EXPECT_NE(imported.output.find("(" + c.alias + ") in category 1"), std::string::npos)
+            << imported.output;
+        EXPECT_EQ(run_tool(dir, {"check"}).output, "No problems found.\n");
+        EXPECT_EQ(play_first_world(dir, {}), c.alias + "\n");
+    }
+}
+
 TEST(Tools, AFullDiskStopsTheImportWithEveryWrittenRecordWhole) {
     TempDir dir;
     const std::vector<std::string> wrapper = size_limit_wrapper(dir);
