@@ -1,11 +1,15 @@
 // `quorvel check`: reads the catalogue, writes nothing, and reports each
 // problem a user would want to know of on a line of its own, with the
 // record it concerns and what to do about it.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
@@ -40,7 +44,11 @@ std::string never_listed_advice(Listing listing) {
 class Report {
   public:
     Report(const Survey& found, const CheckOptions& options, ToolOutput& output)
-        : found_(found), options_(options), output_(output), lookup_(options.game_directory) {}
+        : found_(found),
+          options_(options),
+          output_(output),
+          lookup_(options.game_directory),
+          holds_(holds_worlds(found)) {}
 
     // Every link record, the ones past those the survey holds read in
     // blocks as the lines are printed.
@@ -54,6 +62,9 @@ class Report {
                                 Listing listing) { this->link(number, link, listing); });
     }
     void unreached();
+    void hollow();
+    void twice();
+    void unused_aliases();
     void partials();
     void unlinked();
     int finish();
@@ -71,12 +82,51 @@ class Report {
     void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
+    std::string category_about(std::size_t number) const {
+        return "category " + std::to_string(number) + " \"" +
+               text(catalogue::without_fill(
+                   catalogue::field_text(found_.categories[number - 1].name))) +
+               "\": ";
+    }
+    void note_alias(std::string_view address);
+
     const Survey& found_;
     const CheckOptions& options_;
     ToolOutput& output_;
     catalogue::WorldLookup lookup_;
+    std::vector<bool> holds_;  // of each category: whether a world is beneath it
+    // The aliases the links name, in upper case, with and without ".ZZT".
+    std::unordered_set<std::string> aliases_used_;
     std::size_t problems_ = 0;
 };
+
+// How an address leads out of the game directory, or nullptr when it stays
+// inside: the game is handed the address as it is, so a link can start a
+// world (or any file) anywhere.
+const char* way_out(std::string_view address) {
+    constexpr std::size_t kDriveLength = 2;  // "C:"
+    if (address.starts_with('/') || address.starts_with('\\')) {
+        return "it is an absolute path";
+    }
+    if (address.size() >= kDriveLength && address[1] == ':') {
+        return "it names a drive";
+    }
+    long depth = 0;
+    std::size_t start = 0;
+    while (start <= address.size()) {
+        const std::size_t end = std::min(address.find_first_of("/\\", start), address.size());
+        const std::string_view part = address.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return "its \"..\" climbs out of it";
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
 
 void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
     if (listing == Listing::deleted) {
@@ -91,7 +141,15 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
     }
     if (catalogue::is_category_link(address)) {
         category_link(about(), link);
-    } else if (address.empty()) {
+        return;
+    }
+    note_alias(address);
+    if (const char* out = way_out(address)) {
+        add(about() + "its address " + text(address) + " leads out of the game directory (" + out +
+            "), and the game is handed it as it is; change its address to a path inside " +
+            console::utf8::printable_file_name(options_.game_directory.string()));
+    }
+    if (address.empty()) {
         add(about() +
             "its address is empty, so the game would start without a world; change its address");
     } else if (!launch::can_launch(address)) {  // the fill cut off is blanks alone
@@ -137,12 +195,88 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
 void Report::unreached() {
     for (std::size_t number = 1; number < found_.reached.size(); ++number) {
         if (!found_.reached[number]) {
-            add("category " + std::to_string(number) + " \"" +
-                text(catalogue::without_fill(
-                    catalogue::field_text(found_.categories[number - 1].name))) +
-                "\": no link from the main category reaches it; add a link with the address " +
-                catalogue::category_address(static_cast<long long>(number)));
+            add(category_about(number) +
+                "no link from the main category reaches it; add a link with the address " +
+                catalogue::category_address(static_cast<long long>(number)) +
+                (holds_[number] ? ""
+                                : " or, if an import cut short made it, run that import again,"
+                                  " which takes it up"));
         }
+    }
+}
+
+void Report::note_alias(std::string_view address) {
+    const std::string upper = catalogue::upper_case(address);
+    const std::string folder = catalogue::upper_case(kAliasFolder);
+    if (upper.size() > folder.size() && upper.starts_with(folder) &&
+        (upper[folder.size()] == '/' || upper[folder.size()] == '\\')) {
+        const std::string name = upper.substr(folder.size() + 1);
+        aliases_used_.insert(name);
+        aliases_used_.insert(catalogue::upper_case(catalogue::looked_for(name)));
+    }
+}
+
+// Reached categories that hold no world, nor does any category they lead
+// to: what an import cut short leaves linked from the menu.
+void Report::hollow() {
+    for (std::size_t number = 1; number < found_.reached.size(); ++number) {
+        if (found_.reached[number] && !holds_[number]) {
+            add(category_about(number) +
+                "reached from the main category, but no world is linked in it or in a category"
+                " it leads to (an import cut short leaves such); run that import again, which"
+                " fills it, or delete the links to it");
+        }
+    }
+}
+
+// A category linked twice from one category: the menu lists it twice.
+void Report::twice() {
+    std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> targets(
+        found_.categories.size() + 1);  // (target, record) of each category's listed links
+    for (std::size_t at = 0; at < found_.links.size(); ++at) {
+        const catalogue::LinkRecord& link = found_.links[at];
+        if (found_.listing[at] != Listing::listed) {
+            continue;
+        }
+        const std::int64_t target =
+            whole_target(catalogue::field_text(link.address), found_.category_count);
+        if (target > 0) {
+            targets[static_cast<std::size_t>(link.category)].emplace_back(
+                target, static_cast<std::int64_t>(at) + 1);
+        }
+    }
+    for (auto& links : targets) {
+        std::stable_sort(links.begin(), links.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t at = 1; at < links.size(); ++at) {
+            if (links[at].first == links[at - 1].first) {
+                const auto record = static_cast<std::size_t>(links[at].second);
+                add(about(links[at].second, found_.links[record - 1]) + "links category " +
+                    std::to_string(links[at].first) + " again, as record " +
+                    std::to_string(links[at - 1].second) +
+                    " in the same category does, so the menu lists it twice; delete one of them");
+            }
+        }
+    }
+}
+
+// The aliases of the alias folder that no link names, such as an import
+// stopped before its links were written leaves.
+void Report::unused_aliases() {
+    const std::filesystem::path folder = options_.game_directory / kAliasFolder;
+    const catalogue::WorldLookup::Directory& listed = lookup_.listing(folder.string());
+    std::vector<std::string> unused;
+    for (const catalogue::WorldLookup::Entry& entry : listed.entries) {
+        if (!aliases_used_.contains(catalogue::upper_case(entry.name))) {
+            unused.push_back(entry.name);
+        }
+    }
+    std::sort(unused.begin(), unused.end());
+    for (const std::string& name : unused) {
+        add(console::utf8::printable_file_name(std::string(kAliasFolder) + "/" + name) +
+            ": an alias no link uses (an import stopped before its links leaves such); run"
+            " quorvel import on its world's folder, which links the world through it, or delete"
+            " it");
     }
 }
 
@@ -238,6 +372,9 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
     Report report(found, options, output);
     report.links(catalogue);
     report.unreached();
+    report.hollow();
+    report.twice();
+    report.unused_aliases();
     report.partials();
     if (options.unlinked) {
         report.unlinked();

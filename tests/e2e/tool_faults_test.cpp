@@ -154,6 +154,12 @@ TEST(ToolFaults, AnImportCutShortThenRunAgainEndsAsOneWholeImport) {
                 run_wrapped(dir, wrapper, {program_path(), "import", "g"}, "");
             // Once the import goes through whole, every point has been tried.
             cut_short = !first.exited || first.exit_code != 0;
+            // Until then, check tells that something is missing.
+            if (outline_of(dir) != wanted) {
+                const ProcessResult checked =
+                    run_in(dir, {program_path(), "check", "--unlinked", "g"});
+                EXPECT_EQ(checked.exit_code, 1) << checked.output;
+            }
             const ProcessResult again = run_in(dir, {program_path(), "import", "g"});
             EXPECT_EQ(again.exit_code, 0) << again.output << again.errors;
             const std::vector<std::string> got = outline_of(dir);
