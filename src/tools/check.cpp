@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -206,12 +207,12 @@ void Report::unreached() {
 }
 
 void Report::note_alias(std::string_view address) {
-    const std::string upper = catalogue::upper_case(address);
-    const std::string folder = catalogue::upper_case(kAliasFolder);
-    if (upper.size() > folder.size() && upper.starts_with(folder) &&
-        (upper[folder.size()] == '/' || upper[folder.size()] == '\\')) {
-        const std::string name = upper.substr(folder.size() + 1);
-        aliases_used_.insert(name);
+    const std::size_t folder = kAliasFolder.size();
+    if (address.size() > folder + 1 &&
+        catalogue::CaseBlindEqual()(address.substr(0, folder), kAliasFolder) &&
+        (address[folder] == '/' || address[folder] == '\\')) {
+        const std::string_view name = address.substr(folder + 1);
+        aliases_used_.insert(catalogue::upper_case(name));
         aliases_used_.insert(catalogue::upper_case(catalogue::looked_for(name)));
     }
 }
@@ -231,8 +232,16 @@ void Report::hollow() {
 
 // A category linked twice from one category: the menu lists it twice.
 void Report::twice() {
-    std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> targets(
-        found_.categories.size() + 1);  // (target, record) of each category's listed links
+    struct CategoryLink {
+        std::int64_t category;
+        std::int64_t target;
+        std::int64_t record;
+        bool operator<(const CategoryLink& other) const {
+            return std::tie(category, target, record) <
+                   std::tie(other.category, other.target, other.record);
+        }
+    };
+    std::vector<CategoryLink> links;
     for (std::size_t at = 0; at < found_.links.size(); ++at) {
         const catalogue::LinkRecord& link = found_.links[at];
         if (found_.listing[at] != Listing::listed) {
@@ -241,21 +250,18 @@ void Report::twice() {
         const std::int64_t target =
             whole_target(catalogue::field_text(link.address), found_.category_count);
         if (target > 0) {
-            targets[static_cast<std::size_t>(link.category)].emplace_back(
-                target, static_cast<std::int64_t>(at) + 1);
+            links.push_back({link.category, target, static_cast<std::int64_t>(at) + 1});
         }
     }
-    for (auto& links : targets) {
-        std::stable_sort(links.begin(), links.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t at = 1; at < links.size(); ++at) {
-            if (links[at].first == links[at - 1].first) {
-                const auto record = static_cast<std::size_t>(links[at].second);
-                add(about(links[at].second, found_.links[record - 1]) + "links category " +
-                    std::to_string(links[at].first) + " again, as record " +
-                    std::to_string(links[at - 1].second) +
-                    " in the same category does, so the menu lists it twice; delete one of them");
-            }
+    std::sort(links.begin(), links.end());
+    for (std::size_t at = 1; at < links.size(); ++at) {
+        const CategoryLink& link = links[at];
+        const CategoryLink& before = links[at - 1];
+        if (link.category == before.category && link.target == before.target) {
+            add(about(link.record, found_.links[static_cast<std::size_t>(link.record) - 1]) +
+                "links category " + std::to_string(link.target) + " again, as record " +
+                std::to_string(before.record) +
+                " in the same category does, so the menu lists it twice; delete one of them");
         }
     }
 }

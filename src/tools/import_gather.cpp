@@ -176,9 +176,12 @@ std::string_view pseudo_file_system(int fd, dev_t device) {
         }
     }
     // The device folder is a tmpfs like any other, but the one that holds
-    // the null device.
-    struct stat null_device {};
-    if (type == kTmpfs && ::stat("/dev/null", &null_device) == 0 && null_device.st_dev == device) {
+    // the null device (looked at once).
+    static const dev_t kNullDevice = [] {
+        struct stat null_device {};
+        return ::stat("/dev/null", &null_device) == 0 ? null_device.st_dev : dev_t{0};
+    }();
+    if (type == kTmpfs && kNullDevice != 0 && kNullDevice == device) {
         return "devtmpfs";
     }
     return {};
@@ -240,6 +243,7 @@ class Walk {
         std::string relative;
         FileId id;
         bool reachable = false;
+        dev_t parent_device = 0;  // the file system of the folder it is listed in
     };
 
     // The folder `name` at `where`, or nullopt when no world lies beneath.
@@ -262,7 +266,14 @@ class Walk {
                      "a folder that cannot be read (" + std::string(std::strerror(errno)) + ")");
             return std::nullopt;
         }
-        if (const std::string_view pseudo = pseudo_file_system(::dirfd(handle.get()), id.device);
+        // A folder on another file system than its parent's (a mount point,
+        // a link, a folder given) has the file system's type looked at.
+        struct stat status {};
+        const int folder_fd = ::dirfd(handle.get());
+        const dev_t device = ::fstat(folder_fd, &status) == 0 ? status.st_dev : id.device;
+        if (const std::string_view pseudo = device != where.parent_device
+                                                ? pseudo_file_system(folder_fd, device)
+                                                : std::string_view();
             !pseudo.empty()) {
             not_read(folder.path, "a folder on " + std::string(pseudo) +
                                       ", a file system the system makes up, which holds no"
@@ -278,7 +289,6 @@ class Walk {
         std::sort(entries.begin(), entries.end(),
                   [](const auto* a, const auto* b) { return a->name < b->name; });
         const bool reachable = where.reachable;
-        const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
         folder.worlds.reserve(static_cast<std::size_t>(
             std::count_if(entries.begin(), entries.end(), [](const WorldLookup::Entry* entry) {
                 return !entry->is_directory && is_world_file_name(entry->name);
@@ -305,7 +315,7 @@ class Walk {
                 // The game reaches a subfolder when it reaches this one and
                 // finds this very entry for the name, of its case twins.
                 const Where child_where{path + "/" + entry->name, prefix + entry->name, child_id,
-                                        reachable && listed.find(entry->name) == entry};
+                                        reachable && listed.find(entry->name) == entry, device};
                 if (auto child = this->folder(child_where, entry->name)) {
                     folder.children.push_back(std::move(*child));
                 }

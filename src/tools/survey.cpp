@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <utility>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
@@ -162,8 +163,9 @@ void for_each_later_link(
 
 std::vector<bool> holds_worlds(const Survey& survey) {
     const std::size_t size = survey.categories.size() + 1;
-    // The categories whose listed links lead to each category.
-    std::vector<std::vector<std::int64_t>> linked_from(size);
+    // The listed category links as (target, from), sorted by target, so
+    // that the links to a category are one run of them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> links_to;
     std::vector<bool> holds(size, false);
     std::vector<std::int64_t> pending;
     for (std::size_t at = 0; at < survey.links.size(); ++at) {
@@ -182,16 +184,20 @@ std::vector<bool> holds_worlds(const Survey& survey) {
         }
         const std::int64_t target = whole_target(address, survey.category_count);
         if (survey.listing[at] == Listing::listed && target >= 0) {
-            linked_from[static_cast<std::size_t>(target)].push_back(link.category);
+            links_to.emplace_back(target, link.category);
         }
     }
+    std::sort(links_to.begin(), links_to.end());
+    // From each category holding a world up to every category leading to it.
     while (!pending.empty()) {
         const std::int64_t category = pending.back();
         pending.pop_back();
-        for (const std::int64_t from : linked_from[static_cast<std::size_t>(category)]) {
-            if (!holds[static_cast<std::size_t>(from)]) {
-                holds[static_cast<std::size_t>(from)] = true;
-                pending.push_back(from);
+        auto link = std::lower_bound(links_to.begin(), links_to.end(),
+                                     std::pair<std::int64_t, std::int64_t>{category, -1});
+        for (; link != links_to.end() && link->first == category; ++link) {
+            if (!holds[static_cast<std::size_t>(link->second)]) {
+                holds[static_cast<std::size_t>(link->second)] = true;
+                pending.push_back(link->second);
             }
         }
     }
