@@ -24,7 +24,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
-#include "commands/find_index.hpp"
+#include "player/find_index.hpp"
 
 namespace quorvel::bench {
 namespace {
@@ -134,9 +134,9 @@ void write_archive(const std::filesystem::path& directory, const std::vector<Wor
 // The keys to launch link `target` of the index: "/", the shortest piece of
 // its name or file name that makes it the first match, Enter. When no piece
 // does, its whole name, the Down keys to reach it, Enter.
-std::size_t keys_to_launch(const commands::FindIndex& index, std::size_t target,
+std::size_t keys_to_launch(const player::FindIndex& index, std::size_t target,
                            std::string_view file) {
-    const commands::IndexedLink& link = index.links()[target];
+    const player::IndexedLink& link = index.links()[target];
     std::string_view name = catalogue::field_text(link.name);
     name = name.substr(0, name.find_last_not_of(' ') + 1);
     std::vector<std::size_t> matches;
@@ -167,7 +167,7 @@ void BM_KeysToLaunchInAnArchive(benchmark::State& state) {
     std::size_t links = 0;
     {
         catalogue::Catalogue catalogue(directory);
-        const commands::FindIndex index = commands::FindIndex::build(catalogue);
+        const player::FindIndex index = player::FindIndex::build(catalogue);
         links = index.links().size();
         // The index lists the links in record order: the main category's
         // link, then each category's worlds and its "More ..." link.

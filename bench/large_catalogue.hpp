@@ -148,7 +148,8 @@ class LargeCatalogue {
             }
             const std::string file = "W" + std::to_string(++world);
             write_record(links, "World " + std::to_string(world), category, file);
-            std::ofstream(game_directory() / (file + ".ZZT"));
+            // An empty world file: made by opening it, closed at once.
+            const std::ofstream world_file(game_directory() / (file + ".ZZT"));
             ++in_category;
         }
         links.close();

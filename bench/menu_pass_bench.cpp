@@ -20,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/find.hpp"
-#include "app/main_menu.hpp"
-#include "app/program_state.hpp"
-#include "commands/find_index.hpp"
 #include "console/console.hpp"
 #include "console/devices/device.hpp"
 #include "large_catalogue.hpp"
+#include "menu/main_menu.hpp"
 #include "paired_timing.hpp"
+#include "player/find.hpp"
+#include "player/find_index.hpp"
+#include "state/program_state.hpp"
 
 namespace quorvel::bench {
 namespace {
@@ -51,10 +51,10 @@ constexpr float kSelection = 50;
 struct MenuFixture {
     NoKeys keys;
     console::Console console{console::ConsoleDevices{keys}};
-    app::Session session;
+    state::Session session;
 
     explicit MenuFixture(LargeCatalogue& catalogue = large_catalogue())
-        : session{console, catalogue.catalogue(), catalogue.directory(), app::ProgramState{}} {
+        : session{console, catalogue.catalogue(), catalogue.directory(), state::ProgramState{}} {
         session.state.selection = kSelection;
         session.rebuild_view();
     }
@@ -63,7 +63,7 @@ struct MenuFixture {
 void BM_MenuDraw(benchmark::State& state) {
     MenuFixture fixture;
     for ([[maybe_unused]] auto _ : state) {
-        app::draw_menu(fixture.session);
+        menu::draw_menu(fixture.session);
         benchmark::DoNotOptimize(fixture.console.screen());
     }
 }
@@ -73,7 +73,7 @@ void BM_MenuPass(benchmark::State& state) {
     MenuFixture fixture;
     for ([[maybe_unused]] auto _ : state) {
         fixture.session.rebuild_view();
-        app::draw_menu(fixture.session);
+        menu::draw_menu(fixture.session);
         benchmark::DoNotOptimize(fixture.console.screen());
     }
 }
@@ -85,7 +85,7 @@ void BM_MenuPassOverRebuild(benchmark::State& state) {
         state, {"pass", "rebuild"},
         [&] {
             fixture.session.rebuild_view();
-            app::draw_menu(fixture.session);
+            menu::draw_menu(fixture.session);
             benchmark::DoNotOptimize(fixture.console.screen());
         },
         [&] {
@@ -103,8 +103,8 @@ constexpr std::array<std::string_view, 10> kTyped = {
 
 void BM_FindKeyOverRebuild(benchmark::State& state) {
     MenuFixture fixture(sound_catalogue());
-    fixture.session.menu = app::MenuKind::player;
-    const commands::FindIndex index = commands::FindIndex::build(sound_catalogue().catalogue());
+    fixture.session.menu = state::MenuKind::player;
+    const player::FindIndex index = player::FindIndex::build(sound_catalogue().catalogue());
     std::vector<std::size_t> matches;
     std::size_t typed = 0;
     time_against_floor(
@@ -113,7 +113,7 @@ void BM_FindKeyOverRebuild(benchmark::State& state) {
             const std::string_view text = kTyped[typed];
             typed = (typed + 1) % kTyped.size();
             index.find(text, matches);
-            app::draw_find(fixture.session, index, matches, 0, text);
+            player::draw_find(fixture.session, index, matches, 0, text);
             benchmark::DoNotOptimize(fixture.console.screen());
         },
         [&] {

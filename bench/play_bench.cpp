@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <variant>
 
@@ -47,7 +48,8 @@ void BM_PlayLookupOverListing(benchmark::State& state) {
         state, {"lookup", "listing"},
         [&] {
             catalogue::WorldLookup lookup(directory);
-            const auto found = launch::find_game_files(lookup, directory, "w1500");
+            const auto found = launch::find_game_files(lookup, directory, "w1500",
+                                                       console::FailureReport(std::cerr, "play"));
             if (!std::holds_alternative<launch::GameFiles>(found)) {
                 state.SkipWithError("the world was not found");
             }

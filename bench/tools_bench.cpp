@@ -33,7 +33,7 @@
 #include "scratch_directory.hpp"
 #include "tools/import_model.hpp"
 #include "tools/tools.hpp"
-#include "tools/world_header.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::bench {
 namespace {
@@ -74,7 +74,7 @@ class WorldFolder {
 
 // Opens every world file and reads its header, as an import must.
 std::size_t read_headers(const fs::path& folder) {
-    std::array<char, tools::kHeaderBytes> head{};
+    std::array<char, world::kHeaderBytes> head{};
     std::size_t total = 0;
     for (int n = 0; n < kWorldFiles; ++n) {
         const fs::path path = folder / ("W" + std::to_string(n) + ".ZZT");
@@ -198,7 +198,7 @@ std::size_t walk_and_read_headers(const std::string& folder) {
         throw std::system_error(errno, std::generic_category(), "opendir");
     }
     const int folder_fd = ::dirfd(handle);
-    std::array<char, tools::kHeaderBytes> head{};
+    std::array<char, world::kHeaderBytes> head{};
     std::size_t total = 0;
     while (const dirent* entry = ::readdir(handle)) {
         const std::string_view name = entry->d_name;

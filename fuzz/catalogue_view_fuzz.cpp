@@ -35,8 +35,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/main_menu.hpp"
-#include "app/program_state.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/category_view.hpp"
 #include "catalogue/records.hpp"
@@ -46,6 +44,8 @@
 #include "console/posix_io.hpp"
 #include "console/screen/screen.hpp"
 #include "fuzz_support.hpp"
+#include "menu/main_menu.hpp"
+#include "state/program_state.hpp"
 #include "support/fake_devices.hpp"
 
 namespace quorvel::fuzz {
@@ -205,12 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console::ConsoleDevices{keys, nullptr, (flags & kTranscriptFlag) != 0 ? &output : nullptr});
     try {
         catalogue::Catalogue catalogue(directory);
-        app::Session session{console, catalogue, directory, app::ProgramState{}};
+        state::Session session{console, catalogue, directory, state::ProgramState{}};
         session.state.current_category = current;
         session.state.selection = selection;
         session.rebuild_view();
         check_view(session.state.view, links, current);
-        app::draw_menu(session);
+        menu::draw_menu(session);
     } catch (const console::Ending& ending) {
         require_failure_among(ending, {errors::kBadRecordNumber, errors::kOverflow});
     }

@@ -1,6 +1,9 @@
-// Entry point: picks the devices the program was started with (a terminal,
-// redirected streams, or one of each), runs start-up and the menu in the
-// current directory, and performs the one ending every path leads to.
+// Entry point: hands a tool's name in the first argument to the tools,
+// answers --version and --help (the usage text below), reads the options of
+// a catalogue run (--resume, --player, --key-wait), picks the devices the
+// program was started with (a terminal, redirected streams, or one of each),
+// runs start-up and the menu in the current directory, and performs the one
+// ending every path leads to.
 #include <unistd.h>
 
 #include <charconv>
@@ -9,49 +12,64 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
-#include "app/main_menu.hpp"
-#include "app/resume.hpp"
+#include "app/start.hpp"
 #include "console/console.hpp"
 #include "console/devices/stream_devices.hpp"
 #include "console/devices/terminal.hpp"
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "menu/main_menu.hpp"
+#include "player/player_menu.hpp"
+#include "state/recent.hpp"
+#include "state/resume.hpp"
 #include "tools/tools.hpp"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: quorvel [--resume] [--player]\n"
+// The usage up to the player's keys, which come from the player's key
+// table, and after them.
+constexpr std::string_view kUsageHead =
+    "Usage: quorvel [--resume] [--player] [--key-wait MS]\n"
     "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
-    "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
-    "(or quorvel.bat) to return to it after each game.\n"
+    "and starts them through the launch batch rzp.bat. The quorvel command (the\n"
+    "start script, /usr/games/quorvel beside /usr/lib/games/quorvel/quorvel) runs\n"
+    "the game and returns to the catalogue after each one; so does quorvel.bat.\n"
     "\n"
     "  --resume  start where the last run in this directory was left by Exit or by\n"
     "            launching a world (the category, the one before it for Back,\n"
     "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
-    "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
+    "            ~/.local/state/quorvel/; the quorvel command passes it unless\n"
     "            QUORVEL_RESUME=0\n"
-    "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
-    "            it adds to the menu's keys:\n"
-    "              Down, Up        move as + and -\n"
-    "              PgDn, PgUp      move by the window's five links\n"
-    "              Home, End       go to the first, the last link\n"
-    "              M               the main category, as m\n"
-    "              /               find a link of any category by name or address:\n"
-    "                              Up, Down, PgUp, PgDn move among the matches,\n"
-    "                              Enter uses one as Space would, Esc or Ctrl-C\n"
-    "                              leaves with nothing changed\n"
-    "              r               the last 20 worlds launched here, newest first\n"
-    "            Back (3) returns to the link it left, and the row under the list\n"
-    "            shows the selected link's address\n"
+    "  --player  the player's menu, which the quorvel command passes unless\n"
+    "            QUORVEL_PLAYER=0; it adds to the menu's keys:\n";
+constexpr std::string_view kPlayerKeysIndent = "              ";
+constexpr std::string_view kOptionTextIndent = "            ";
+constexpr std::string_view kUsageTail =
     "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
     "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
     "            that a key cut apart by a slow link is still one key\n";
+
+std::string usage() {
+    std::string text(kUsageHead);
+    for (const std::string& line : quorvel::player::help_lines()) {
+        text += kPlayerKeysIndent;
+        text += line;
+        text += '\n';
+    }
+    for (const std::string_view line : quorvel::player::kHelpNote) {
+        text += kOptionTextIndent;
+        text += line;
+        text += '\n';
+    }
+    text += kUsageTail;
+    return text;
+}
 
 // Whether the run was given `option` (--resume, --player). Like every
 // argument the catalogue run does not know, anything else is ignored.
@@ -88,8 +106,8 @@ std::optional<int> key_wait(int argc, char** argv) {
 // --resume and --player keep, and the key wait.
 struct StartOptions {
     quorvel::app::RunOptions run;
-    std::optional<quorvel::app::PlaceStore> places;
-    std::optional<quorvel::app::RecentStore> recent;
+    std::optional<quorvel::state::PlaceStore> places;
+    std::optional<quorvel::state::RecentStore> recent;
     std::optional<int> key_wait;
 };
 
@@ -99,13 +117,13 @@ StartOptions read_options(int argc, char** argv) {
     // Only with --resume or --player does the program read its environment
     // at all.
     if (has_option(argc, argv, "--resume")) {
-        start.places =
-            app::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+        start.places = state::PlaceStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                        std::getenv("HOME"));
     }
     if (has_option(argc, argv, "--player")) {
-        start.run.menu = app::MenuKind::player;
-        start.recent = app::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
-                                                       std::getenv("HOME"));
+        start.run.menu = state::MenuKind::player;
+        start.recent = state::RecentStore::for_directory(".", std::getenv("XDG_STATE_HOME"),
+                                                         std::getenv("HOME"));
     }
     start.key_wait = key_wait(argc, argv);
     return start;
@@ -132,9 +150,10 @@ void choose_devices(Devices& devices) {
         // loaded there. Nothing else the program does depends on a locale.
         std::setlocale(LC_CTYPE, "");
         try {
-            devices.terminal.emplace(keys_from_terminal
-                                         ? console::Terminal::KeyboardUse::read_keys
-                                         : console::Terminal::KeyboardUse::show_only);
+            devices.terminal.emplace(
+                keys_from_terminal ? console::Terminal::KeyboardUse::read_keys
+                                   : console::Terminal::KeyboardUse::show_only,
+                console::Attribute(console::AttributeParts{.foreground = menu::kTextColour}));
         } catch (const console::Terminal::Unusable&) {
             // A terminal curses does not know gets the plain output instead.
         }
@@ -178,15 +197,17 @@ int main(int argc, char** argv) {
     if (argc > 1 && tools::is_tool_name(argv[1])) {
         return tools::run_tool(argc, argv);
     }
-    // Only these two are answered alone, --resume changes where the menu
-    // starts and --player adds the player's keys; anything else is ignored and the catalogue starts
-    // as usual (a start batch that passes something along must still get the launch batch emptied).
+    // --version and --help are answered only when alone. Otherwise --resume
+    // changes where the menu starts, --player adds the player's menu and
+    // --key-wait sets the key wait; anything else is ignored and the
+    // catalogue starts as usual (a start batch that passes something along
+    // must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
         return 0;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kUsage.data(), stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
 

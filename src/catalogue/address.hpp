@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/ending/ending.hpp"
+#include "console/numbers/reals.hpp"
 
 namespace quorvel::catalogue {
 
@@ -34,7 +35,7 @@ struct CategoryTarget {
     // the ending as read_number raised it, for the menu to throw as it is.
     std::optional<console::Ending> failure;
     // The target as a single-precision real, as the state holds it.
-    float target = 0;
+    console::Single target = 0;
     // Whether the link shows its target: from 0 up to the category count.
     // Otherwise using it does nothing.
     bool shown = false;

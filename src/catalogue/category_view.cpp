@@ -18,12 +18,13 @@ constexpr std::int32_t kNoCategory = std::numeric_limits<std::uint16_t>::max() +
 
 // The category field value that equals `current` as a number, or
 // kNoCategory when there is none (a fraction, a value out of the 16-bit
-// range, a NaN). Every 16-bit integer is exact as a float, so comparing
+// range, a NaN). Every 16-bit integer is exact as a single, so comparing
 // integers afterwards gives the same answer as comparing each field as a
-// float, and keeps the conversion out of the loop.
-std::int32_t matching_field(float current) {
-    constexpr auto kLowest = static_cast<float>(std::numeric_limits<std::int16_t>::min());
-    constexpr auto kHighest = static_cast<float>(std::numeric_limits<std::int16_t>::max());
+// single, and keeps the conversion out of the loop.
+std::int32_t matching_field(console::Single current) {
+    constexpr auto kLowest = static_cast<console::Single>(std::numeric_limits<std::int16_t>::min());
+    constexpr auto kHighest =
+        static_cast<console::Single>(std::numeric_limits<std::int16_t>::max());
     if (!(current >= kLowest && current <= kHighest) || std::trunc(current) != current) {
         return kNoCategory;
     }
@@ -32,52 +33,49 @@ std::int32_t matching_field(float current) {
 
 }  // namespace
 
-const ViewEntry* CategoryView::entry_at(float position) const {
-    const float whole = std::nearbyint(position);
+const ViewEntry* CategoryView::entry_at(console::Single position) const {
+    const console::Single whole = std::nearbyint(position);
     // Compared as a real first, so a huge or NaN position never reaches the
     // integer conversion.
-    if (!(whole >= 1.0f && whole <= static_cast<float>(stored))) {
+    if (!(whole >= 1.0f && whole <= static_cast<console::Single>(stored))) {
         return nullptr;
     }
     return &entries[static_cast<std::size_t>(whole) - 1];
 }
 
-bool still_listed(const ViewEntry& entry, float current_category, const LinkRecord& link) {
+bool still_listed(const ViewEntry& entry, console::Single current_category,
+                  const LinkRecord& link) {
     return link.name == entry.name && link.category == matching_field(current_category);
 }
 
-CategoryView load_category_view(Catalogue& catalogue, float current_category) {
+void CategoryView::add(std::int16_t record, const NameField& name, const AddressField& address) {
+    entries[stored] = {.name = name, .record = record, .address = address};
+    ++stored;
+    link_count = static_cast<console::Single>(stored);
+}
+
+CategoryView load_category_view(Catalogue& catalogue, console::Single current_category) {
     CategoryView view;
     const std::int32_t wanted = matching_field(current_category);
-    std::int64_t matches = 0;
     const CatalogueLock lock(catalogue);
-    // The entries are the first matches in record order. Links past the
-    // view's capacity are left out altogether: counted, they would let the
-    // selection move onto positions that show and do nothing.
-    std::int64_t number = 1;
-    for (;;) {
-        const std::span<const char> block = catalogue.read_link_block(number, kLastListableRecord);
-        if (block.empty()) {
-            break;
-        }
-        for (std::size_t at = 0; at < block.size(); at += kLinkRecordSize, ++number) {
-            const std::span<const char, kLinkRecordSize> record =
-                block.subspan(at).first<kLinkRecordSize>();
-            if (link_category(record) != wanted) {
-                continue;
-            }
-            if (matches < static_cast<std::int64_t>(kViewCapacity)) {
-                ViewEntry& entry = view.entries[static_cast<std::size_t>(matches)];
-                std::copy_n(record.begin(), kNameWidth, entry.name.begin());
-                std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
-                            entry.address.begin());
-                entry.record = static_cast<std::int16_t>(number);
-            }
-            ++matches;
-        }
-    }
-    view.stored = std::min(static_cast<std::size_t>(matches), kViewCapacity);
-    view.link_count = static_cast<float>(view.stored);
+    // Links past the view's capacity are left out altogether: counted, they
+    // would let the selection move onto positions that show and do nothing.
+    walk_links(catalogue, 1, kLastListableRecord,
+               [&](std::int64_t number, std::span<const char, kLinkRecordSize> record) {
+                   const std::int16_t category = link_category(record);
+                   if (category != wanted ||
+                       listing_of(number, category, view.stored) != Listing::listed) {
+                       return Walk::go_on;
+                   }
+                   ViewEntry& entry = view.entries[view.stored];
+                   std::copy_n(record.begin(), kNameWidth, entry.name.begin());
+                   std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
+                               entry.address.begin());
+                   entry.record = static_cast<std::int16_t>(number);
+                   ++view.stored;
+                   return Walk::go_on;
+               });
+    view.link_count = static_cast<console::Single>(view.stored);
     return view;
 }
 

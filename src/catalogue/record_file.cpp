@@ -167,19 +167,8 @@ std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
         fail_with_errno(EBADF);
     }
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                    static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail_with_errno(errno);
-        }
-        if (got == 0) {
-            break;  // the end of the file
-        }
-        done += static_cast<std::size_t>(got);
+    if (const int error_number = console::read_fully(fd_, bytes, done, offset); error_number != 0) {
+        fail_with_errno(error_number);
     }
     return done;
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/little_endian.hpp"
+
 namespace quorvel::catalogue {
 
 inline constexpr std::size_t kNameWidth = 30;
@@ -43,19 +45,11 @@ inline constexpr std::size_t kLinkCategoryOffset = kNameWidth;
 // ... and its address.
 inline constexpr std::size_t kLinkAddressOffset = kLinkCategoryOffset + 2;
 
-// A signed 16-bit integer stored low byte first, as the link file (and a
-// world file's header) hold them, whatever the host's byte order.
-inline std::int16_t int16_from_le(unsigned char low, unsigned char high) {
-    constexpr unsigned kByteBits = 8;
-    return static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(low | (static_cast<unsigned>(high) << kByteBits)));
-}
-
 // The category field alone, for scans that look at nothing else; inline
 // because a scan calls it once per record.
 inline std::int16_t link_category(std::span<const char, kLinkRecordSize> bytes) {
-    return int16_from_le(static_cast<unsigned char>(bytes[kLinkCategoryOffset]),
-                         static_cast<unsigned char>(bytes[kLinkCategoryOffset + 1]));
+    return console::int16_from_le(static_cast<unsigned char>(bytes[kLinkCategoryOffset]),
+                                  static_cast<unsigned char>(bytes[kLinkCategoryOffset + 1]));
 }
 
 // Stores text that has already been fitted to the field's width.

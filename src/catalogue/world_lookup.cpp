@@ -165,13 +165,10 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory,
     constexpr std::size_t kSmallFolder = 16;
     listed.entries.reserve(kSmallFolder);
     listed.keys.reserve(kSmallFolder);
-    while (const dirent* item = ::readdir(handle)) {
-        const std::string_view name = item->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        unsigned char type = item->d_type;
-        std::uint64_t inode = item->d_ino;
+    console::list_directory(handle, [&](const dirent& item) {
+        const std::string_view name = item.d_name;
+        unsigned char type = item.d_type;
+        std::uint64_t inode = item.d_ino;
         std::uint64_t device = 0;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             // Only here does a name need a look of its own: what a symbolic
@@ -187,7 +184,7 @@ const WorldLookup::Directory& WorldLookup::listing(const std::string& directory,
         }
         listed.entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
         listed.keys.push_back({inode, device});
-    }
+    });
     listed.index();
     return listed;
 }

@@ -18,7 +18,7 @@ constexpr std::string_view kCreatedAs = "Created as category number";
 
 }  // namespace
 
-void rename_category(app::Session& session) {
+void rename_category(state::Session& session) {
     // The main category has no record, so its name cannot change.
     if (session.state.current_category == 0) {
         return;
@@ -31,7 +31,7 @@ void rename_category(app::Session& session) {
     session.catalogue.flush();
 }
 
-void new_category(app::Session& session) {
+void new_category(state::Session& session) {
     catalogue::CategoryRecord& category = session.state.category_buffer;
     catalogue::set_field(category.name,
                          session.console.input_field(kNewCategoryPrompt, catalogue::kNameWidth));

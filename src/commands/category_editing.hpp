@@ -2,11 +2,11 @@
 // Neither changes the current category, the selection or the view.
 #pragma once
 
-#include "app/program_state.hpp"
+#include "state/program_state.hpp"
 
 namespace quorvel::commands {
 
-void rename_category(app::Session& session);
-void new_category(app::Session& session);
+void rename_category(state::Session& session);
+void new_category(state::Session& session);
 
 }  // namespace quorvel::commands

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue_lock.hpp"
+#include "catalogue/listing.hpp"
 #include "console/numbers/reals.hpp"
 
 namespace quorvel::commands {
@@ -42,14 +43,14 @@ struct SelectedLinkChange {
 // asked and answered as usual, so that what the user types for it never
 // runs as menu commands, and a line says why nothing happened and waits for
 // a key before the view is rebuilt to show the catalogue as it now is.
-void change_selected_link(app::Session& session, const SelectedLinkChange& change) {
+void change_selected_link(state::Session& session, const SelectedLinkChange& change) {
     const catalogue::ViewEntry* listed = session.state.view.entry_at(session.state.selection);
     if (listed == nullptr) {
         return;
     }
     // A copy: the view may be rebuilt below.
     const catalogue::ViewEntry entry = *listed;
-    const float category = session.state.current_category;
+    const console::Single category = session.state.current_category;
     catalogue::LinkRecord& link = session.state.link_buffer;
     link = session.catalogue.read_link(entry.record);
     std::string answer;
@@ -80,24 +81,22 @@ void change_selected_link(app::Session& session, const SelectedLinkChange& chang
 // one as the next record.
 std::int64_t first_free_slot(catalogue::Catalogue& catalogue) {
     const auto last = static_cast<std::int64_t>(catalogue.link_record_count());
-    std::int64_t number = 1;
-    for (;;) {
-        const std::span<const char> block = catalogue.read_link_block(number, last);
-        if (block.empty()) {
-            return 0;
-        }
-        for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize, ++number) {
-            const auto record = block.subspan(at).first<catalogue::kLinkRecordSize>();
-            if (catalogue::link_category(record) == catalogue::kDeletedSlot) {
-                return number;
+    std::int64_t free_slot = 0;
+    catalogue::walk_links(
+        catalogue, 1, last,
+        [&](std::int64_t number, std::span<const char, catalogue::kLinkRecordSize> record) {
+            if (catalogue::link_category(record) != catalogue::kDeletedSlot) {
+                return catalogue::Walk::go_on;
             }
-        }
-    }
+            free_slot = number;
+            return catalogue::Walk::stop;
+        });
+    return free_slot;
 }
 
 }  // namespace
 
-void rename_link(app::Session& session) {
+void rename_link(state::Session& session) {
     change_selected_link(session,
                          {.prompt = kNewLinkNamePrompt,
                           .width = catalogue::kNameWidth,
@@ -106,7 +105,7 @@ void rename_link(app::Session& session) {
                           }});
 }
 
-void new_link(app::Session& session) {
+void new_link(state::Session& session) {
     catalogue::LinkRecord& link = session.state.link_buffer;
     link.category = console::to_integer(session.state.current_category);
     catalogue::set_field(link.name,
@@ -129,7 +128,7 @@ void new_link(app::Session& session) {
     session.rebuild_view();
 }
 
-void delete_link(app::Session& session) {
+void delete_link(state::Session& session) {
     // Name and address stay in the file; only the category marks the slot.
     change_selected_link(session,
                          {.prompt = {},
@@ -139,7 +138,7 @@ void delete_link(app::Session& session) {
                           }});
 }
 
-void change_address(app::Session& session) {
+void change_address(state::Session& session) {
     change_selected_link(session,
                          {.prompt = kNewAddressPrompt,
                           .width = catalogue::kAddressWidth,

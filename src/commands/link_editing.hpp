@@ -4,13 +4,13 @@
 
 #include <string_view>
 
-#include "app/program_state.hpp"
+#include "state/program_state.hpp"
 
 namespace quorvel::commands {
 
-void rename_link(app::Session& session);
-void new_link(app::Session& session);
-void delete_link(app::Session& session);
-void change_address(app::Session& session);
+void rename_link(state::Session& session);
+void new_link(state::Session& session);
+void delete_link(state::Session& session);
+void change_address(state::Session& session);
 
 }  // namespace quorvel::commands

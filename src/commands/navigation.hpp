@@ -2,35 +2,31 @@
 // using the selected link (showing another category or launching a game).
 #pragma once
 
-#include "app/program_state.hpp"
+#include <cstdint>
+
+#include "console/numbers/reals.hpp"
+#include "state/program_state.hpp"
 
 namespace quorvel::commands {
 
-void move_down(app::Session& session);
-void move_up(app::Session& session);
-// With the player's menu: Back shows the previous category with the
-// selection it had when it was left (the original menu's starts at link 1),
-// and Back and the main category leave the recently-played list.
-void go_main(app::Session& session);
-void go_back(app::Session& session);
-// Space: a category link shows its category; a world link is launched (and,
-// with the player's menu, put first in the recently-played list).
-void use_link(app::Session& session);
+void move_down(state::Session& session);
+void move_up(state::Session& session);
+void go_main(state::Session& session);
+// Back shows the previous category with link 1 selected.
+void go_back(state::Session& session);
 
-// The player's further moving keys: by the window's height, to the first
-// and to the last link.
-void page_down(app::Session& session);
-void page_up(app::Session& session);
-void move_first(app::Session& session);
-void move_last(app::Session& session);
+// Space: a category link shows its category; a world link is launched.
+void use_link(state::Session& session);
+// The same, calling `before_launch` with the world link's record (read
+// afresh into the link buffer) just before it is launched.
+using BeforeLaunch = void (*)(state::Session& session, std::int16_t record);
+void use_link(state::Session& session, BeforeLaunch before_launch);
 
-// The player's recently-played list, in place of the current category:
-// its links that still hold what was launched, newest first.
-void show_recently_played(app::Session& session);
+// Launches the world link in the link buffer, keeping the place first.
+[[noreturn]] void launch_link(state::Session& session);
 
-// Puts category `category` on show with the link at `position` selected, as
-// if the player had gone there from where `from` was on show: Back then
-// returns to `from`. The view is rebuilt.
-void show_at(app::Session& session, const app::Place& from, float category, float position);
+// Puts `category` on show with link 1 selected; Back then returns to the
+// category that was on show. The view is rebuilt.
+void show_category(state::Session& session, console::Single category);
 
 }  // namespace quorvel::commands

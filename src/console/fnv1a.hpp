@@ -1,7 +1,8 @@
 // The one hash of the program: 64-bit FNV-1a, small, fixed and the same on
 // every run and every system. It names the --resume state file after the
-// catalogue's directory and keys the tools' case-blind lookup of world
-// files, which hashes each byte after a case fold.
+// catalogue's directory, keys the tools' case-blind lookup of world files,
+// which hashes each byte after a case fold, and gives the source file's
+// number in the code location of a failure's report.
 #pragma once
 
 #include <cstdint>

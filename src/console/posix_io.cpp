@@ -1,5 +1,5 @@
-// The open, write-everything and flush calls with their retry after a
-// signal. Which flush the system offers is found by the build
+// The open, read, list, write-everything and flush calls with their retry
+// after a signal. Which flush the system offers is found by the build
 // (QUORVEL_HAVE_F_FULLFSYNC, QUORVEL_HAVE_FDATASYNC), not by its name.
 #include "console/posix_io.hpp"
 
@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,25 +31,84 @@ Directory open_directory(const char* path) {
     return Directory(::opendir(path));
 }
 
-int read_up_to(int fd, std::string& bytes, std::size_t limit) {
-    bytes.assign(limit, '\0');
-    std::size_t done = 0;
-    while (done < limit) {
-        const ssize_t got = ::read(fd, bytes.data() + done, limit - done);
+bool is_directory(const char* path) {
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int read_fully(int fd, std::span<char> bytes, std::size_t& done, std::optional<std::uint64_t> at) {
+    done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = at ? ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                         static_cast<off_t>(*at + done))
+                               : ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            bytes.clear();
             return errno;
         }
         if (got == 0) {
-            break;
+            break;  // the end of the file
         }
         done += static_cast<std::size_t>(got);
     }
+    return 0;
+}
+
+int read_up_to(int fd, std::string& bytes, std::size_t limit) {
+    bytes.assign(limit, '\0');
+    std::size_t done = 0;
+    const int error_number = read_fully(fd, bytes, done);
+    if (error_number != 0) {
+        bytes.clear();
+        return error_number;
+    }
     bytes.resize(done);
     return 0;
+}
+
+FileReading read_regular_file(int folder, const char* path, int flags, std::string& bytes,
+                              std::size_t limit, RegularBy regular_by) {
+    using Outcome = FileReading::Outcome;
+    bytes.clear();
+    int fd = -1;
+    do {
+        fd = ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return {Outcome::not_opened, errno};
+    }
+    struct stat status {};
+    FileReading reading;
+    if (regular_by == RegularBy::descriptor &&
+        (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        reading.outcome = Outcome::not_regular;
+    } else if (const int error_number = read_up_to(fd, bytes, limit); error_number != 0) {
+        reading = {Outcome::not_read, error_number};
+    }
+    ::close(fd);
+    return reading;
+}
+
+int create_empty_regular_file(const char* path) {
+    const int fd = open_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    int error_number = 0;
+    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0)) {
+        error_number = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error_number = EACCES;
+    }
+    if (error_number != 0) {
+        ::close(fd);
+        errno = error_number;
+        return -1;
+    }
+    return fd;
 }
 
 int write_all(int fd, std::string_view bytes, std::optional<std::uint64_t> at) {

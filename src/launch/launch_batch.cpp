@@ -1,8 +1,9 @@
-// Writing the launch batch.
+// The launch batch on disk: writing it armed or empty (only ever as a regular
+// file, never through a link), reading and parsing what an earlier run left
+// in it, whether an address can go into it safely, and the launch itself.
 #include "launch/launch_batch.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,20 +27,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 // on, and either, like a directory or a device, is a "Path/File access
 // error". The file is emptied only once it is known to be a regular file.
 void write_batch_file(const std::filesystem::path& path, std::string_view contents) {
-    const int fd = console::open_file(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = console::create_empty_regular_file(path.c_str());
     if (fd < 0) {
         console::fail_with_errno(errno);
     }
-    struct stat status {};
-    int error_number = 0;
-    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0)) {
-        error_number = errno;
-    } else if (!S_ISREG(status.st_mode)) {
-        error_number = EACCES;
-    } else {
-        error_number = console::write_all(fd, contents);
-    }
-    if (error_number != 0) {
+    if (const int error_number = console::write_all(fd, contents); error_number != 0) {
         ::close(fd);
         console::fail_with_errno(error_number);
     }
@@ -85,30 +77,29 @@ BatchReading parse_batch(std::string_view bytes) {
 
 BatchReading read_batch_file(const std::filesystem::path& file) {
     using State = BatchReading::State;
-    const int fd = console::open_file(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        const int error_number = errno;
-        if (error_number == ENOENT) {
-            return {State::missing};
-        }
-        // O_NOFOLLOW's refusal of a symbolic link (EMLINK on FreeBSD).
-        if (error_number == ELOOP || error_number == EMLINK) {
-            return {State::not_regular};
-        }
-        return {State::unreadable, {}, error_number};
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return {State::not_regular};
-    }
+    using Outcome = console::FileReading::Outcome;
     std::string bytes;
-    const int error_number = console::read_up_to(fd, bytes, kMostRead);
-    ::close(fd);
-    if (error_number != 0) {
-        return {State::unreadable, {}, error_number};
+    const console::FileReading reading =
+        console::read_regular_file(AT_FDCWD, file.c_str(), O_NOFOLLOW, bytes, kMostRead);
+    const int error_number = reading.error_number;
+    switch (reading.outcome) {
+        case Outcome::read:
+            return parse_batch(bytes);
+        case Outcome::not_regular:
+            return {State::not_regular};
+        case Outcome::not_opened:
+            if (error_number == ENOENT) {
+                return {State::missing};
+            }
+            // O_NOFOLLOW's refusal of a symbolic link (EMLINK on FreeBSD).
+            if (error_number == ELOOP || error_number == EMLINK) {
+                return {State::not_regular};
+            }
+            break;
+        case Outcome::not_read:
+            break;
     }
-    return parse_batch(bytes);
+    return {State::unreadable, {}, error_number};
 }
 
 std::string armed_contents(std::string_view address) {

@@ -14,14 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <utility>
 #include <variant>
 
 #include "console/ending/ending.hpp"
+#include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::launch {
 
@@ -52,8 +54,14 @@ constexpr std::string_view kDosboxLog = "dosbox.log";
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
 
-void say(const std::string& line) {
-    std::cerr << "quorvel play: " << line << "\n" << std::flush;
+// A program's name as typed on DOS's command line: in small letters, as the
+// launch batch types ZZT's.
+std::string dos_command(std::string_view program) {
+    std::string command(program);
+    std::transform(command.begin(), command.end(), command.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return command;
 }
 
 std::string in_quotes(std::string_view text) {
@@ -139,13 +147,13 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
         ::close(report[1]);
         report[1] = -1;
         int error_number = 0;
-        ssize_t got = 0;
-        do {
-            got = ::read(report[0], &error_number, sizeof error_number);
-        } while (got < 0 && errno == EINTR);
+        std::size_t got = 0;
+        console::read_fully(
+            report[0], std::span<char>(reinterpret_cast<char*>(&error_number), sizeof error_number),
+            got);
         while (::waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
         }
-        end.started = got != static_cast<ssize_t>(sizeof error_number);
+        end.started = got != sizeof error_number;
         end.error_number = end.started ? 0 : error_number;
     }
     ::close(report[0]);
@@ -158,7 +166,7 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
 }
 
 // The status of a game that ran, said when it is not 0.
-int game_result(const ChildEnd& end, const std::string& label) {
+int game_result(const ChildEnd& end, const std::string& label, const console::FailureReport& say) {
     if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) {
         return kPlayed;
     }
@@ -170,7 +178,7 @@ int game_result(const ChildEnd& end, const std::string& label) {
     return kGameFailed;
 }
 
-int not_started(const ChildEnd& end, const std::string& what) {
+int not_started(const ChildEnd& end, const std::string& what, const console::FailureReport& say) {
     say("cannot run " + what + ": " + std::strerror(end.error_number) + ".");
     return kEngineNotRun;
 }
@@ -180,7 +188,7 @@ int not_started(const ChildEnd& end, const std::string& what) {
 // named, so that nothing the player made is lost.
 class MadeForRun {
   public:
-    MadeForRun() = default;
+    explicit MadeForRun(const console::FailureReport& say) : say_(say) {}
     MadeForRun(const MadeForRun&) = delete;
     MadeForRun& operator=(const MadeForRun&) = delete;
     ~MadeForRun() {
@@ -190,7 +198,7 @@ class MadeForRun {
         while (!paths_.empty()) {
             const std::string& made = paths_.back();
             if (std::remove(made.c_str()) != 0 && errno != ENOENT && !named) {
-                say("the game left files in " + in_quotes(made) + "; they are kept there.");
+                say_("the game left files in " + in_quotes(made) + "; they are kept there.");
                 named = true;
             }
             paths_.pop_back();
@@ -231,6 +239,7 @@ class MadeForRun {
     }
 
   private:
+    const console::FailureReport& say_;
     std::vector<std::string> paths_;
 };
 
@@ -257,7 +266,8 @@ bool zeta_may_use_own_name(catalogue::WorldLookup& lookup, const std::string& ga
 }
 
 int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
-              const std::string& game_directory, std::string_view address, const GameFiles& found) {
+              const std::string& game_directory, std::string_view address, const GameFiles& found,
+              const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
     std::vector<std::string> argv = {engine};
     if (super_zzt) {
@@ -265,7 +275,7 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
     } else if (found.world) {
         argv.emplace_back("-t");
     }
-    MadeForRun made;
+    MadeForRun made(say);
     if (found.world) {
         if (found.world_by_own_name) {
             argv.push_back(file_name_of(*found.world));
@@ -295,30 +305,22 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
         }
     }
     const ChildEnd end = run_child(argv, game_directory, -1);
-    return end.started ? game_result(end, "zeta86") : not_started(end, "zeta86");
+    return end.started ? game_result(end, "zeta86", say) : not_started(end, "zeta86", say);
 }
 
 // Opens the DOSBox log in the current directory as the launch batch is
 // opened: a regular file only, never through a symbolic link; -1 when it
 // cannot be, and DOSBox's output is then dropped.
 int open_dosbox_log() {
-    const int fd = console::open_file(std::string(kDosboxLog).c_str(),
-                                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        ::ftruncate(fd, 0) == 0) {
-        return fd;
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return console::open_file("/dev/null", O_WRONLY);
+    const int fd = console::create_empty_regular_file(std::string(kDosboxLog).c_str());
+    return fd >= 0 ? fd : console::open_file("/dev/null", O_WRONLY);
 }
 
 int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,
-                std::string_view address, const GameFiles& found) {
+                std::string_view address, const GameFiles& found,
+                const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
-    MadeForRun made;
+    MadeForRun made(say);
     const std::string run = made.temporary_directory();
     const auto cannot = [&](const std::string& what, int error_number) {
         say("cannot make " + what + " for DOSBox: " + std::strerror(error_number) + ".");
@@ -328,7 +330,7 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
         return cannot("a directory in the temporary directory", errno);
     }
     DosboxRun dosbox{run + "/ZZT", std::nullopt,
-                     std::string(super_zzt ? "superz.exe" : kGameProgram)};
+                     super_zzt ? dos_command(world::kSuperZztProgram) : std::string(kGameProgram)};
     if (const int error_number = made.link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
     }
@@ -354,13 +356,14 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
     }
     const std::string name = engine == Engine::dosbox ? "dosbox" : "dosbox-x";
     return end.started
-               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")")
-               : not_started(end, name);
+               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")", say)
+               : not_started(end, name, say);
 }
 
 // The user's own game command, in the current directory, on the address
 // as stored.
-int play_configured(std::string_view setting, std::string_view address) {
+int play_configured(std::string_view setting, std::string_view address,
+                    const console::FailureReport& say) {
     std::vector<std::string> argv = split_command(setting);
     if (argv.empty()) {
         say("QUORVEL_GAME holds no command.");
@@ -370,13 +373,14 @@ int play_configured(std::string_view setting, std::string_view address) {
         argv.emplace_back(address);
     }
     const ChildEnd end = run_child(argv, {}, -1);
-    return end.started ? game_result(end, "the game")
-                       : not_started(end, "the game command " + in_quotes(argv.front()));
+    return end.started ? game_result(end, "the game", say)
+                       : not_started(end, "the game command " + in_quotes(argv.front()), say);
 }
 
-int play(std::string_view address, const std::string& game_directory) {
+int play(std::string_view address, const std::string& game_directory,
+         const console::FailureReport& say) {
     if (const char* setting = std::getenv("QUORVEL_GAME"); setting != nullptr && *setting != 0) {
-        return play_configured(setting, address);
+        return play_configured(setting, address, say);
     }
     const std::pair<std::string_view, Engine> engines[] = {
         {"zeta86", Engine::zeta}, {"dosbox", Engine::dosbox}, {"dosbox-x", Engine::dosbox_x}};
@@ -386,14 +390,15 @@ int play(std::string_view address, const std::string& game_directory) {
             continue;
         }
         catalogue::WorldLookup lookup(game_directory);
-        const std::variant<GameFiles, int> found = find_game_files(lookup, game_directory, address);
+        const std::variant<GameFiles, int> found =
+            find_game_files(lookup, game_directory, address, say);
         if (const int* status = std::get_if<int>(&found)) {
             return *status;
         }
         const auto& files = std::get<GameFiles>(found);
         return engine == Engine::zeta
-                   ? play_zeta(*program, lookup, game_directory, address, files)
-                   : play_dosbox(engine, *program, game_directory, address, files);
+                   ? play_zeta(*program, lookup, game_directory, address, files, say)
+                   : play_dosbox(engine, *program, game_directory, address, files, say);
     }
     say("no game to run " + in_quotes(address) +
         " with: set QUORVEL_GAME to the game command (the world is added as its last argument),"
@@ -403,7 +408,8 @@ int play(std::string_view address, const std::string& game_directory) {
 
 // The address an armed batch names, after emptying it; or the status to
 // end with.
-std::variant<std::string, int> address_from_batch(const std::string& file) {
+std::variant<std::string, int> address_from_batch(const std::string& file,
+                                                  const console::FailureReport& say) {
     using State = BatchReading::State;
     const BatchReading reading = read_batch_file(file);
     switch (reading.state) {
@@ -441,9 +447,10 @@ std::variant<std::string, int> address_from_batch(const std::string& file) {
 
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
-                                             std::string_view address) {
+                                             std::string_view address,
+                                             const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
-    const std::string_view program = super_zzt ? "SUPERZ.EXE" : kGameProgram;
+    const std::string_view program = super_zzt ? world::kSuperZztProgram : kGameProgram;
     const catalogue::WorldLookup::Entry* entry = lookup.listing(game_directory).find(program);
     if (entry == nullptr || !entry->is_file) {
         say("no " + std::string(program) + " in " + in_quotes(game_directory) +
@@ -500,7 +507,7 @@ bool zeta_takes_name(std::string_view name, bool super_zzt) {
     }
     return std::all_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte > ' ' && byte < 0x7F && c != '\\';
+        return console::ascii::is_printable(byte) && c != ' ' && c != '\\';
     });
 }
 
@@ -539,10 +546,11 @@ std::string_view play_help() {
     return kPlayHelp;
 }
 
-int run_play(const PlayRequest& request) {
+int run_play(const PlayRequest& request, std::ostream& err) {
+    const console::FailureReport say(err, "play");
     std::string address;
     if (request.batch) {
-        std::variant<std::string, int> got = address_from_batch(*request.batch);
+        std::variant<std::string, int> got = address_from_batch(*request.batch, say);
         if (const int* status = std::get_if<int>(&got)) {
             return *status;
         }
@@ -550,7 +558,7 @@ int run_play(const PlayRequest& request) {
     } else {
         address = catalogue::without_fill(request.address);
     }
-    return play(address, request.game_directory);
+    return play(address, request.game_directory, say);
 }
 
 }  // namespace quorvel::launch

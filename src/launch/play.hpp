@@ -12,6 +12,7 @@
 // take it, otherwise by a DOS-named link made there for the run.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
 
 namespace quorvel::launch {
 
@@ -86,10 +88,11 @@ struct GameFiles {
 
 // Looks the game program and the world of `address` up in the listings of
 // `lookup`, whose root is `game_directory`; when either is missing, says so
-// in one line and gives the exit status instead.
+// in one line through `say` and gives the exit status instead.
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
-                                             std::string_view address);
+                                             std::string_view address,
+                                             const console::FailureReport& say);
 
 // What `quorvel play`'s command line asks for.
 struct PlayRequest {
@@ -101,7 +104,8 @@ struct PlayRequest {
 // The help text of `quorvel play`.
 std::string_view play_help();
 
-// Plays what `request` names; returns the exit status.
-int run_play(const PlayRequest& request);
+// Plays what `request` names, saying on `err` what went wrong; returns the
+// exit status.
+int run_play(const PlayRequest& request, std::ostream& err);
 
 }  // namespace quorvel::launch

@@ -16,9 +16,12 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
+#include "tools/listing_words.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
 
@@ -26,41 +29,26 @@ namespace quorvel::tools {
 
 namespace {
 
-std::string never_listed_advice(Listing listing) {
-    switch (listing) {
-        case Listing::past_last_record:
-            return "delete it and add it again after deleting links before it";
-        case Listing::no_such_category:
-            return "delete it, or make its category";
-        case Listing::past_capacity:
-            return "delete links before it or move it to another category";
-        case Listing::listed:
-        case Listing::deleted:
-            break;
-    }
-    return {};
-}
-
 // The problems found, one line each.
 class Report {
   public:
-    Report(const Survey& found, const CheckOptions& options, ToolOutput& output)
-        : found_(found),
+    Report(const Survey& survey, const CheckOptions& options, ToolOutput& output)
+        : survey_(survey),
           options_(options),
           output_(output),
           lookup_(options.game_directory),
-          holds_(holds_worlds(found)) {}
+          holds_(holds_worlds(survey)) {}
 
     // Every link record, the ones past those the survey holds read in
     // blocks as the lines are printed.
     void links(catalogue::Catalogue& catalogue) {
-        for (std::size_t at = 0; at < found_.links.size(); ++at) {
-            link(static_cast<std::int64_t>(at) + 1, found_.links[at], found_.listing[at]);
+        for (std::size_t at = 0; at < survey_.links.size(); ++at) {
+            check_link(static_cast<std::int64_t>(at) + 1, survey_.links[at], survey_.listing[at]);
         }
         const LaterLinks later{output_.progress ? &output_.err : nullptr, "check"};
-        for_each_later_link(catalogue, found_, later,
+        for_each_later_link(catalogue, survey_, later,
                             [&](std::int64_t number, const catalogue::LinkRecord& link,
-                                Listing listing) { this->link(number, link, listing); });
+                                catalogue::Listing listing) { check_link(number, link, listing); });
     }
     void unreached();
     void hollow();
@@ -80,18 +68,20 @@ class Report {
         return "record " + std::to_string(number) + " \"" +
                text(catalogue::without_fill(catalogue::field_text(link.name))) + "\": ";
     }
-    void link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing);
+    // The problems of one link record.
+    void check_link(std::int64_t number, const catalogue::LinkRecord& link,
+                    catalogue::Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
     std::string category_about(std::size_t number) const {
         return "category " + std::to_string(number) + " \"" +
                text(catalogue::without_fill(
-                   catalogue::field_text(found_.categories[number - 1].name))) +
+                   catalogue::field_text(survey_.categories[number - 1].name))) +
                "\": ";
     }
     void note_alias(std::string_view address);
 
-    const Survey& found_;
+    const Survey& survey_;
     const CheckOptions& options_;
     ToolOutput& output_;
     catalogue::WorldLookup lookup_;
@@ -129,16 +119,17 @@ const char* way_out(std::string_view address) {
     return nullptr;
 }
 
-void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listing listing) {
-    if (listing == Listing::deleted) {
+void Report::check_link(std::int64_t number, const catalogue::LinkRecord& link,
+                        catalogue::Listing listing) {
+    if (listing == catalogue::Listing::deleted) {
         return;
     }
     const std::string_view address = catalogue::without_fill(catalogue::field_text(link.address));
     // Made only for a link with something to report: most have none.
     const auto about = [&] { return this->about(number, link); };
-    if (listing != Listing::listed) {
-        add(about() + listing_reason(listing, link.category, found_) + "; " +
-            never_listed_advice(listing));
+    if (listing != catalogue::Listing::listed) {
+        add(about() + listing_reason(listing, link.category, survey_) + "; " +
+            std::string(never_listed_advice(listing)));
     }
     if (catalogue::is_category_link(address)) {
         category_link(about(), link);
@@ -171,7 +162,7 @@ void Report::link(std::int64_t number, const catalogue::LinkRecord& link, Listin
 
 void Report::category_link(const std::string& about, const catalogue::LinkRecord& link) {
     const catalogue::CategoryTarget target =
-        catalogue::category_target(catalogue::field_text(link.address), found_.category_count);
+        catalogue::category_target(catalogue::field_text(link.address), survey_.category_count);
     const std::string shown_address =
         text(catalogue::without_fill(catalogue::field_text(link.address)));
     if (target.failure) {
@@ -179,7 +170,7 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
             shown_address + "); change its address to %c and a category number");
     } else if (!target.shown) {
         add(about + "its target " + shown_address.substr(2) +
-            " is not a category of the catalogue (0 to " + std::to_string(found_.last_category()) +
+            " is not a category of the catalogue (0 to " + std::to_string(survey_.last_category()) +
             "), so using it does nothing; change its address");
     } else if (target.name_unreadable) {
         add(about + "using it ends the program with \"Bad record number\" (" +
@@ -194,8 +185,8 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
 }
 
 void Report::unreached() {
-    for (std::size_t number = 1; number < found_.reached.size(); ++number) {
-        if (!found_.reached[number]) {
+    for (std::size_t number = 1; number < survey_.reached.size(); ++number) {
+        if (!survey_.reached[number]) {
             add(category_about(number) +
                 "no link from the main category reaches it; add a link with the address " +
                 catalogue::category_address(static_cast<long long>(number)) +
@@ -220,8 +211,8 @@ void Report::note_alias(std::string_view address) {
 // Reached categories that hold no world, nor does any category they lead
 // to: what an import cut short leaves linked from the menu.
 void Report::hollow() {
-    for (std::size_t number = 1; number < found_.reached.size(); ++number) {
-        if (found_.reached[number] && !holds_[number]) {
+    for (std::size_t number = 1; number < survey_.reached.size(); ++number) {
+        if (survey_.reached[number] && !holds_[number]) {
             add(category_about(number) +
                 "reached from the main category, but no world is linked in it or in a category"
                 " it leads to (an import cut short leaves such); run that import again, which"
@@ -242,13 +233,13 @@ void Report::twice() {
         }
     };
     std::vector<CategoryLink> links;
-    for (std::size_t at = 0; at < found_.links.size(); ++at) {
-        const catalogue::LinkRecord& link = found_.links[at];
-        if (found_.listing[at] != Listing::listed) {
+    for (std::size_t at = 0; at < survey_.links.size(); ++at) {
+        const catalogue::LinkRecord& link = survey_.links[at];
+        if (survey_.listing[at] != catalogue::Listing::listed) {
             continue;
         }
         const std::int64_t target =
-            whole_target(catalogue::field_text(link.address), found_.category_count);
+            catalogue::whole_target(catalogue::field_text(link.address), survey_.category_count);
         if (target > 0) {
             links.push_back({link.category, target, static_cast<std::int64_t>(at) + 1});
         }
@@ -258,7 +249,7 @@ void Report::twice() {
         const CategoryLink& link = links[at];
         const CategoryLink& before = links[at - 1];
         if (link.category == before.category && link.target == before.target) {
-            add(about(link.record, found_.links[static_cast<std::size_t>(link.record) - 1]) +
+            add(about(link.record, survey_.links[static_cast<std::size_t>(link.record) - 1]) +
                 "links category " + std::to_string(link.target) + " again, as record " +
                 std::to_string(before.record) +
                 " in the same category does, so the menu lists it twice; delete one of them");
@@ -296,10 +287,10 @@ void Report::partials() {
                 std::to_string(whole * record_size) + " " + file);
         }
     };
-    partial(catalogue::kCategoryFileName, found_.partial_category_bytes(), found_.categories.size(),
-            catalogue::kCategoryRecordSize);
-    partial(catalogue::kLinkFileName, found_.partial_link_bytes(),
-            static_cast<std::size_t>(found_.link_records()), catalogue::kLinkRecordSize);
+    partial(catalogue::kCategoryFileName, survey_.partial_category_bytes(),
+            survey_.categories.size(), catalogue::kCategoryRecordSize);
+    partial(catalogue::kLinkFileName, survey_.partial_link_bytes(),
+            static_cast<std::size_t>(survey_.link_records()), catalogue::kLinkRecordSize);
 }
 
 // The world files under the folders that no link the menu lists in a
@@ -312,12 +303,12 @@ void Report::unlinked() {
     if (gather.folders.empty()) {
         gather.folders.push_back(gather.game);
     }
-    Survey reachable = found_;
+    Survey reachable = survey_;
     for (std::size_t at = 0; at < reachable.links.size(); ++at) {
         const std::int16_t category = reachable.links[at].category;
-        if (reachable.listing[at] != Listing::listed ||
+        if (reachable.listing[at] != catalogue::Listing::listed ||
             !reachable.reached[static_cast<std::size_t>(category)]) {
-            reachable.listing[at] = Listing::deleted;
+            reachable.listing[at] = catalogue::Listing::deleted;
         }
     }
     const LinkedWorlds linked = linked_worlds(reachable, gather.game);
@@ -359,23 +350,20 @@ int Report::finish() {
 
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(options.game_directory, error)) {
-        output.err << "quorvel check: the game directory "
-                   << console::utf8::printable_file_name(options.game_directory.string())
-                   << " is not a folder that exists\n";
+    const console::FailureReport say(output.err, "check");
+    if (!is_game_directory(options.game_directory, say)) {
         return kFailed;
     }
     for (const std::filesystem::path& folder : options.folders) {
-        if (!std::filesystem::is_directory(folder, error)) {
-            output.err << "quorvel check: " << console::utf8::printable_file_name(folder.string())
-                       << " is not a folder that exists\n";
+        if (!console::is_directory(folder.c_str())) {
+            say(console::utf8::printable_file_name(folder.string()) +
+                " is not a folder that exists");
             return kFailed;
         }
     }
     catalogue::Catalogue catalogue(catalogue_directory, catalogue::RecordFile::Access::read_only);
-    const Survey found = survey(catalogue);
-    Report report(found, options, output);
+    const Survey catalogue_survey = survey(catalogue);
+    Report report(catalogue_survey, options, output);
     report.links(catalogue);
     report.unreached();
     report.hollow();

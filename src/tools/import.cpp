@@ -28,12 +28,9 @@ using console::utf8::printable_file_name;
 namespace {
 
 // Each folder given, checked and made canonical; nullopt after a message.
-std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ostream& err) {
-    std::error_code error;
-    if (!fs::is_directory(options.game_directory, error)) {
-        err << "quorvel import: the game directory "
-            << printable_file_name(options.game_directory.string())
-            << " is not a folder that exists\n";
+std::optional<GatherOptions> find_sources(const ImportOptions& options,
+                                          const console::FailureReport& say) {
+    if (!is_game_directory(options.game_directory, say)) {
         return std::nullopt;
     }
     GatherOptions sources{
@@ -44,22 +41,21 @@ std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ost
     }
     for (const fs::path& folder : given) {
         const std::string shown_folder = printable_file_name(folder.string());
-        if (!fs::is_directory(folder, error)) {
-            err << "quorvel import: " << shown_folder << " is not a folder that exists\n";
+        if (!console::is_directory(folder.c_str())) {
+            say(shown_folder + " is not a folder that exists");
             return std::nullopt;
         }
         const fs::path canonical = fs::canonical(folder);
         const fs::path relative = canonical.lexically_relative(sources.game);
         if (relative.empty() || *relative.begin() == "..") {
-            err << "quorvel import: " << shown_folder << " is outside the game directory "
-                << printable_file_name(sources.game.string())
-                << ", so the game could not open its worlds; give the directory that holds it"
-                   " with --game-dir\n";
+            say(shown_folder + " is outside the game directory " +
+                printable_file_name(sources.game.string()) +
+                ", so the game could not open its worlds; give the directory that holds it"
+                " with --game-dir");
             return std::nullopt;
         }
         if (!console::open_directory(canonical.c_str())) {
-            err << "quorvel import: cannot read the folder " << shown_folder << ": "
-                << std::strerror(errno) << "\n";
+            say("cannot read the folder " + shown_folder + ": " + std::strerror(errno));
             return std::nullopt;
         }
         sources.folders.push_back(canonical);
@@ -70,13 +66,14 @@ std::optional<GatherOptions> find_sources(const ImportOptions& options, std::ost
 // The top folders as the plan takes them: each under its own name, or under
 // the name given; several under one category of the name given.
 std::optional<std::vector<Folder>> top_folders(std::vector<Folder> tops,
-                                               const ImportOptions& options, std::ostream& err) {
+                                               const ImportOptions& options,
+                                               const console::FailureReport& say) {
     if (!options.category) {
         return tops;
     }
     const std::string name = catalogue_text(*options.category);
     if (name.find_first_not_of(' ') == std::string::npos) {
-        err << "quorvel import: the category needs a name that is not blank\n";
+        say("the category needs a name that is not blank");
         return std::nullopt;
     }
     if (options.folders.size() <= 1) {
@@ -105,8 +102,8 @@ Outcome plan_and_write(catalogue::Catalogue& catalogue, const GatherOptions& sou
     // link in between could have it overwritten by a slot the plan took as
     // free.
     const catalogue::CatalogueLock lock(catalogue);
-    const Survey found = survey(catalogue);
-    plan = plan_import(found, sources.game, tops);
+    const Survey catalogue_survey = survey(catalogue);
+    plan = plan_import(catalogue_survey, sources.game, tops);
     StepLines lines(output.charset);
     if (options.dry_run) {
         for (const Step& step : plan.steps) {
@@ -114,12 +111,11 @@ Outcome plan_and_write(catalogue::Catalogue& catalogue, const GatherOptions& sou
         }
     } else {
         try {
-            write_plan(catalogue, found, sources.game, plan, lines);
+            write_plan(catalogue, catalogue_survey, sources.game, plan, lines);
         } catch (const console::Ending& ending) {
             outcome.failure = ending.text;
-        } catch (const fs::filesystem_error& error) {
-            outcome.failure =
-                error.code().message() + ": " + printable_file_name(error.path1().string());
+        } catch (const FileFailure& failure) {
+            outcome.failure = file_failure_text(failure.code, failure.path);
         }
     }
     outcome.lines = lines.text();
@@ -132,13 +128,14 @@ Outcome plan_and_write(catalogue::Catalogue& catalogue, const GatherOptions& sou
 int import_worlds(const fs::path& catalogue_directory, const ImportOptions& options,
                   ToolOutput& output) {
     std::ostream& out = output.out;
-    const std::optional<GatherOptions> sources = find_sources(options, output.err);
+    const console::FailureReport say(output.err, "import");
+    const std::optional<GatherOptions> sources = find_sources(options, say);
     if (!sources) {
         return kFailed;
     }
     Gathered gathered = gather_worlds(*sources, output);
     const std::optional<std::vector<Folder>> tops =
-        top_folders(std::move(gathered.tops), options, output.err);
+        top_folders(std::move(gathered.tops), options, say);
     if (!tops) {
         return kFailed;
     }
@@ -163,16 +160,15 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     out << (options.dry_run ? " (a dry run: nothing was written)" : "") << "\n";
     if (!outcome.failure.empty()) {
         out << std::flush;
-        output.err << "quorvel import: writing the catalogue failed (" << outcome.failure
-                   << "); the " << outcome.added
-                   << " worlds listed as added above were written, each record whole\n";
+        say("writing the catalogue failed (" + outcome.failure + "); the " +
+            std::to_string(outcome.added) +
+            " worlds listed as added above were written, each record whole");
         return kFailed;
     }
     if (plan.left > 0) {
         out << std::flush;
-        output.err << "quorvel import: " << plan.left
-                   << (plan.left == 1 ? " world found" : " worlds found")
-                   << " no room in the catalogue (see the lines marked skipped)\n";
+        say(std::to_string(plan.left) + (plan.left == 1 ? " world found" : " worlds found") +
+            " no room in the catalogue (see the lines marked skipped)");
         return kFailed;
     }
     return gathered.not_read.empty() ? kSuccess : kNotImported;

@@ -3,7 +3,6 @@
 // file is opened only when it is a regular file, and then without waiting, so
 // a FIFO or a device named like a world never holds the walk up; a folder met
 // again (a symbolic link back up the tree) is not walked twice.
-#include <fcntl.h>
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/vfs.h>
@@ -23,10 +22,13 @@
 
 #include "catalogue/address.hpp"
 #include "catalogue/world_lookup.hpp"
+#include "console/failure_report.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
 #include "tools/import_model.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::tools {
 
@@ -62,47 +64,10 @@ std::string_view trimmed(std::string_view text) {
 
 // Header text the screen can show as a name: no control byte, not blank.
 bool is_printable_name(std::string_view name) {
-    constexpr unsigned char kFirstPrintable = 0x20;
-    constexpr unsigned char kDelete = 0x7F;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) {
-                           const auto byte = static_cast<unsigned char>(c);
-                           return byte >= kFirstPrintable && byte != kDelete;
-                       }) &&
+    return std::all_of(
+               name.begin(), name.end(),
+               [](char c) { return !console::ascii::is_control(static_cast<unsigned char>(c)); }) &&
            !trimmed(name).empty();
-}
-
-// The head of a file.
-struct Head {
-    std::array<unsigned char, kHeaderBytes> bytes{};
-    std::size_t size = 0;
-    int error = 0;  // errno of a failure
-};
-
-// A regular file (as its folder's listing says), opened without waiting,
-// should it have become a FIFO since, by its name in the folder held at
-// `folder`: the kernel then looks up one name, not each part of a path.
-void read_head(int folder, const std::string& name, Head& head) {
-    head.size = 0;
-    head.error = 0;
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        head.error = errno;
-        return;
-    }
-    while (head.size < head.bytes.size()) {
-        const ssize_t got =
-            ::read(fd, head.bytes.data() + head.size, head.bytes.size() - head.size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            head.error = got < 0 ? errno : 0;
-            break;
-        }
-        head.size += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
 }
 
 // Whether the game and the launch batch take `address` as it is: not when
@@ -399,21 +364,24 @@ class Walk {
             skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
             return;
         }
-        read_head(directory, file, head_);
-        if (head_.size == 0 && head_.error != 0) {
+        // A regular file (as its folder's listing says), opened without
+        // waiting, should it have become a FIFO since, by its name in the
+        // open folder: the kernel then looks up one name, not each part of
+        // a path.
+        const world::FileHeader head = world::read_header_file(directory, file);
+        if (head.error_number != 0) {
             const std::string reason =
-                "cannot be read (" + std::string(std::strerror(head_.error)) + ")";
-            output_.err << "quorvel import: " << printable_file_name(path) << " " << reason << "\n";
+                "cannot be read (" + std::string(std::strerror(head.error_number)) + ")";
+            console::FailureReport(output_.err, "import")(printable_file_name(path) + " " + reason);
             not_read(path, reason);
             return;
         }
         count_file();
-        const HeaderVerdict verdict =
-            judge_header(std::span<const unsigned char>(head_.bytes.data(), head_.size));
-        if (!verdict.is_world) {
-            skip(path, verdict.reason);
+        if (!head.reading.world) {
+            skip(path, head.reading.reason);
             return;
         }
+        const world::Header& header = *head.reading.world;
         const FileId id{key.device != 0 ? static_cast<dev_t>(key.device) : device,
                         static_cast<ino_t>(key.inode)};
         if (!worlds_.insert(id).second) {
@@ -422,14 +390,13 @@ class Walk {
         }
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
-        const std::string_view mark = verdict.kind == WorldKind::super_zzt ? kSuperZztMark : "";
-        const std::string base = is_printable_name(verdict.name)
-                                     ? std::string(trimmed(verdict.name))
-                                     : catalogue_text(stem);
-        World world{std::move(path), file, fitted_name(base, mark), {}, {}, verdict.kind, id};
+        const std::string_view mark = header.kind == world::Kind::super_zzt ? kSuperZztMark : "";
+        const std::string base = is_printable_name(header.name) ? std::string(trimmed(header.name))
+                                                                : catalogue_text(stem);
+        World world{std::move(path), file, fitted_name(base, mark), {}, {}, header.kind, id};
         world.key = sort_key(world.name);
         if (prefix != nullptr) {
-            world.address = own_address(listed, file, *prefix, verdict.kind);
+            world.address = own_address(listed, file, *prefix, header.kind);
         }
         folder.worlds.push_back(std::move(world));
         ++gathered_.worlds;
@@ -439,14 +406,15 @@ class Walk {
     // the game adds, unless the game would then open another file; empty
     // when no address of the file's own reaches it, so an alias must.
     static std::string own_address(const WorldLookup::Directory& listed, const std::string& file,
-                                   const std::string& prefix, WorldKind kind) {
+                                   const std::string& prefix, world::Kind kind) {
         const auto opens_this_file = [&](std::string_view name) {
             const WorldLookup::Entry* opened = WorldLookup::world_in(listed, name);
             return opened != nullptr && opened->name == file;
         };
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
-        const bool drop_extension = kind == WorldKind::zzt && ends_with_ignoring_case(file, ".ZZT");
+        const bool drop_extension =
+            kind == world::Kind::zzt && ends_with_ignoring_case(file, ".ZZT");
         // A name ending in a blank would lose it in the address field.
         const std::string_view name =
             drop_extension && !stem.empty() && stem.back() != ' ' && opens_this_file(stem) ? stem
@@ -471,7 +439,6 @@ class Walk {
     WorldLookup lookup_;
     std::unordered_set<FileId, FileIdHash> seen_;    // folders walked
     std::unordered_set<FileId, FileIdHash> worlds_;  // world files kept
-    Head head_;
     bool shown_progress_ = false;
 };
 

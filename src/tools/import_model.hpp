@@ -20,7 +20,7 @@
 #include "catalogue/world_lookup.hpp"
 #include "tools/survey.hpp"
 #include "tools/tools.hpp"
-#include "tools/world_header.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::tools {
 
@@ -57,7 +57,7 @@ struct World {
     std::string name;     // the link's name, catalogue bytes
     std::string key;      // what it sorts by
     std::string address;  // empty when only an alias reaches it
-    WorldKind kind = WorldKind::zzt;
+    world::Kind kind = world::Kind::zzt;
     FileId id;
 };
 
@@ -132,14 +132,14 @@ struct KnownAddresses {
         by_address;
     std::vector<std::string> alias_addresses;  // what the aliases' keys view
 };
-LinkedWorlds linked_worlds(const Survey& found, const std::filesystem::path& game,
+LinkedWorlds linked_worlds(const Survey& survey, const std::filesystem::path& game,
                            const KnownAddresses& known = {});
 // The addresses of the worlds gathered, and of the aliases (by the world each
 // leads to), matched ignoring case; the keys view the worlds' own addresses.
 KnownAddresses known_addresses(const std::vector<Folder>& tops,
                                const std::unordered_map<FileId, std::string, FileIdHash>& aliases);
 
-Plan plan_import(const Survey& found, const std::filesystem::path& game,
+Plan plan_import(const Survey& survey, const std::filesystem::path& game,
                  const std::vector<Folder>& tops);
 
 // Appends printable_file_name(name), or shown(bytes, charset), to `out`:
@@ -166,7 +166,7 @@ class StepLines {
 // Writes the plan in order, adding a line for each step done. A failure of
 // a catalogue file ends it through the catalogue's Ending, with every
 // record written whole; an alias that cannot be made is a filesystem_error.
-void write_plan(catalogue::Catalogue& catalogue, const Survey& found,
+void write_plan(catalogue::Catalogue& catalogue, const Survey& survey,
                 const std::filesystem::path& game, const Plan& plan, StepLines& lines);
 
 }  // namespace quorvel::tools

@@ -3,7 +3,9 @@
 // folder's new entries go where its worlds are linked already, found by the
 // links rather than by a category's name, so a category the player renamed or
 // moved is still the folder's. A category left empty by an import that was
-// cut short is taken up again under the name it was made with.
+// cut short is taken up again under the name it was made with. Also here:
+// the addresses the gathered worlds and aliases go by, and which worlds the
+// catalogue links already, matched by address or else by the file itself.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,9 +72,9 @@ void add_skip_line(std::string& lines, const std::string& path, std::string_view
 // the file's end, never past the last one the list can hold.
 class Slots {
   public:
-    explicit Slots(const Survey& found) : next_append_(found.link_records() + 1) {
-        for (std::size_t at = 0; at < found.links.size(); ++at) {
-            if (found.listing[at] == Listing::deleted &&
+    explicit Slots(const Survey& survey) : next_append_(survey.link_records() + 1) {
+        for (std::size_t at = 0; at < survey.links.size(); ++at) {
+            if (survey.listing[at] == catalogue::Listing::deleted &&
                 static_cast<std::int64_t>(at) + 1 <= catalogue::kLastListableRecord) {
                 free_.insert(static_cast<std::int64_t>(at) + 1);
             }
@@ -121,12 +123,12 @@ struct Aliases {
         // Any other alias is looked at by its name in the open folder.
         const int folder = ::dirfd(handle.get());
         std::array<char, PATH_MAX> target{};
-        while (const dirent* item = ::readdir(handle.get())) {
-            const std::string name = item->d_name;
+        console::list_directory(handle.get(), [&](const dirent& item) {
+            const std::string name = item.d_name;
             names.insert(upper_case(name));
-            if (item->d_type == DT_LNK && !worlds.empty()) {
+            if (item.d_type == DT_LNK && !worlds.empty()) {
                 const ssize_t length =
-                    ::readlinkat(folder, item->d_name, target.data(), target.size());
+                    ::readlinkat(folder, item.d_name, target.data(), target.size());
                 const std::string_view held(target.data(),
                                             length > 0 ? static_cast<std::size_t>(length) : 0);
                 const auto world = held.starts_with(kAliasTargetPrefix)
@@ -134,14 +136,14 @@ struct Aliases {
                                        : worlds.end();
                 if (world != worlds.end()) {
                     by_world.try_emplace(world->second, name);
-                    continue;
+                    return;
                 }
             }
             struct stat status {};
-            if (::fstatat(folder, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
+            if (::fstatat(folder, item.d_name, &status, 0) == 0 && S_ISREG(status.st_mode)) {
                 by_world.try_emplace(FileId{status.st_dev, status.st_ino}, name);
             }
-        }
+        });
     }
 
     // The gathered worlds by their paths.
@@ -174,7 +176,7 @@ struct Aliases {
             }
         }
         base = base.empty() ? "W" : base;
-        const std::string extension = world.kind == WorldKind::super_zzt ? ".SZT" : ".ZZT";
+        const std::string extension = world.kind == world::Kind::super_zzt ? ".SZT" : ".ZZT";
         for (int& number = next_number[base + extension];;) {
             ++number;
             const std::string digits = std::to_string(number);
@@ -200,16 +202,16 @@ struct NewEntry {
 
 class Planner {
   public:
-    Planner(const Survey& found, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
-        : found_(found),
+    Planner(const Survey& survey, const fs::path& game, const std::vector<Folder>& tops, Plan& plan)
+        : survey_(survey),
           plan_(plan),
           aliases_(game, tops),
           // An empty catalogue links no world: nothing to look for.
-          linked_(found.links.empty()
+          linked_(survey.links.empty()
                       ? LinkedWorlds()
-                      : linked_worlds(found, game, known_addresses(tops, aliases_.by_world))),
-          slots_(found),
-          next_category_(found.last_category() + 1) {
+                      : linked_worlds(survey, game, known_addresses(tops, aliases_.by_world))),
+          slots_(survey),
+          next_category_(survey.last_category() + 1) {
         index_catalogue();
     }
 
@@ -255,7 +257,7 @@ class Planner {
     void leave_folder(const Folder& folder, const std::string& reason);
     void finish();
 
-    const Survey& found_;
+    const Survey& survey_;
     Plan& plan_;
     Aliases aliases_;
     LinkedWorlds linked_;
@@ -273,22 +275,22 @@ class Planner {
 };
 
 void Planner::index_catalogue() {
-    const auto size = static_cast<std::size_t>(found_.last_category()) + 1;
+    const auto size = static_cast<std::size_t>(survey_.last_category()) + 1;
     entries_.resize(size);
     more_next_.assign(size, kNone);
     more_from_.assign(size, kNone);
     linked_from_.assign(size, kNone);
     const std::string more = name_key(kMoreName);
-    for (std::size_t at = 0; at < found_.links.size(); ++at) {
-        const catalogue::LinkRecord& link = found_.links[at];
-        if (found_.listing[at] != Listing::listed || !usable(link.category)) {
+    for (std::size_t at = 0; at < survey_.links.size(); ++at) {
+        const catalogue::LinkRecord& link = survey_.links[at];
+        if (survey_.listing[at] != catalogue::Listing::listed || !usable(link.category)) {
             continue;
         }
         const auto category = static_cast<std::size_t>(link.category);
         entries_[category].push_back(
             {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
         const std::int64_t target =
-            whole_target(catalogue::field_text(link.address), found_.category_count);
+            catalogue::whole_target(catalogue::field_text(link.address), survey_.category_count);
         if (target < 0) {
             continue;
         }
@@ -300,12 +302,12 @@ void Planner::index_catalogue() {
             linked_from_[to] = link.category;
         }
     }
-    const std::vector<bool> holds = holds_worlds(found_);
-    for (std::int64_t number = 1; number <= std::min(found_.last_category(), kLastCategory);
+    const std::vector<bool> holds = holds_worlds(survey_);
+    for (std::int64_t number = 1; number <= std::min(survey_.last_category(), kLastCategory);
          ++number) {
         const auto at = static_cast<std::size_t>(number);
         if (!holds[at] && more_from_[at] == kNone) {
-            empty_by_name_[std::string(catalogue::field_text(found_.categories[at - 1].name))]
+            empty_by_name_[std::string(catalogue::field_text(survey_.categories[at - 1].name))]
                 .push_back(number);
         }
     }
@@ -326,7 +328,7 @@ std::optional<std::int64_t> Planner::linked_category(const World& world) const {
     if (there == linked_.end()) {
         return std::nullopt;
     }
-    return found_.links[static_cast<std::size_t>(there->second - 1)].category;
+    return survey_.links[static_cast<std::size_t>(there->second - 1)].category;
 }
 
 // The category a folder's entries are in: where its worlds are linked, or
@@ -517,7 +519,7 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
             aliases_made_.push_back(std::move(alias_step));
             aliases_.by_world.emplace(entry.world->id, alias);
         }
-        if (entry.world->kind == WorldKind::zzt && upper_case(alias).ends_with(".ZZT")) {
+        if (entry.world->kind == world::Kind::zzt && upper_case(alias).ends_with(".ZZT")) {
             alias.resize(alias.size() - 4);
         }
         address = made = std::string(kAliasFolder) + "/" + alias;
@@ -698,15 +700,16 @@ KnownAddresses known_addresses(const std::vector<Folder>& tops,
     return known;
 }
 
-LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const KnownAddresses& known) {
+LinkedWorlds linked_worlds(const Survey& survey, const fs::path& game,
+                           const KnownAddresses& known) {
     LinkedWorlds linked;
     WorldLookup lookup(game);
-    for (std::size_t at = 0; at < found.links.size(); ++at) {
-        if (found.listing[at] == Listing::deleted) {
+    for (std::size_t at = 0; at < survey.links.size(); ++at) {
+        if (survey.listing[at] == catalogue::Listing::deleted) {
             continue;
         }
         const std::string_view address =
-            catalogue::without_fill(catalogue::field_text(found.links[at].address));
+            catalogue::without_fill(catalogue::field_text(survey.links[at].address));
         if (address.empty() || catalogue::is_category_link(address)) {
             continue;
         }
@@ -724,9 +727,9 @@ LinkedWorlds linked_worlds(const Survey& found, const fs::path& game, const Know
     return linked;
 }
 
-Plan plan_import(const Survey& found, const fs::path& game, const std::vector<Folder>& tops) {
+Plan plan_import(const Survey& survey, const fs::path& game, const std::vector<Folder>& tops) {
     Plan plan;
-    Planner planner(found, game, tops, plan);
+    Planner planner(survey, game, tops, plan);
     planner.place_tops(tops);
     return plan;
 }

@@ -14,6 +14,7 @@
 #include "catalogue/world_lookup.hpp"
 #include "console/ending/ending.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "tools/import_model.hpp"
 
@@ -43,17 +44,19 @@ class AliasFolder {
 
     void make(const Step& step) {
         if (fd_ < 0) {
-            fs::create_directories(path_);
+            std::error_code made;
+            fs::create_directories(path_, made);
+            if (made) {
+                throw FileFailure{made, path_};
+            }
             fd_ = console::open_file(path_.c_str(), O_RDONLY | O_DIRECTORY);
             if (fd_ < 0) {
-                throw fs::filesystem_error("cannot open the alias folder", path_,
-                                           std::error_code(errno, std::generic_category()));
+                throw FileFailure{std::error_code(errno, std::generic_category()), path_};
             }
         }
         const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
         if (::symlinkat(target.c_str(), fd_, step.alias.c_str()) != 0) {
-            throw fs::filesystem_error("cannot make the alias", path_ / step.alias,
-                                       std::error_code(errno, std::generic_category()));
+            throw FileFailure{std::error_code(errno, std::generic_category()), path_ / step.alias};
         }
     }
 
@@ -82,11 +85,8 @@ std::size_t write_categories(catalogue::Catalogue& catalogue, const std::vector<
 
 // Whether every byte is printable ASCII, which both filters leave as it is.
 bool plain_ascii(std::string_view text) {
-    constexpr unsigned char kFirstPrintable = 0x20;
-    constexpr unsigned char kDelete = 0x7F;
     return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= kFirstPrintable && byte < kDelete;
+        return console::ascii::is_printable(static_cast<unsigned char>(c));
     });
 }
 
@@ -160,13 +160,13 @@ void StepLines::add(const Step& step) {
     text_.append("\n");
 }
 
-void write_plan(catalogue::Catalogue& catalogue, const Survey& found, const fs::path& game,
+void write_plan(catalogue::Catalogue& catalogue, const Survey& survey, const fs::path& game,
                 const Plan& plan, StepLines& lines) {
     const std::vector<Step>& steps = plan.steps;
     // Links to consecutive records go in runs, one transfer each; a run
     // stays on one side of the file's old end, so a failure that cuts off
     // what it added beyond the end leaves no record of it behind.
-    const std::int64_t first_appended = found.link_records() + 1;
+    const std::int64_t first_appended = survey.link_records() + 1;
     std::vector<catalogue::LinkRecord> run;
     AliasFolder aliases(game);
     for (std::size_t at = 0; at < steps.size();) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/screen/ascii.hpp"
 #include "console/screen/cp437.hpp"
 #include "console/screen/utf8.hpp"
 
@@ -14,8 +15,6 @@ namespace quorvel::tools {
 namespace {
 
 constexpr char kReplacement = '?';
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7F;
 
 }  // namespace
 
@@ -45,8 +44,8 @@ std::string catalogue_text(std::string_view file_name) {
         file_name.remove_prefix(decoded.length);
         const char32_t c = decoded.code;
         const std::optional<std::uint8_t> byte =
-            decoded.status != console::utf8::Decoded::Status::character || c < kFirstPrintable ||
-                    c == kDelete
+            decoded.status != console::utf8::Decoded::Status::character ||
+                    console::ascii::is_control(c)
                 ? std::nullopt
                 : console::cp437::byte_for(c);
         out.push_back(byte ? static_cast<char>(*byte) : kReplacement);

@@ -4,19 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <utility>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
-#include "catalogue/category_view.hpp"
 
 namespace quorvel::tools {
 
 namespace {
 
-constexpr std::int64_t kEveryRecord = std::numeric_limits<std::int64_t>::max();
 // A progress line is worth showing from this many later records on.
 constexpr std::int64_t kProgressFrom = 1'000'000;
 
@@ -28,18 +25,6 @@ std::uint64_t Survey::partial_category_bytes() const {
 
 std::uint64_t Survey::partial_link_bytes() const {
     return link_bytes % catalogue::kLinkRecordSize;
-}
-
-std::int64_t whole_target(std::string_view address, long double category_count) {
-    if (!catalogue::is_category_link(address)) {
-        return -1;
-    }
-    const catalogue::CategoryTarget target = catalogue::category_target(address, category_count);
-    if (target.failure || !target.shown || target.name_unreadable ||
-        std::trunc(target.target) != target.target) {
-        return -1;
-    }
-    return static_cast<std::int64_t>(target.target);
 }
 
 namespace {
@@ -62,37 +47,27 @@ void read_records(catalogue::Catalogue& catalogue, Survey& result) {
     result.categories = catalogue.read_categories(static_cast<std::size_t>(categories));
     result.links.reserve(
         static_cast<std::size_t>(std::min(result.link_records(), catalogue::kLastListableRecord)));
-    for (;;) {
-        const std::span<const char> block = catalogue.read_link_block(
-            static_cast<std::int64_t>(result.links.size()) + 1, catalogue::kLastListableRecord);
-        if (block.empty()) {
-            break;
-        }
-        for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize) {
-            result.links.push_back(
-                catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
-        }
-    }
+    catalogue::walk_links(
+        catalogue, 1, catalogue::kLastListableRecord,
+        [&](std::int64_t /*number*/, std::span<const char, catalogue::kLinkRecordSize> record) {
+            result.links.push_back(catalogue::decode_link(record));
+            return catalogue::Walk::go_on;
+        });
 }
 
-// The listing: each category's first hundred links up to record 32,767, as
-// the view is built.
+// The listing of each link held, by the menu's rule.
 void work_out_listing(Survey& result) {
-    // Links met so far in each category, by the 16-bit field's value.
+    // Links listed so far in each category, by the 16-bit field's value.
     constexpr std::size_t kFieldValues = std::size_t{1} << 16;
     std::vector<std::uint32_t> listed_in(kFieldValues, 0);
-    result.listing.resize(result.links.size(), Listing::listed);
+    result.listing.resize(result.links.size(), catalogue::Listing::listed);
     for (std::size_t at = 0; at < result.links.size(); ++at) {
         const std::int16_t category = result.links[at].category;
-        Listing& listing = result.listing[at];
-        if (category == catalogue::kDeletedSlot) {
-            listing = Listing::deleted;
-        } else if (static_cast<std::int64_t>(at) + 1 > catalogue::kLastListableRecord) {
-            listing = Listing::past_last_record;
-        } else if (category < 0 || category > result.last_category()) {
-            listing = Listing::no_such_category;
-        } else if (++listed_in[static_cast<std::uint16_t>(category)] > catalogue::kViewCapacity) {
-            listing = Listing::past_capacity;
+        std::uint32_t& listed = listed_in[static_cast<std::uint16_t>(category)];
+        result.listing[at] = catalogue::listing_of(static_cast<std::int64_t>(at) + 1, category,
+                                                   listed, result.last_category());
+        if (result.listing[at] == catalogue::Listing::listed) {
+            ++listed;
         }
     }
 }
@@ -102,11 +77,11 @@ void work_out_listing(Survey& result) {
 void work_out_reach(Survey& result) {
     std::vector<std::vector<std::int64_t>> targets(result.categories.size() + 1);
     for (std::size_t at = 0; at < result.links.size(); ++at) {
-        if (result.listing[at] != Listing::listed) {
+        if (result.listing[at] != catalogue::Listing::listed) {
             continue;
         }
-        const std::int64_t target =
-            whole_target(catalogue::field_text(result.links[at].address), result.category_count);
+        const std::int64_t target = catalogue::whole_target(
+            catalogue::field_text(result.links[at].address), result.category_count);
         if (target >= 0) {
             targets[static_cast<std::size_t>(result.links[at].category)].push_back(target);
         }
@@ -127,35 +102,25 @@ Survey survey(catalogue::Catalogue& catalogue) {
 void for_each_later_link(
     catalogue::Catalogue& catalogue, const Survey& survey, const LaterLinks& options,
     const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
-                             Listing listing)>& each) {
+                             catalogue::Listing listing)>& each) {
     const std::int64_t total = survey.link_records();
     const bool progress = options.progress_to != nullptr && total >= kProgressFrom;
-    std::int64_t next = static_cast<std::int64_t>(survey.links.size()) + 1;
-    std::vector<catalogue::LinkRecord> records;
-    while (next <= total) {
-        // The block is copied out while the lock is held, and used after.
-        records.clear();
-        {
-            const std::span<const char> block = catalogue.read_link_block(next, kEveryRecord);
-            if (block.empty()) {
-                break;
-            }
+    catalogue::walk_link_blocks(
+        catalogue, static_cast<std::int64_t>(survey.links.size()) + 1, total,
+        [&](std::int64_t first, std::span<const char> block) {
+            std::int64_t number = first;
             for (std::size_t at = 0; at < block.size(); at += catalogue::kLinkRecordSize) {
-                records.push_back(
-                    catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>()));
+                const catalogue::LinkRecord link =
+                    catalogue::decode_link(block.subspan(at).first<catalogue::kLinkRecordSize>());
+                each(number, link, catalogue::listing_of(number, link.category, 0));
+                ++number;
             }
-        }
-        for (const catalogue::LinkRecord& link : records) {
-            each(next, link,
-                 link.category == catalogue::kDeletedSlot ? Listing::deleted
-                                                          : Listing::past_last_record);
-            ++next;
-        }
-        if (progress) {
-            *options.progress_to << "\rquorvel " << options.tool << ": read " << next - 1 << " of "
-                                 << total << " link records" << std::flush;
-        }
-    }
+            if (progress) {
+                *options.progress_to << "\rquorvel " << options.tool << ": read " << number - 1
+                                     << " of " << total << " link records" << std::flush;
+            }
+            return catalogue::Walk::go_on;
+        });
     if (progress) {
         *options.progress_to << "\r" << std::string(70, ' ') << "\r" << std::flush;
     }
@@ -170,7 +135,7 @@ std::vector<bool> holds_worlds(const Survey& survey) {
     std::vector<std::int64_t> pending;
     for (std::size_t at = 0; at < survey.links.size(); ++at) {
         const catalogue::LinkRecord& link = survey.links[at];
-        if (survey.listing[at] == Listing::deleted || link.category < 0 ||
+        if (survey.listing[at] == catalogue::Listing::deleted || link.category < 0 ||
             static_cast<std::size_t>(link.category) >= size) {
             continue;
         }
@@ -182,8 +147,8 @@ std::vector<bool> holds_worlds(const Survey& survey) {
             }
             continue;
         }
-        const std::int64_t target = whole_target(address, survey.category_count);
-        if (survey.listing[at] == Listing::listed && target >= 0) {
+        const std::int64_t target = catalogue::whole_target(address, survey.category_count);
+        if (survey.listing[at] == catalogue::Listing::listed && target >= 0) {
             links_to.emplace_back(target, link.category);
         }
     }
@@ -202,28 +167,6 @@ std::vector<bool> holds_worlds(const Survey& survey) {
         }
     }
     return holds;
-}
-
-std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey) {
-    switch (listing) {
-        case Listing::listed:
-            return "listed";
-        case Listing::deleted:
-            return "deleted slot";
-        case Listing::past_last_record:
-            return "never listed: past record 32767, the last the list can hold";
-        case Listing::no_such_category:
-            if (category < 0) {
-                return "never listed: category " + std::to_string(category) + " can never be shown";
-            }
-            return "never listed: category " + std::to_string(category) +
-                   " is not in the catalogue (categ.dat holds " +
-                   std::to_string(survey.last_category()) + ")";
-        case Listing::past_capacity:
-            return "never listed: after the 100 links category " + std::to_string(category) +
-                   " lists";
-    }
-    return {};
 }
 
 }  // namespace quorvel::tools

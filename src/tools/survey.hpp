@@ -15,25 +15,17 @@
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
+#include "catalogue/listing.hpp"
 #include "catalogue/records.hpp"
 
 namespace quorvel::tools {
-
-// Where a link record stands in the menu's list.
-enum class Listing {
-    listed,
-    deleted,           // a deleted slot
-    past_last_record,  // past record 32,767: the list cannot hold its number
-    no_such_category,  // its category is not in the catalogue (or below 0)
-    past_capacity,     // after its category's hundredth link
-};
 
 inline constexpr std::int64_t kMainCategory = 0;
 
 struct Survey {
     std::vector<catalogue::CategoryRecord> categories;  // category n at n - 1
     std::vector<catalogue::LinkRecord> links;           // record n at n - 1, up to record 32,767
-    std::vector<Listing> listing;                       // for each link
+    std::vector<catalogue::Listing> listing;            // for each link
     // The categories shown by a link, 0 to the last whole record; the main
     // category is always reached.
     std::vector<bool> reached;
@@ -55,10 +47,10 @@ Survey survey(catalogue::Catalogue& catalogue);
 
 // Calls `each` with each whole link record after the ones the survey holds,
 // in record order: block by block, each block read under the catalogue's
-// lock and handed over with the lock let go, so that what `each` prints
-// holds no other program up. Past record 32,767 a record is never listed;
-// its Listing is deleted or past_last_record. With `progress` set, a line
-// on `progress_to` tells how far a long run has come.
+// lock and handed over with the lock let go (unless the caller holds it),
+// so that what `each` prints holds no other program up. Past record 32,767 a record is never
+// listed; its Listing is deleted or past_last_record. With `progress` set, a line on `progress_to`
+// tells how far a long run has come.
 struct LaterLinks {
     std::ostream* progress_to = nullptr;
     std::string_view tool;
@@ -66,19 +58,11 @@ struct LaterLinks {
 void for_each_later_link(
     catalogue::Catalogue& catalogue, const Survey& survey, const LaterLinks& options,
     const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
-                             Listing listing)>& each);
-
-// The category a category link shows with all its links, or -1 when using
-// it shows none: a target outside the catalogue, a fraction, or one that
-// ends the program.
-std::int64_t whole_target(std::string_view address, long double category_count);
+                             catalogue::Listing listing)>& each);
 
 // For each category, 0 to the last, whether a world is linked in it or in a
 // category its listed category links lead to: a category that holds none
 // is what an import cut short leaves, or a category made to be filled.
 std::vector<bool> holds_worlds(const Survey& survey);
-
-// The why of a link that is never listed, for people.
-std::string listing_reason(Listing listing, std::int16_t category, const Survey& survey);
 
 }  // namespace quorvel::tools

@@ -17,6 +17,8 @@
 
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
+#include "console/failure_report.hpp"
+#include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/play.hpp"
 
@@ -191,11 +193,11 @@ bool parse_play(OptionReader& reader, Parsed& parsed) {
     return true;
 }
 
-int run_play(Parsed& parsed, ToolOutput& /*output*/) {
+int run_play(Parsed& parsed, ToolOutput& output) {
     if (!parsed.play.batch) {
         parsed.play.address = parsed.operands.front();
     }
-    return launch::run_play(parsed.play);
+    return launch::run_play(parsed.play, output.err);
 }
 
 // What is wrong with the operands, for a usage error; nothing when they fit.
@@ -272,8 +274,9 @@ const Tool* find_tool(std::string_view name) {
 }
 
 int usage_error(std::string_view tool, const std::string& message) {
-    std::cerr << "quorvel " << tool << ": " << message << "\nTry 'quorvel " << tool
-              << " --help'.\n";
+    const console::FailureReport say(std::cerr, tool);
+    say(message);
+    say.stream() << "Try 'quorvel " << tool << " --help'.\n";
     return kFailed;
 }
 
@@ -306,22 +309,37 @@ std::optional<int> parse_words(const Tool& tool, OptionReader& reader, Parsed& p
 
 // Runs the tool, turning a failure of a catalogue file into its message.
 int run_reporting(const Tool& tool, Parsed& parsed, ToolOutput& output) {
+    const console::FailureReport say(output.err, tool.name);
     try {
         return tool.run(parsed, output);
     } catch (const console::Ending& ending) {
-        std::cout << std::flush;
-        std::cerr << "quorvel " << tool.name << ": the catalogue cannot be opened or read ("
-                  << (ending.text.empty() ? "ended" : ending.text) << ")\n";
+        output.out << std::flush;
+        say("the catalogue cannot be opened or read (" +
+            (ending.text.empty() ? std::string("ended") : ending.text) + ")");
     } catch (const std::filesystem::filesystem_error& error) {
-        std::cerr << "quorvel " << tool.name << ": " << error.code().message() << ": "
-                  << console::utf8::printable_file_name(error.path1().string()) << "\n";
+        say(file_failure_text(error.code(), error.path1()));
+    } catch (const FileFailure& failure) {
+        say(file_failure_text(failure.code, failure.path));
     } catch (const std::bad_alloc&) {
-        std::cerr << "quorvel " << tool.name << ": " << console::errors::kOutOfMemory << "\n";
+        say(console::errors::kOutOfMemory);
     }
     return kFailed;
 }
 
 }  // namespace
+
+std::string file_failure_text(const std::error_code& code, const std::filesystem::path& path) {
+    return code.message() + ": " + console::utf8::printable_file_name(path.string());
+}
+
+bool is_game_directory(const std::filesystem::path& directory, const console::FailureReport& say) {
+    if (console::is_directory(directory.c_str())) {
+        return true;
+    }
+    say("the game directory " + console::utf8::printable_file_name(directory.string()) +
+        " is not a folder that exists");
+    return false;
+}
 
 bool is_tool_name(std::string_view argument) {
     return find_tool(argument) != nullptr;
@@ -348,9 +366,9 @@ int run_tool(int argc, char** argv) {
     errno = 0;
     if (!std::cout.flush()) {
         const int error = errno;
-        std::cerr << "quorvel " << tool.name << ": cannot write the output"
-                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
-                  << "\n";
+        console::FailureReport(output.err, tool.name)(
+            "cannot write the output" +
+            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
         return kFailed;
     }
     return status;

@@ -1,7 +1,10 @@
-// The catalogue tools, run as the program's first argument: `import` links
-// folder trees of worlds into the catalogue, `list` prints it, `check` reports
-// what is wrong with it. Each works on the catalogue in the current
-// directory, so what they make is an ordinary catalogue for the menu.
+// The tools, run as the program's first argument: `import` links folder trees
+// of worlds into the catalogue, `list` prints it, `check` reports what is
+// wrong with it, and `play` starts a world. Each works on the catalogue in the
+// current directory, so what they make is an ordinary catalogue for the menu.
+// Here: the exit statuses, where a tool writes, the options of the three
+// catalogue tools and their entry points (for the tests), and the one entry
+// from main for all four.
 #pragma once
 
 #include <filesystem>
@@ -9,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "console/failure_report.hpp"
 #include "tools/shown_text.hpp"
 
 namespace quorvel::tools {
@@ -51,6 +56,16 @@ struct CheckOptions {
     std::vector<std::filesystem::path> folders{};
 };
 
+// A file or folder a tool could not make or open: why, and which. Thrown
+// by the tool's own steps; std::filesystem's errors say the same.
+struct FileFailure {
+    std::error_code code;
+    std::filesystem::path path;
+};
+
+// How a tool words a file's failure: why, then the file, made safe to print.
+std::string file_failure_text(const std::error_code& code, const std::filesystem::path& path);
+
 // Each works on the catalogue in `catalogue_directory` and returns the exit
 // status. A failure of a catalogue file is reported on `err` as kFailed.
 int import_worlds(const std::filesystem::path& catalogue_directory, const ImportOptions& options,
@@ -59,6 +74,10 @@ int list_catalogue(const std::filesystem::path& catalogue_directory, const ListO
                    ToolOutput& output);
 int check_catalogue(const std::filesystem::path& catalogue_directory, const CheckOptions& options,
                     ToolOutput& output);
+
+// Whether `directory` is a folder that exists; otherwise says so through
+// `say`, as import and check both must before they start.
+bool is_game_directory(const std::filesystem::path& directory, const console::FailureReport& say);
 
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);

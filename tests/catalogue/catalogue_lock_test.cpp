@@ -4,6 +4,8 @@
 // them, or put something that is not a file in their place.
 #include "catalogue/catalogue_lock.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,45 +31,88 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::failure_text;
 
-// Whether a lock taken on `catalogue` by another thread is still waiting
-// after a pause long enough for it to have been granted if it were free.
-// The thread takes it in the end; waiting for it is the caller's part.
+// Whether another program could take the lock on `file` this moment: a try
+// on a descriptor of its own, which never waits.
+bool lock_is_free(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A lock taken on `catalogue` by another thread. The thread says when it is
+// at the call, so that the holder knows it asks; and it notes, once granted,
+// whether the holder had let its lock go by then. The thread takes the lock
+// in the end; waiting for it is the caller's part.
 class LockInAThread {
   public:
     explicit LockInAThread(Catalogue& catalogue)
         : thread_([this, &catalogue] {
+              asking_ = true;
               const CatalogueLock lock(catalogue);
+              granted_after_release_ = released_.load();
               held_ = true;
           }) {}
     ~LockInAThread() { thread_.join(); }
     LockInAThread(const LockInAThread&) = delete;
     LockInAThread& operator=(const LockInAThread&) = delete;
 
-    bool held_after_a_pause() const {
-        std::this_thread::sleep_for(200ms);
-        return held_;
-    }
-    bool held_within_seconds() const {
-        for (int i = 0; i < 500 && !held_; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        return held_;
+    bool asking_within_seconds() const { return within_seconds(asking_); }
+    bool held() const { return held_; }
+    bool held_within_seconds() const { return within_seconds(held_); }
+    bool granted_after_release() const { return granted_after_release_; }
+
+    // Ends the holder's `step`, noting first that it is about to go.
+    void release(std::optional<CatalogueLock>& step) {
+        released_ = true;
+        step.reset();
     }
 
   private:
+    static bool within_seconds(const std::atomic<bool>& flag) {
+        for (int i = 0; i < 500 && !flag; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return flag;
+    }
+
+    std::atomic<bool> asking_{false};
+    std::atomic<bool> released_{false};
+    std::atomic<bool> granted_after_release_{false};
     std::atomic<bool> held_{false};
     std::thread thread_;
 };
+
+// That a lock `other` asks for while `step` holds the lock on `links_file`
+// is granted only once `step` ends: the step's lock is seen held on the file
+// itself, the other thread is seen at its call, and it is granted after the
+// release, not before.
+void expect_waits_for_the_step(std::optional<CatalogueLock>& step, Catalogue& other,
+                               const fs::path& links_file) {
+    EXPECT_FALSE(lock_is_free(links_file));
+    LockInAThread waiting(other);
+    if (!waiting.asking_within_seconds()) {
+        ADD_FAILURE() << "the other thread never asked for the lock";
+        waiting.release(step);
+        return;
+    }
+    // Time enough for a lock that does not wait to be granted.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(waiting.held());
+    waiting.release(step);
+    EXPECT_TRUE(waiting.held_within_seconds());
+    EXPECT_TRUE(waiting.granted_after_release());
+}
 
 TEST(CatalogueLock, ASecondCatalogueWaitsUntilTheStepEnds) {
     testing::TempDir dir;
     Catalogue first(dir.path());
     Catalogue second(dir.path());
     std::optional<CatalogueLock> step(std::in_place, first);
-    const LockInAThread other(second);
-    EXPECT_FALSE(other.held_after_a_pause());
-    step.reset();
-    EXPECT_TRUE(other.held_within_seconds());
+    expect_waits_for_the_step(step, second, dir / "grec.dat");
 }
 
 TEST(CatalogueLock, NestedLocksLetGoOnlyWithTheOutermost) {
@@ -80,10 +125,7 @@ TEST(CatalogueLock, NestedLocksLetGoOnlyWithTheOutermost) {
         // A rebuild inside a step takes the lock again.
         load_category_view(first, 0.0f);
     }
-    const LockInAThread other(second);
-    EXPECT_FALSE(other.held_after_a_pause());
-    outer.reset();
-    EXPECT_TRUE(other.held_within_seconds());
+    expect_waits_for_the_step(outer, second, dir / "grec.dat");
 }
 
 TEST(CatalogueLock, CountsComeFromTheFilesAsTheyAreNow) {
@@ -147,10 +189,7 @@ TEST(CatalogueLock, AFileReplacedUnderTheCatalogueIsUsedAsItNowIs) {
     // The lock is the new file's: the other catalogue, which opened the old
     // one, waits for it all the same.
     std::optional<CatalogueLock> step(std::in_place, catalogue);
-    const LockInAThread waiting(other);
-    EXPECT_FALSE(waiting.held_after_a_pause());
-    step.reset();
-    EXPECT_TRUE(waiting.held_within_seconds());
+    expect_waits_for_the_step(step, other, dir / "grec.dat");
 }
 
 TEST(CatalogueLock, ARemovedFileIsMadeAgainEmpty) {

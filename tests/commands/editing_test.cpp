@@ -15,7 +15,7 @@
 #include "commands/link_editing.hpp"
 #include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
@@ -32,7 +32,7 @@ using testing::link_record;
 using testing::listing;
 using testing::trimmed;
 
-using Command = void (*)(app::Session&);
+using Command = void (*)(state::Session&);
 
 const console::Key kEnterKey = console::ordinary_key(console::code::kEnter);
 const console::Key kCtrlCKey = console::ordinary_key(console::code::kCtrlC);
@@ -136,20 +136,20 @@ TEST(LinkEditingCommands, WritesTheRecordRebuildsTheViewAndKeepsTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kThreeCategories, c.links);
-        bench.show(c.current, c.selection);
-        bench.type(c.answers);
-        bench.keys.add(kMarkerKey);
-        c.command(bench.session());
-        EXPECT_EQ(bench.dir.read("grec.dat"), c.links_after);
-        EXPECT_EQ(bench.dir.read("categ.dat"), kThreeCategories);
-        EXPECT_EQ(bytes_of(bench.state().link_buffer), c.link_buffer_after);
-        EXPECT_EQ(trimmed(catalogue::field_text(bench.state().category_buffer.name)), "sentinel");
-        EXPECT_EQ(listing(bench.state().view), c.listing_after);
-        EXPECT_EQ(bench.state().selection, c.selection);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, testing::CommandBench::kPrevious);
-        EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+        testing::CommandFixture fixture(kThreeCategories, c.links);
+        fixture.show(c.current, c.selection);
+        fixture.type(c.answers);
+        fixture.keys.add(kMarkerKey);
+        c.command(fixture.session());
+        EXPECT_EQ(fixture.dir.read("grec.dat"), c.links_after);
+        EXPECT_EQ(fixture.dir.read("categ.dat"), kThreeCategories);
+        EXPECT_EQ(bytes_of(fixture.state().link_buffer), c.link_buffer_after);
+        EXPECT_EQ(trimmed(catalogue::field_text(fixture.state().category_buffer.name)), "sentinel");
+        EXPECT_EQ(listing(fixture.state().view), c.listing_after);
+        EXPECT_EQ(fixture.state().selection, c.selection);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, testing::CommandFixture::kPrevious);
+        EXPECT_EQ(fixture.console.read_key(), kMarkerKey);
     }
 }
 
@@ -172,19 +172,19 @@ TEST(LinkEditingCommands, SelectionOnNoListedLinkReadsAndWritesNothing) {
     for (const auto& [name, command] : commands) {
         for (const Situation& s : situations) {
             SCOPED_TRACE(name + " " + s.label);
-            testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
-            bench.show(s.current, s.selection);
-            bench.keys.add(kMarkerKey);
-            const std::string stale = listing(bench.state().view);
-            const std::int64_t next = bench.catalogue().next_link_record();
-            command(bench.session());
-            EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
-            EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-            EXPECT_EQ(bench.catalogue().next_link_record(), next);
-            EXPECT_EQ(listing(bench.state().view), stale);
-            EXPECT_EQ(bench.state().selection, s.selection);
-            EXPECT_EQ(bench.screen_rows(1), std::vector<std::string>{""});
-            EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+            testing::CommandFixture fixture(kThreeCategories, kLinksWithSlot);
+            fixture.show(s.current, s.selection);
+            fixture.keys.add(kMarkerKey);
+            const std::string stale = listing(fixture.state().view);
+            const std::int64_t next = fixture.catalogue().next_link_record();
+            command(fixture.session());
+            EXPECT_EQ(fixture.dir.read("grec.dat"), kLinksWithSlot);
+            EXPECT_EQ(bytes_of(fixture.state().link_buffer), kSentinelLink);
+            EXPECT_EQ(fixture.catalogue().next_link_record(), next);
+            EXPECT_EQ(listing(fixture.state().view), stale);
+            EXPECT_EQ(fixture.state().selection, s.selection);
+            EXPECT_EQ(fixture.screen_rows(1), std::vector<std::string>{""});
+            EXPECT_EQ(fixture.console.read_key(), kMarkerKey);
         }
     }
 }
@@ -221,36 +221,36 @@ TEST(LinkEditingCommands, ALinkChangedSinceTheViewWasBuiltIsLeftAsItNowIs) {
     for (const Asked& asked : commands) {
         for (const Change& change : changes) {
             SCOPED_TRACE(asked.name + " " + change.label);
-            testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
-            bench.show(0, 2);
+            testing::CommandFixture fixture(kThreeCategories, kLinksWithSlot);
+            fixture.show(0, 2);
             const std::string changed = kAlpha + kGone + change.record_three + kInTwo;
-            bench.dir.write("grec.dat", changed);
+            fixture.dir.write("grec.dat", changed);
             if (asked.screen_after.size() == 3) {
-                bench.type({"Level 6"});
+                fixture.type({"Level 6"});
             }
-            bench.keys.add(console::ordinary_key('6'));
-            bench.keys.add(kMarkerKey);
-            asked.command(bench.session());
-            EXPECT_EQ(bench.dir.read("grec.dat"), changed);
-            EXPECT_EQ(listing(bench.state().view), change.listing_after);
-            EXPECT_EQ(bench.state().selection, 2);
-            EXPECT_EQ(bench.screen_rows(static_cast<int>(asked.screen_after.size())),
+            fixture.keys.add(console::ordinary_key('6'));
+            fixture.keys.add(kMarkerKey);
+            asked.command(fixture.session());
+            EXPECT_EQ(fixture.dir.read("grec.dat"), changed);
+            EXPECT_EQ(listing(fixture.state().view), change.listing_after);
+            EXPECT_EQ(fixture.state().selection, 2);
+            EXPECT_EQ(fixture.screen_rows(static_cast<int>(asked.screen_after.size())),
                       asked.screen_after);
-            EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+            EXPECT_EQ(fixture.console.read_key(), kMarkerKey);
         }
     }
 }
 
 TEST(LinkEditingCommands, NewLinkCountsLinksAddedSinceTheViewWasBuilt) {
     // Another program appended In Two after the view was built.
-    testing::CommandBench bench(kThreeCategories, kAlpha + kBravo);
-    bench.show(0, 1);
-    bench.dir.write("grec.dat", kAlpha + kBravo + kInTwo);
-    bench.type({"New", "NEW.ZZT"});
-    new_link(bench.session());
-    EXPECT_EQ(bench.dir.read("grec.dat"),
+    testing::CommandFixture fixture(kThreeCategories, kAlpha + kBravo);
+    fixture.show(0, 1);
+    fixture.dir.write("grec.dat", kAlpha + kBravo + kInTwo);
+    fixture.type({"New", "NEW.ZZT"});
+    new_link(fixture.session());
+    EXPECT_EQ(fixture.dir.read("grec.dat"),
               kAlpha + kBravo + kInTwo + link_record("New", 0, "NEW.ZZT"));
-    EXPECT_EQ(listing(bench.state().view), "3: Alpha@1, Bravo@2, New@4");
+    EXPECT_EQ(listing(fixture.state().view), "3: Alpha@1, Bravo@2, New@4");
 }
 
 TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {
@@ -291,38 +291,38 @@ TEST(CategoryEditingCommands, WritesTheCategoryFileAndLeavesTheViewAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
-        bench.show(c.current, 1);
+        testing::CommandFixture fixture(kThreeCategories, kLinksWithSlot);
+        fixture.show(c.current, 1);
         for (const console::Key& key : c.keys) {
-            bench.keys.add(key);
+            fixture.keys.add(key);
         }
-        bench.keys.add(kMarkerKey);
-        const std::string stale = listing(bench.state().view);
-        c.command(bench.session());
-        EXPECT_EQ(bench.dir.read("categ.dat"), c.categories_after);
-        EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
-        EXPECT_EQ(trimmed(catalogue::field_text(bench.state().category_buffer.name)),
+        fixture.keys.add(kMarkerKey);
+        const std::string stale = listing(fixture.state().view);
+        c.command(fixture.session());
+        EXPECT_EQ(fixture.dir.read("categ.dat"), c.categories_after);
+        EXPECT_EQ(fixture.dir.read("grec.dat"), kLinksWithSlot);
+        EXPECT_EQ(trimmed(catalogue::field_text(fixture.state().category_buffer.name)),
                   c.category_name_after);
-        EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-        EXPECT_EQ(listing(bench.state().view), stale);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, testing::CommandBench::kPrevious);
-        EXPECT_EQ(bench.state().selection, 1);
-        EXPECT_EQ(bench.screen_rows(static_cast<int>(c.screen_after.size())), c.screen_after);
-        EXPECT_EQ(bench.console.read_key(), kMarkerKey);
+        EXPECT_EQ(bytes_of(fixture.state().link_buffer), kSentinelLink);
+        EXPECT_EQ(listing(fixture.state().view), stale);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, testing::CommandFixture::kPrevious);
+        EXPECT_EQ(fixture.state().selection, 1);
+        EXPECT_EQ(fixture.screen_rows(static_cast<int>(c.screen_after.size())), c.screen_after);
+        EXPECT_EQ(fixture.console.read_key(), kMarkerKey);
     }
 }
 
 // The field being typed when the break comes, as it stands in its buffer.
-using FieldOf = std::string (*)(const app::ProgramState&);
+using FieldOf = std::string (*)(const state::ProgramState&);
 
-std::string link_name(const app::ProgramState& state) {
+std::string link_name(const state::ProgramState& state) {
     return std::string(catalogue::field_text(state.link_buffer.name));
 }
-std::string link_address(const app::ProgramState& state) {
+std::string link_address(const state::ProgramState& state) {
     return std::string(catalogue::field_text(state.link_buffer.address));
 }
-std::string category_name(const app::ProgramState& state) {
+std::string category_name(const state::ProgramState& state) {
     return std::string(catalogue::field_text(state.category_buffer.name));
 }
 
@@ -380,21 +380,21 @@ TEST(EditingCommands, BreakInAPromptLeavesFilesAndStateAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kThreeCategories, kLinksWithSlot);
-        bench.show(c.current, c.selection);
-        bench.type(c.answers);
-        bench.keys.add_text(c.typed);
-        bench.keys.add(c.break_key);
-        const std::string stale = listing(bench.state().view);
-        EXPECT_EQ(testing::ending_kind([&] { c.command(bench.session()); }),
+        testing::CommandFixture fixture(kThreeCategories, kLinksWithSlot);
+        fixture.show(c.current, c.selection);
+        fixture.type(c.answers);
+        fixture.keys.add_text(c.typed);
+        fixture.keys.add(c.break_key);
+        const std::string stale = listing(fixture.state().view);
+        EXPECT_EQ(testing::ending_kind([&] { c.command(fixture.session()); }),
                   console::EndingKind::user_break);
-        EXPECT_EQ(bench.dir.read("grec.dat"), kLinksWithSlot);
-        EXPECT_EQ(bench.dir.read("categ.dat"), kThreeCategories);
-        EXPECT_EQ(c.field(bench.state()), c.field_after);
-        EXPECT_EQ(listing(bench.state().view), stale);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, testing::CommandBench::kPrevious);
-        EXPECT_EQ(bench.state().selection, c.selection);
+        EXPECT_EQ(fixture.dir.read("grec.dat"), kLinksWithSlot);
+        EXPECT_EQ(fixture.dir.read("categ.dat"), kThreeCategories);
+        EXPECT_EQ(c.field(fixture.state()), c.field_after);
+        EXPECT_EQ(listing(fixture.state().view), stale);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, testing::CommandFixture::kPrevious);
+        EXPECT_EQ(fixture.state().selection, c.selection);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "catalogue/records.hpp"
 #include "console/ending/ending.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/command_bench.hpp"
+#include "support/command_fixture.hpp"
 #include "support/ending.hpp"
 #include "support/fake_devices.hpp"
 #include "support/temp_dir.hpp"
@@ -27,7 +27,7 @@ using testing::kSentinelLink;
 using testing::link_record;
 using testing::listing;
 
-using Command = void (*)(app::Session&);
+using Command = void (*)(state::Session&);
 
 const std::string kTwoCategories = category_record("One") + category_record("Two");
 
@@ -71,17 +71,17 @@ TEST(NavigationCommands, ChangingCategorySetsSelectionViewAndLinkBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kTwoCategories, links_with_jump(c.jump_address));
-        bench.show(c.current, c.previous, c.selection);
-        c.command(bench.session());
-        const app::ProgramState& state = bench.state();
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump(c.jump_address));
+        fixture.show(c.current, c.previous, c.selection);
+        c.command(fixture.session());
+        const state::ProgramState& state = fixture.state();
         EXPECT_EQ(state.current_category, c.current_after);
         EXPECT_EQ(state.previous_category, c.previous_after);
         EXPECT_EQ(state.selection, c.selection_after);
         EXPECT_EQ(listing(state.view), c.listing_after);
         EXPECT_EQ(bytes_of(state.link_buffer), c.link_buffer_after);
-        EXPECT_EQ(bench.dir.read("grec.dat"), links_with_jump(c.jump_address));
-        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+        EXPECT_EQ(fixture.dir.read("grec.dat"), links_with_jump(c.jump_address));
+        EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
     }
 }
 
@@ -98,86 +98,17 @@ TEST(NavigationCommands, MovesStayWithinTheListAndTouchNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-        bench.show(c.current, 1, c.selection);
-        const std::string stale = listing(bench.state().view);
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump("%c2"));
+        fixture.show(c.current, 1, c.selection);
+        const std::string stale = listing(fixture.state().view);
         for (const char key : c.keys) {
-            (key == '+' ? move_down : move_up)(bench.session());
+            (key == '+' ? move_down : move_up)(fixture.session());
         }
-        EXPECT_EQ(bench.state().selection, c.selection_after);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, 1);
-        EXPECT_EQ(listing(bench.state().view), stale);
+        EXPECT_EQ(fixture.state().selection, c.selection_after);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, 1);
+        EXPECT_EQ(listing(fixture.state().view), stale);
     }
-}
-
-// The player's further moving keys over a list of seven links.
-TEST(NavigationCommands, PlayersMovesGoByTheWindowAndToEitherEnd) {
-    std::string seven;
-    for (int i = 1; i <= 7; ++i) {
-        seven += link_record("L" + std::to_string(i), 0, "W");
-    }
-    struct Case {
-        float selection;
-        Command command;
-        float selection_after;
-    };
-    const std::vector<Case> cases = {
-        {1, page_down, 6}, {3, page_down, 7}, {7, page_down, 7},  {7, page_up, 2},
-        {4, page_up, 1},   {1, page_up, 1},   {5, move_first, 1}, {2, move_last, 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.selection);
-        testing::CommandBench bench("", seven);
-        bench.session().menu = app::MenuKind::player;
-        bench.show(0, 0, c.selection);
-        c.command(bench.session());
-        EXPECT_EQ(bench.state().selection, c.selection_after);
-    }
-    // In an empty list they leave the selection at 1.
-    for (const Command command : {page_down, page_up, move_first, move_last}) {
-        testing::CommandBench bench("", "");
-        bench.show(0, 0, 1);
-        command(bench.session());
-        EXPECT_EQ(bench.state().selection, 1);
-    }
-}
-
-// Back from category 2 to main, which was left at its second link: the
-// player's menu comes back to it, the original menu to link 1; going in
-// through a link starts at link 1 in both.
-TEST(NavigationCommands, PlayersBackReturnsToTheLinkLeft) {
-    for (const app::MenuKind menu : {app::MenuKind::original, app::MenuKind::player}) {
-        const bool player = menu == app::MenuKind::player;
-        SCOPED_TRACE(player ? "player" : "original");
-        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-        bench.session().menu = menu;
-        bench.show(0, 0, 2);
-        use_link(bench.session());
-        EXPECT_EQ(bench.state().current_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-        go_back(bench.session());
-        EXPECT_EQ(bench.state().current_category, 0);
-        EXPECT_EQ(bench.state().selection, player ? 2 : 1);
-        // And Back again shows category 2 at the link it was left on.
-        go_back(bench.session());
-        EXPECT_EQ(bench.state().current_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-    }
-}
-
-// A previous selection past the end of the list as it now is (another
-// program deleted links meanwhile) becomes its last link.
-TEST(NavigationCommands, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
-    testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-    bench.session().menu = app::MenuKind::player;
-    bench.show(0, 0, 2);
-    use_link(bench.session());
-    bench.dir.write("grec.dat", link_record("Game", 0, "TOWN.ZZT") + link_record("", -1, "") +
-                                    link_record("In Two", 2, "T2.ZZT"));
-    go_back(bench.session());
-    EXPECT_EQ(bench.state().selection, 1);
-    EXPECT_EQ(listing(bench.state().view), "1: Game@1");
 }
 
 // Main lists A (a link to category 1) and B; record 3 belongs to category 1
@@ -196,19 +127,19 @@ TEST(NavigationCommands, UseLinkOnNoListedLinkReadsAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::CommandBench bench(kTwoCategories, links);
-        bench.show(c.current, 1, c.selection);
-        const std::string stale = listing(bench.state().view);
-        const std::int64_t next = bench.catalogue().next_link_record();
-        use_link(bench.session());
-        EXPECT_EQ(bytes_of(bench.state().link_buffer), kSentinelLink);
-        EXPECT_EQ(bench.catalogue().next_link_record(), next);
-        EXPECT_EQ(bench.state().current_category, c.current);
-        EXPECT_EQ(bench.state().previous_category, 1);
-        EXPECT_EQ(bench.state().selection, c.selection);
-        EXPECT_EQ(listing(bench.state().view), stale);
-        EXPECT_EQ(bench.dir.read("grec.dat"), links);
-        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
+        testing::CommandFixture fixture(kTwoCategories, links);
+        fixture.show(c.current, 1, c.selection);
+        const std::string stale = listing(fixture.state().view);
+        const std::int64_t next = fixture.catalogue().next_link_record();
+        use_link(fixture.session());
+        EXPECT_EQ(bytes_of(fixture.state().link_buffer), kSentinelLink);
+        EXPECT_EQ(fixture.catalogue().next_link_record(), next);
+        EXPECT_EQ(fixture.state().current_category, c.current);
+        EXPECT_EQ(fixture.state().previous_category, 1);
+        EXPECT_EQ(fixture.state().selection, c.selection);
+        EXPECT_EQ(listing(fixture.state().view), stale);
+        EXPECT_EQ(fixture.dir.read("grec.dat"), links);
+        EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
     }
 }
 
@@ -217,29 +148,29 @@ TEST(NavigationCommands, ALinkReusedSinceTheViewWasBuiltIsNotUsed) {
     // its own into the slot. Space neither launches nor follows it.
     for (const std::string& record_one :
          {link_record("Theirs", 0, "THEIRS.ZZT"), link_record("Theirs", 0, "%c2")}) {
-        testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-        bench.show(0, 2, 1);
+        testing::CommandFixture fixture(kTwoCategories, links_with_jump("%c2"));
+        fixture.show(0, 2, 1);
         const std::string changed = record_one + link_record("Jump", 0, "%c2");
-        bench.dir.write("grec.dat", changed);
-        use_link(bench.session());
-        EXPECT_EQ(bench.state().current_category, 0);
-        EXPECT_EQ(bench.state().previous_category, 2);
-        EXPECT_EQ(bench.state().selection, 1);
-        EXPECT_EQ(listing(bench.state().view), "2: Theirs@1, Jump@2");
-        EXPECT_FALSE(bench.dir.exists("rzp.bat"));
-        EXPECT_EQ(bench.dir.read("grec.dat"), changed);
+        fixture.dir.write("grec.dat", changed);
+        use_link(fixture.session());
+        EXPECT_EQ(fixture.state().current_category, 0);
+        EXPECT_EQ(fixture.state().previous_category, 2);
+        EXPECT_EQ(fixture.state().selection, 1);
+        EXPECT_EQ(listing(fixture.state().view), "2: Theirs@1, Jump@2");
+        EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
+        EXPECT_EQ(fixture.dir.read("grec.dat"), changed);
     }
 }
 
 TEST(NavigationCommands, GameLinkEndsTheProgramWithTheCategoryStillOnShow) {
-    testing::CommandBench bench(kTwoCategories, links_with_jump("%c2"));
-    bench.show(0, 2, 1);
-    EXPECT_EQ(testing::ending_kind([&] { use_link(bench.session()); }),
+    testing::CommandFixture fixture(kTwoCategories, links_with_jump("%c2"));
+    fixture.show(0, 2, 1);
+    EXPECT_EQ(testing::ending_kind([&] { use_link(fixture.session()); }),
               console::EndingKind::normal);
-    EXPECT_EQ(bench.state().current_category, 0);
-    EXPECT_EQ(bench.state().previous_category, 2);
-    EXPECT_EQ(bytes_of(bench.state().link_buffer), link_record("Game", 0, "TOWN.ZZT"));
-    EXPECT_EQ(bench.dir.read("rzp.bat"),
+    EXPECT_EQ(fixture.state().current_category, 0);
+    EXPECT_EQ(fixture.state().previous_category, 2);
+    EXPECT_EQ(bytes_of(fixture.state().link_buffer), link_record("Game", 0, "TOWN.ZZT"));
+    EXPECT_EQ(fixture.dir.read("rzp.bat"),
               "zzt.exe TOWN.ZZT" + std::string(32, ' ') + "\r\nquorvel.bat\r\n");
 }
 

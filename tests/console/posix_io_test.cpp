@@ -1,16 +1,21 @@
 // Tests of the system-call helpers: the write-everything loop (the bytes
 // land where asked, at the descriptor's offset or at a given one, and a
 // failure comes back as its errno value), the open and flush calls, and the
-// wait for input, which tells a closed descriptor from one with no input yet.
+// wait for input, which tells a closed descriptor from one with no input yet;
+// the reads (positioned, and of a regular file by its name, which nothing
+// else at the name is), the listing, and the empty file made without
+// following a link.
 #include "console/posix_io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +103,99 @@ TEST(ReadUpTo, ReadsToTheEndOrTheLimitFromTheOffset) {
     ASSERT_GE(write_only, 0);
     EXPECT_EQ(read_up_to(write_only, bytes, 4), EBADF);
     ::close(write_only);
+}
+
+TEST(ReadFully, ReadsAtAGivenPlaceUpToTheEnd) {
+    testing::TempDir dir;
+    dir.write("f", "0123456789");
+    const int fd = ::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string bytes(4, '.');
+    std::size_t done = 0;
+    EXPECT_EQ(read_fully(fd, bytes, done, 3), 0);
+    EXPECT_EQ(bytes, "3456");
+    // Past the end: what there is, and `done` says how much.
+    EXPECT_EQ(read_fully(fd, bytes, done, 8), 0);
+    EXPECT_EQ(done, 2U);
+    EXPECT_EQ(bytes.substr(0, done), "89");
+    ::close(fd);
+}
+
+TEST(ReadRegularFile, ReadsARegularFileAloneAndSaysWhyNotOtherwise) {
+    using Outcome = FileReading::Outcome;
+    testing::TempDir dir;
+    dir.write("f", "0123456789");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("f", (dir / "link").c_str()), 0);
+    struct Case {
+        std::string name;
+        int flags;
+        Outcome outcome;
+        int error_number;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"f", 0, Outcome::read, 0, "0123"},
+        {"link", 0, Outcome::read, 0, "0123"},
+        // O_NOFOLLOW refuses the link itself (EMLINK on FreeBSD).
+        {"link", O_NOFOLLOW, Outcome::not_opened, ELOOP, ""},
+        // Neither waited on for a writer nor read.
+        {"fifo", 0, Outcome::not_regular, 0, ""},
+        {".", 0, Outcome::not_regular, 0, ""},
+        {"missing", 0, Outcome::not_opened, ENOENT, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "left over";
+        const FileReading reading =
+            read_regular_file(AT_FDCWD, (dir / c.name).c_str(), c.flags, bytes, 4);
+        EXPECT_EQ(reading.outcome, c.outcome);
+        if (c.error_number != ELOOP || reading.error_number != EMLINK) {
+            EXPECT_EQ(reading.error_number, c.error_number);
+        }
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST(CreateEmptyRegularFile, EmptiesARegularFileAndLeavesWhatALinkLeadsTo) {
+    testing::TempDir dir;
+    dir.write("f", "old text");
+    dir.write("target", "kept");
+    ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+    const int made = create_empty_regular_file((dir / "new").c_str());
+    ASSERT_GE(made, 0);
+    ::close(made);
+    EXPECT_EQ(dir.read("new"), "");
+    const int emptied = create_empty_regular_file((dir / "f").c_str());
+    ASSERT_GE(emptied, 0);
+    ::close(emptied);
+    EXPECT_EQ(dir.read("f"), "");
+
+    errno = 0;
+    EXPECT_EQ(create_empty_regular_file((dir / "link").c_str()), -1);
+    EXPECT_TRUE(errno == ELOOP || errno == EMLINK);
+    EXPECT_EQ(dir.read("target"), "kept");
+    // Opened without waiting for a reader, then refused.
+    errno = 0;
+    EXPECT_EQ(create_empty_regular_file((dir / "fifo").c_str()), -1);
+    EXPECT_TRUE(errno == EACCES || errno == ENXIO);
+}
+
+TEST(ListDirectory, GivesEachEntryButTheDotsOnce) {
+    testing::TempDir dir;
+    dir.write("a", "");
+    dir.write("b", "");
+    ASSERT_EQ(::mkdir((dir / "c").c_str(), 0700), 0);
+    const Directory handle = open_directory(dir.path().c_str());
+    ASSERT_TRUE(handle);
+    std::multiset<std::string> names;
+    list_directory(handle.get(), [&](const dirent& item) { names.insert(item.d_name); });
+    EXPECT_EQ(names, (std::multiset<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(is_directory((dir / "c").c_str()));
+    EXPECT_FALSE(is_directory((dir / "a").c_str()));
+    EXPECT_FALSE(is_directory((dir / "none").c_str()));
 }
 
 TEST(WaitForInput, TellsInputTimeoutEndAndAClosedDescriptor) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resume.hpp"
+#include "state/resume.hpp"
 #include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -50,8 +50,8 @@ TEST(OtherSystems, ResumeSavesWhereMkdirOfTheRootIsEisdir) {
     const ProcessResult result = run_process({program_path(), "--resume"}, options);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    const fs::path saved =
-        state / "home" / "quorvel" / app::state_file_name(fs::canonical(catalogue.path()).string());
+    const fs::path saved = state / "home" / "quorvel" /
+                           state::state_file_name(fs::canonical(catalogue.path()).string());
     EXPECT_TRUE(fs::is_regular_file(saved)) << saved;
 }
 

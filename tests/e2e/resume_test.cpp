@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resume.hpp"
+#include "state/resume.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -42,7 +42,7 @@ const std::string kEmptyHeading = category_title("Empty", " 2 ");
 
 // Where the state of the catalogue in `dir` lives under `state_home`.
 fs::path state_file(const fs::path& state_home, const fs::path& dir) {
-    return state_home / "quorvel" / app::state_file_name(fs::canonical(dir).string());
+    return state_home / "quorvel" / state::state_file_name(fs::canonical(dir).string());
 }
 
 // Runs the program in `dir` with no variable but XDG_STATE_HOME.
@@ -218,7 +218,7 @@ TEST(ResumeHelp, TheUsageTellsOfTheOptionAndTheScriptsSetting) {
     const ProcessResult result = run_process({program_path(), "--help"}, options);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(result.output.starts_with("Usage: quorvel [--resume] [--player]\n"))
+    EXPECT_TRUE(result.output.starts_with("Usage: quorvel [--resume] [--player] [--key-wait MS]\n"))
         << result.output;
     EXPECT_NE(result.output.find("QUORVEL_RESUME=0"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("~/.local/state/quorvel/"), std::string::npos) << result.output;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
-#include "support/import_bench.hpp"
+#include "support/import_fixture.hpp"
 #include "support/world_files.hpp"
 #include "tools/tools.hpp"
 
@@ -21,29 +21,29 @@ using testing::Game;
 using testing::link_record;
 using testing::world_bytes;
 
-using testing::ImportBench;
+using testing::ImportFixture;
 
 TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
-    ImportBench bench;
-    bench.world("Worlds/TOWN.ZZT", world_bytes({.name = "The Town"}));
-    bench.world("Worlds/caves.zzt", world_bytes({.name = "Caves"}));
-    bench.world("Worlds/ZOO.SZT", world_bytes({.game = Game::super_zzt, .name = "Monster Zoo"}));
-    bench.world("Worlds/lower.szt", world_bytes({.game = Game::super_zzt, .name = ""}));
-    bench.world("Worlds/Blank Name.ZZT", world_bytes({.name = " A Blank World  "}));
-    bench.world("Worlds/LONGNAME.SZT",
-                world_bytes({.game = Game::super_zzt, .name = "Twenty Characters Xy"}));
-    bench.world("Worlds/abcdefghijklmnopqrstuvwxyz.szt",
-                world_bytes({.game = Game::super_zzt, .name = "\x01\x02"}));
-    bench.world("Worlds/a_very_long_world_file_name_here12.zzt", world_bytes({.name = "Long"}));
-    bench.world("Worlds/SAVE.ZZT", world_bytes({.name = "Save", .saved = true}));
-    bench.world("Worlds/WRONG.ZZT", "hello");
-    bench.world("Worlds/SHORT.ZZT", world_bytes({.name = "Short", .size = 100}));
-    bench.world("Worlds/notes.txt", "not looked at");
+    ImportFixture fixture;
+    fixture.world("Worlds/TOWN.ZZT", world_bytes({.name = "The Town"}));
+    fixture.world("Worlds/caves.zzt", world_bytes({.name = "Caves"}));
+    fixture.world("Worlds/ZOO.SZT", world_bytes({.game = Game::super_zzt, .name = "Monster Zoo"}));
+    fixture.world("Worlds/lower.szt", world_bytes({.game = Game::super_zzt, .name = ""}));
+    fixture.world("Worlds/Blank Name.ZZT", world_bytes({.name = " A Blank World  "}));
+    fixture.world("Worlds/LONGNAME.SZT",
+                  world_bytes({.game = Game::super_zzt, .name = "Twenty Characters Xy"}));
+    fixture.world("Worlds/abcdefghijklmnopqrstuvwxyz.szt",
+                  world_bytes({.game = Game::super_zzt, .name = "\x01\x02"}));
+    fixture.world("Worlds/a_very_long_world_file_name_here12.zzt", world_bytes({.name = "Long"}));
+    fixture.world("Worlds/SAVE.ZZT", world_bytes({.name = "Save", .saved = true}));
+    fixture.world("Worlds/WRONG.ZZT", "hello");
+    fixture.world("Worlds/SHORT.ZZT", world_bytes({.name = "Short", .size = 100}));
+    fixture.world("Worlds/notes.txt", "not looked at");
 
-    EXPECT_EQ(bench.import({.folders = {bench.game / "Worlds"}}), kSuccess);
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "Worlds"}}), kSuccess);
 
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Worlds"));
-    EXPECT_EQ(bench.dir.read("grec.dat"),
+    EXPECT_EQ(fixture.dir.read("categ.dat"), category_record("Worlds"));
+    EXPECT_EQ(fixture.dir.read("grec.dat"),
               link_record("Worlds", 0, "%c1") +
                   link_record("abcdefghijklmnopqrstuvwx (SZT)", 1,
                               "Worlds/abcdefghijklmnopqrstuvwxyz.szt") +
@@ -54,7 +54,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
                   link_record("Monster Zoo (SZT)", 1, "Worlds/ZOO.SZT") +
                   link_record("The Town", 1, "Worlds/TOWN") +
                   link_record("Twenty Characters Xy (SZT)", 1, "Worlds/LONGNAME.SZT"));
-    EXPECT_EQ(bench.out.str(),
+    EXPECT_EQ(fixture.out.str(),
               "skipped  Worlds/SAVE.ZZT: a saved game, not a world\n"
               "skipped  Worlds/SHORT.ZZT: too short to hold a world header (100 bytes)\n"
               "skipped  Worlds/WRONG.ZZT: not a world file (its header starts with 25960, not -1 "
@@ -78,7 +78,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
               "added    Worlds/LONGNAME.SZT as \"Twenty Characters Xy (SZT)\" "
               "(Worlds/LONGNAME.SZT) in category 1, record 9\n"
               "8 added, 0 already there, 3 skipped\n");
-    EXPECT_EQ(bench.err.str(), "");
+    EXPECT_EQ(fixture.err.str(), "");
 }
 
 TEST(Import, MakesAddressesTheGameOpensOrSkipsTheFile) {
@@ -99,51 +99,51 @@ TEST(Import, MakesAddressesTheGameOpensOrSkipsTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ImportBench bench;
-        bench.world(c.file, world_bytes({.name = "W"}));
-        EXPECT_EQ(bench.import({}), kSuccess);
-        EXPECT_NE(bench.out.str().find(c.line + "\n"), std::string::npos) << bench.out.str();
+        ImportFixture fixture;
+        fixture.world(c.file, world_bytes({.name = "W"}));
+        EXPECT_EQ(fixture.import({}), kSuccess);
+        EXPECT_NE(fixture.out.str().find(c.line + "\n"), std::string::npos) << fixture.out.str();
     }
 
     // Of two names the game cannot tell apart, it opens the first in byte
     // order; the other is reached through an alias leading to it.
-    ImportBench bench;
-    bench.world("TOWN.ZZT", world_bytes({.name = "Upper"}));
-    bench.world("town.zzt", world_bytes({.name = "Lower"}));
-    EXPECT_EQ(bench.import({}), kSuccess);
-    EXPECT_EQ(bench.out.str(),
+    ImportFixture fixture;
+    fixture.world("TOWN.ZZT", world_bytes({.name = "Upper"}));
+    fixture.world("town.zzt", world_bytes({.name = "Lower"}));
+    EXPECT_EQ(fixture.import({}), kSuccess);
+    EXPECT_EQ(fixture.out.str(),
               "alias    QVLINKS/TOWN0001.ZZT for town.zzt\n"
               "category 1 \"game\" made\n"
               "link     \"game\" to %c1 in category 0, record 1\n"
               "added    town.zzt as \"Lower\" (QVLINKS/TOWN0001) in category 1, record 2\n"
               "added    TOWN.ZZT as \"Upper\" (TOWN) in category 1, record 3\n"
               "2 added, 0 already there, 0 skipped\n");
-    EXPECT_EQ(fs::read_symlink(bench.game / "QVLINKS/TOWN0001.ZZT"), "../town.zzt");
+    EXPECT_EQ(fs::read_symlink(fixture.game / "QVLINKS/TOWN0001.ZZT"), "../town.zzt");
 }
 
 TEST(Import, AgainAddsOnlyNewWorldsInDeletedSlotsThatKeepTheOrder) {
-    ImportBench bench;
-    bench.world("ARENA.ZZT", world_bytes({.name = "Arena"}));
-    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
-    bench.world("CAVES.ZZT", world_bytes({.name = "Caves"}));
-    bench.world("DUNES.ZZT", world_bytes({.name = "Dunes"}));
+    ImportFixture fixture;
+    fixture.world("ARENA.ZZT", world_bytes({.name = "Arena"}));
+    fixture.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    fixture.world("CAVES.ZZT", world_bytes({.name = "Caves"}));
+    fixture.world("DUNES.ZZT", world_bytes({.name = "Dunes"}));
     // Another catalogue's records around the category, which the player
     // renamed, and deleted slots before and after its one link: "Arena"
     // sorts before "Caves" and "Dunes" after it, so each takes the slot on
     // its side, and "Town", with no slot left after, goes at the end.
-    bench.dir.write("categ.dat", category_record("Other") + category_record("Renamed"));
-    bench.dir.write("grec.dat", link_record("Renamed", 0, "%c2") + link_record("Gone", -1, "OLD") +
-                                    link_record("Caves", 2, "CAVES") +
-                                    link_record("Gone", -1, "OLD") +
-                                    link_record("Else", 1, "ELSE"));
+    fixture.dir.write("categ.dat", category_record("Other") + category_record("Renamed"));
+    fixture.dir.write("grec.dat",
+                      link_record("Renamed", 0, "%c2") + link_record("Gone", -1, "OLD") +
+                          link_record("Caves", 2, "CAVES") + link_record("Gone", -1, "OLD") +
+                          link_record("Else", 1, "ELSE"));
 
-    EXPECT_EQ(bench.import({}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Other") + category_record("Renamed"));
-    EXPECT_EQ(bench.dir.read("grec.dat"),
+    EXPECT_EQ(fixture.import({}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("categ.dat"), category_record("Other") + category_record("Renamed"));
+    EXPECT_EQ(fixture.dir.read("grec.dat"),
               link_record("Renamed", 0, "%c2") + link_record("Arena", 2, "ARENA") +
                   link_record("Caves", 2, "CAVES") + link_record("Dunes", 2, "DUNES") +
                   link_record("Else", 1, "ELSE") + link_record("Town", 2, "TOWN"));
-    EXPECT_EQ(bench.out.str(),
+    EXPECT_EQ(fixture.out.str(),
               "present  CAVES.ZZT: already linked, record 3\n"
               "added    ARENA.ZZT as \"Arena\" (ARENA) in category 2, record 2\n"
               "added    DUNES.ZZT as \"Dunes\" (DUNES) in category 2, record 4\n"
@@ -151,10 +151,10 @@ TEST(Import, AgainAddsOnlyNewWorldsInDeletedSlotsThatKeepTheOrder) {
               "3 added, 1 already there, 0 skipped\n");
 
     // A third run finds everything there and writes nothing.
-    const std::string links = bench.dir.read("grec.dat");
-    EXPECT_EQ(bench.import({.category = "Another name"}), kSuccess);
-    EXPECT_EQ(bench.dir.read("grec.dat"), links);
-    EXPECT_NE(bench.out.str().find("0 added, 4 already there, 0 skipped\n"), std::string::npos);
+    const std::string links = fixture.dir.read("grec.dat");
+    EXPECT_EQ(fixture.import({.category = "Another name"}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("grec.dat"), links);
+    EXPECT_NE(fixture.out.str().find("0 added, 4 already there, 0 skipped\n"), std::string::npos);
 }
 
 std::string world_file(int n) {
@@ -163,10 +163,10 @@ std::string world_file(int n) {
     return "W" + digits;
 }
 
-void add_worlds(const ImportBench& bench, int from, int to) {
+void add_worlds(const ImportFixture& fixture, int from, int to) {
     for (int n = from; n < to; ++n) {
-        bench.world("Many/" + world_file(n) + ".ZZT",
-                    world_bytes({.name = "World " + world_file(n)}));
+        fixture.world("Many/" + world_file(n) + ".ZZT",
+                      world_bytes({.name = "World " + world_file(n)}));
     }
 }
 
@@ -179,84 +179,85 @@ std::string world_links(int from, int to, std::int16_t category) {
 }
 
 TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
-    ImportBench bench;
-    add_worlds(bench, 0, 150);
-    EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
+    ImportFixture fixture;
+    add_worlds(fixture, 0, 150);
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "Many"}}), kSuccess);
     // A continuation is named by the first and last entries it holds when
     // it is made.
-    EXPECT_EQ(bench.dir.read("categ.dat"),
+    EXPECT_EQ(fixture.dir.read("categ.dat"),
               category_record("Many") + category_record("World W099 - World W149"));
-    EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
-                                              link_record("More ...", 1, "%c2") +
-                                              world_links(99, 150, 2));
+    EXPECT_EQ(fixture.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
+                                                link_record("More ...", 1, "%c2") +
+                                                world_links(99, 150, 2));
 
     // Fifty more: 48 fill the second category to 99, the last two start a third.
-    add_worlds(bench, 150, 200);
-    EXPECT_EQ(bench.import({.folders = {bench.game / "Many"}}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Many") +
-                                               category_record("World W099 - World W149") +
-                                               category_record("World W198 - World W199"));
-    EXPECT_EQ(bench.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
-                                              link_record("More ...", 1, "%c2") +
-                                              world_links(99, 150, 2) + world_links(150, 198, 2) +
-                                              link_record("More ...", 2, "%c3") +
-                                              world_links(198, 200, 3));
-    EXPECT_NE(bench.out.str().find("50 added, 150 already there, 0 skipped\n"), std::string::npos);
+    add_worlds(fixture, 150, 200);
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "Many"}}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("categ.dat"), category_record("Many") +
+                                                 category_record("World W099 - World W149") +
+                                                 category_record("World W198 - World W199"));
+    EXPECT_EQ(fixture.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
+                                                link_record("More ...", 1, "%c2") +
+                                                world_links(99, 150, 2) + world_links(150, 198, 2) +
+                                                link_record("More ...", 2, "%c3") +
+                                                world_links(198, 200, 3));
+    EXPECT_NE(fixture.out.str().find("50 added, 150 already there, 0 skipped\n"),
+              std::string::npos);
 }
 
 TEST(Import, DryRunPrintsThePlanAndWritesNothing) {
-    ImportBench bench;
-    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
-    EXPECT_EQ(bench.import({.dry_run = true}), kSuccess);
-    EXPECT_EQ(bench.out.str(),
+    ImportFixture fixture;
+    fixture.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    EXPECT_EQ(fixture.import({.dry_run = true}), kSuccess);
+    EXPECT_EQ(fixture.out.str(),
               "category 1 \"game\" made\n"
               "link     \"game\" to %c1 in category 0, record 1\n"
               "added    TOWN.ZZT as \"Town\" (TOWN) in category 1, record 2\n"
               "1 added, 0 already there, 0 skipped (a dry run: nothing was written)\n");
-    EXPECT_FALSE(bench.dir.exists("grec.dat"));
-    EXPECT_FALSE(bench.dir.exists("categ.dat"));
+    EXPECT_FALSE(fixture.dir.exists("grec.dat"));
+    EXPECT_FALSE(fixture.dir.exists("categ.dat"));
 }
 
 TEST(Import, RefusesAFolderOutsideTheGameDirectoryOrMissing) {
-    ImportBench bench;
-    fs::create_directory(bench.dir / "elsewhere");
-    bench.dir.write("elsewhere/TOWN.ZZT", world_bytes({.name = "Town"}));
-    EXPECT_EQ(bench.import({.folders = {bench.dir / "elsewhere"}}), kFailed);
-    EXPECT_NE(bench.err.str().find("is outside the game directory"), std::string::npos);
-    EXPECT_EQ(bench.import({.folders = {bench.game / "missing"}}), kFailed);
-    EXPECT_NE(bench.err.str().find("is not a folder that exists"), std::string::npos);
-    EXPECT_EQ(bench.out.str(), "");
-    EXPECT_FALSE(bench.dir.exists("grec.dat"));
+    ImportFixture fixture;
+    fs::create_directory(fixture.dir / "elsewhere");
+    fixture.dir.write("elsewhere/TOWN.ZZT", world_bytes({.name = "Town"}));
+    EXPECT_EQ(fixture.import({.folders = {fixture.dir / "elsewhere"}}), kFailed);
+    EXPECT_NE(fixture.err.str().find("is outside the game directory"), std::string::npos);
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "missing"}}), kFailed);
+    EXPECT_NE(fixture.err.str().find("is not a folder that exists"), std::string::npos);
+    EXPECT_EQ(fixture.out.str(), "");
+    EXPECT_FALSE(fixture.dir.exists("grec.dat"));
 }
 
 TEST(Import, LinksAFoundCategoryFromTheMainOneWhenNoLinkLeadsThere) {
-    ImportBench bench;
-    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
-    bench.dir.write("categ.dat", category_record("Mine"));
-    bench.dir.write("grec.dat", link_record("Was here", -1, "%c1"));
-    EXPECT_EQ(bench.import({.category = "Mine"}), kSuccess);
-    EXPECT_EQ(bench.dir.read("categ.dat"), category_record("Mine"));
-    EXPECT_EQ(bench.dir.read("grec.dat"),
+    ImportFixture fixture;
+    fixture.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    fixture.dir.write("categ.dat", category_record("Mine"));
+    fixture.dir.write("grec.dat", link_record("Was here", -1, "%c1"));
+    EXPECT_EQ(fixture.import({.category = "Mine"}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("categ.dat"), category_record("Mine"));
+    EXPECT_EQ(fixture.dir.read("grec.dat"),
               link_record("Mine", 0, "%c1") + link_record("Town", 1, "TOWN"));
 }
 
 TEST(Import, WritesNoLinkPastRecord32767) {
-    ImportBench bench;
-    bench.world("TOWN.ZZT", world_bytes({.name = "Town"}));
+    ImportFixture fixture;
+    fixture.world("TOWN.ZZT", world_bytes({.name = "Town"}));
     // Every listable record taken; a deleted slot after them is never listed.
     std::string links;
     for (int n = 1; n <= 32767; ++n) {
         links += link_record("Taken", -2, "");
     }
     links += link_record("Gone", -1, "");
-    bench.dir.write("grec.dat", links);
-    EXPECT_EQ(bench.import({}), kFailed);
-    EXPECT_EQ(bench.out.str(),
+    fixture.dir.write("grec.dat", links);
+    EXPECT_EQ(fixture.import({}), kFailed);
+    EXPECT_EQ(fixture.out.str(),
               "skipped  TOWN.ZZT: the link file is full: links past record 32767 are never "
               "listed\n"
               "0 added, 0 already there, 1 skipped\n");
-    EXPECT_EQ(bench.dir.read("grec.dat"), links);
-    EXPECT_EQ(bench.dir.read("categ.dat"), "");
+    EXPECT_EQ(fixture.dir.read("grec.dat"), links);
+    EXPECT_EQ(fixture.dir.read("categ.dat"), "");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "catalogue/world_lookup.hpp"
 #include "support/catalogue_bytes.hpp"
-#include "support/import_bench.hpp"
+#include "support/import_fixture.hpp"
 #include "tools/tools.hpp"
 
 namespace quorvel::tools {
@@ -23,7 +23,7 @@ using testing::put_world;
 using testing::read_links;
 using testing::walk_catalogue;
 
-using TreeBench = testing::ImportBench;
+using TreeFixture = testing::ImportFixture;
 
 std::string padded(int n) {
     std::string digits = std::to_string(n);
@@ -54,22 +54,22 @@ void make_archive(const fs::path& games) {
 }
 
 TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
-    TreeBench bench;
-    const fs::path games = bench.game / "games";
+    TreeFixture fixture;
+    const fs::path games = fixture.game / "games";
     make_archive(games);
-    EXPECT_EQ(bench.import({.folders = {games}}), kSuccess) << bench.err.str();
-    EXPECT_NE(bench.out.str().find("skipped  games/Two/PIPE.ZZT: not a regular file"),
+    EXPECT_EQ(fixture.import({.folders = {games}}), kSuccess) << fixture.err.str();
+    EXPECT_NE(fixture.out.str().find("skipped  games/Two/PIPE.ZZT: not a regular file"),
               std::string::npos)
-        << bench.out.str();
-    EXPECT_NE(bench.out.str().find("126 added, 0 already there, 2 skipped\n"), std::string::npos)
-        << bench.out.str();
+        << fixture.out.str();
+    EXPECT_NE(fixture.out.str().find("126 added, 0 already there, 2 skipped\n"), std::string::npos)
+        << fixture.out.str();
 
-    const testing::Walked walked = walk_catalogue(bench.links());
+    const testing::Walked walked = walk_catalogue(fixture.links());
     // 120 one-world folders and four more worlds of Two and the long folder
     // in the top category and its continuation; Two and Inner have their
     // own, as does the long folder's "Deeper Still" with two worlds.
     std::set<std::string> opened;
-    catalogue::WorldLookup lookup(bench.game);
+    catalogue::WorldLookup lookup(fixture.game);
     for (const testing::ReadLink& link : walked.worlds) {
         const std::optional<std::string> path = lookup.find(link.address);
         ASSERT_TRUE(path) << link.address;
@@ -94,19 +94,19 @@ TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
     EXPECT_EQ(names.size(), walked.worlds.size());
 
     // Renamed, the top category is still the folder's: nothing is added.
-    std::string categories = bench.dir.read("categ.dat");
+    std::string categories = fixture.dir.read("categ.dat");
     categories.replace(0, 30, testing::category_record("My archive"));
-    bench.dir.write("categ.dat", categories);
-    const std::string links = bench.dir.read("grec.dat");
-    EXPECT_EQ(bench.import({.folders = {games}}), kSuccess);
-    EXPECT_EQ(bench.dir.read("grec.dat"), links);
-    EXPECT_NE(bench.out.str().find("0 added, 126 already there, 2 skipped\n"), std::string::npos)
-        << bench.out.str();
+    fixture.dir.write("categ.dat", categories);
+    const std::string links = fixture.dir.read("grec.dat");
+    EXPECT_EQ(fixture.import({.folders = {games}}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("grec.dat"), links);
+    EXPECT_NE(fixture.out.str().find("0 added, 126 already there, 2 skipped\n"), std::string::npos)
+        << fixture.out.str();
 
     // A new world in a game folder goes where that folder's world is.
     put_world(games / "Two" / "Inner" / "E.ZZT", {.name = "Epsilon"});
-    EXPECT_EQ(bench.import({.folders = {games}}), kSuccess);
-    const std::vector<testing::ReadLink> after = bench.links();
+    EXPECT_EQ(fixture.import({.folders = {games}}), kSuccess);
+    const std::vector<testing::ReadLink> after = fixture.links();
     std::int16_t inner = -1;
     std::int16_t added = -2;
     for (const testing::ReadLink& link : after) {
@@ -117,52 +117,53 @@ TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
 }
 
 TEST(ImportTree, TopOnlyReadsTheFolderItself) {
-    TreeBench bench;
-    put_world(bench.game / "w" / "TOP.ZZT", {.name = "Top"});
-    put_world(bench.game / "w" / "sub" / "LOW.ZZT", {.name = "Low"});
-    EXPECT_EQ(bench.import({.folders = {bench.game / "w"}, .whole_tree = false}), kSuccess);
-    EXPECT_EQ(bench.dir.read("grec.dat"),
+    TreeFixture fixture;
+    put_world(fixture.game / "w" / "TOP.ZZT", {.name = "Top"});
+    put_world(fixture.game / "w" / "sub" / "LOW.ZZT", {.name = "Low"});
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "w"}, .whole_tree = false}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("grec.dat"),
               testing::link_record("w", 0, "%c1") + testing::link_record("Top", 1, "w/TOP"));
 }
 
 TEST(ImportTree, SeveralFoldersUnderOneCategory) {
-    TreeBench bench;
-    put_world(bench.game / "a" / "ONE.ZZT", {.name = "One"});
-    put_world(bench.game / "a" / "TWO.ZZT", {.name = "Two"});
-    put_world(bench.game / "b" / "THREE.ZZT", {.name = "Three"});
-    EXPECT_EQ(bench.import({.category = "All", .folders = {bench.game / "a", bench.game / "b"}}),
-              kSuccess);
+    TreeFixture fixture;
+    put_world(fixture.game / "a" / "ONE.ZZT", {.name = "One"});
+    put_world(fixture.game / "a" / "TWO.ZZT", {.name = "Two"});
+    put_world(fixture.game / "b" / "THREE.ZZT", {.name = "Three"});
+    EXPECT_EQ(
+        fixture.import({.category = "All", .folders = {fixture.game / "a", fixture.game / "b"}}),
+        kSuccess);
     // "b", of one world, puts it straight into "All".
-    EXPECT_EQ(bench.dir.read("categ.dat"),
+    EXPECT_EQ(fixture.dir.read("categ.dat"),
               testing::category_record("All") + testing::category_record("a"));
-    EXPECT_EQ(bench.dir.read("grec.dat"), testing::link_record("All", 0, "%c1") +
-                                              testing::link_record("a", 1, "%c2") +
-                                              testing::link_record("Three", 1, "b/THREE") +
-                                              testing::link_record("One", 2, "a/ONE") +
-                                              testing::link_record("Two", 2, "a/TWO"));
+    EXPECT_EQ(fixture.dir.read("grec.dat"), testing::link_record("All", 0, "%c1") +
+                                                testing::link_record("a", 1, "%c2") +
+                                                testing::link_record("Three", 1, "b/THREE") +
+                                                testing::link_record("One", 2, "a/ONE") +
+                                                testing::link_record("Two", 2, "a/TWO"));
 }
 
 TEST(ImportTree, NeverUsesACategoryPastTheSixteenBitField) {
-    TreeBench bench;
-    put_world(bench.game / "w" / "TOWN.ZZT", {.name = "Town"});
+    TreeFixture fixture;
+    put_world(fixture.game / "w" / "TOWN.ZZT", {.name = "Town"});
     // 33,000 categories, the last named like the folder and empty: a link
     // could not name it, so it is not taken up, and no new one fits.
     std::string categories;
     for (int n = 1; n < 33000; ++n) {
         categories += testing::category_record("Other");
     }
-    bench.dir.write("categ.dat", categories + testing::category_record("w"));
-    EXPECT_EQ(bench.import({.folders = {bench.game / "w"}}), kFailed);
-    EXPECT_FALSE(bench.dir.exists("grec.dat") && !bench.dir.read("grec.dat").empty());
-    EXPECT_NE(bench.out.str().find("the category file holds 32767 categories"), std::string::npos)
-        << bench.out.str();
+    fixture.dir.write("categ.dat", categories + testing::category_record("w"));
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "w"}}), kFailed);
+    EXPECT_FALSE(fixture.dir.exists("grec.dat") && !fixture.dir.read("grec.dat").empty());
+    EXPECT_NE(fixture.out.str().find("the category file holds 32767 categories"), std::string::npos)
+        << fixture.out.str();
 }
 
 TEST(ImportTree, AFileNameIsPrintedWithoutControlBytesOrInvalidUtf8) {
-    TreeBench bench;
-    put_world(bench.game / "w" / "x\x1b]2;owned\x07\xff.zzt", {.name = "Named"});
-    EXPECT_EQ(bench.import({.folders = {bench.game / "w"}}), kSuccess);
-    const std::string printed = bench.out.str();
+    TreeFixture fixture;
+    put_world(fixture.game / "w" / "x\x1b]2;owned\x07\xff.zzt", {.name = "Named"});
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "w"}}), kSuccess);
+    const std::string printed = fixture.out.str();
     EXPECT_EQ(printed.find('\x1b'), std::string::npos);
     EXPECT_EQ(printed.find('\xff'), std::string::npos);
     EXPECT_NE(printed.find("w/x\\x1B]2;owned\\x07\\xFF.zzt"), std::string::npos) << printed;

@@ -12,6 +12,7 @@
 #include "console/ending/signals.hpp"
 #include "console/field/line_editor.hpp"
 #include "console/posix_io.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 
 namespace quorvel::console {
@@ -197,7 +198,7 @@ void FdOutput::write(std::string_view bytes) {
     std::string safe(bytes);
     for (char& c : safe) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != code::kEnter && c != code::kLineFeed) || byte >= 0x7F) {
+        if (!ascii::is_printable(byte) && c != code::kEnter && c != code::kLineFeed) {
             c = '?';
         }
     }

@@ -8,14 +8,15 @@
 // program reads keys here, so that a paste arrives marked and is one key.
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
-// program's text colour (cyan on black), so plain text needs no colour
-// sequence at all and the reset to pair 0 that curses sends at the end of
-// every update costs nothing unless the last cell written was another
-// colour. And a row's trailing blanks are handed to curses in that colour
-// whatever colour the model gave them: a blank shows only its background, so
-// the terminal looks the same, but the blanks behind the highlighted name no
-// longer differ from the plain ones, and moving the highlight does not make
-// curses erase them again.
+// plain attribute the program hands over at the start (the colour nearly
+// every cell of its screens has), so plain text needs no colour sequence at
+// all and the reset to pair 0 that curses sends at the end of every update
+// costs nothing unless the last cell written was another colour. And a row's
+// trailing blanks are handed to curses in that colour whatever colour the
+// model gave them: a blank shows only its background, so the terminal looks
+// the same, but the blanks behind the highlighted name no longer differ from
+// the plain ones, and moving the highlight does not make curses erase them
+// again.
 #include "console/devices/terminal.hpp"
 
 #include <curses.h>
@@ -56,15 +57,6 @@ char* tiparm(const char* capability, int parameter) {
 }
 #endif
 
-// The attribute curses' colour pair 0 shows, where the terminal lets pair 0
-// be set: cyan on black, the colour nearly every cell of the menu has.
-constexpr Attribute kPlainAttribute{AttributeParts{.foreground = 3}};
-
-// Text colours that show the menu's own text (cyan, and the default light
-// grey); without colours, cells in any other one show in reverse video.
-constexpr int kCyan = 3;
-constexpr int kLightGrey = 7;
-
 // The text colours 0 to 7 in the PC's order (blue 1, green 2, cyan 3, red 4,
 // magenta 5, brown 6) as the terminal's colour numbers, whose order differs.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -92,7 +84,7 @@ bool can_address_cursor() {
            tigetflag(const_cast<char*>("gn")) <= 0;
 }
 
-// tputs hands what it sends to a function of one character; padded() points
+// tputs hands what it sends to a function of one character; as_sent() points
 // this at the string it fills.
 std::string* g_tputs_output = nullptr;
 
@@ -103,7 +95,7 @@ int append_to_tputs_output(int c) {
 
 // A terminfo string as it is sent to the terminal: tputs carries out its
 // padding (a "$<2>" is a delay, never text).
-std::string padded(const char* sequence) {
+std::string as_sent(const char* sequence) {
     std::string out;
     g_tputs_output = &out;
     tputs(sequence, 1, append_to_tputs_output);
@@ -119,7 +111,11 @@ struct Terminal::State {
     KeyboardUse use = KeyboardUse::read_keys;
     bool unicode = true;
     bool colours = false;
-    bool plain_is_pair_zero = false;     // pair 0 shows kPlainAttribute
+    // The attribute of plain text, which pair 0 shows where the terminal
+    // lets it be set. Without colours, cells in its text colour and in the
+    // screen's default one show as they are, and any other in reverse video.
+    Attribute plain = kDefaultAttribute;
+    bool plain_is_pair_zero = false;     // pair 0 shows `plain`
     const char* cursor_style = nullptr;  // DECSCUSR, where the terminal has it
     const char* cursor_style_reset = nullptr;
     int sent_style = -1;                         // the cursor style last sent, -1 for none
@@ -137,8 +133,7 @@ struct Terminal::State {
             return 0;
         }
         const std::pair key{attribute.foreground(), attribute.background()};
-        if (plain_is_pair_zero &&
-            key == std::pair{kPlainAttribute.foreground(), kPlainAttribute.background()}) {
+        if (plain_is_pair_zero && key == std::pair{plain.foreground(), plain.background()}) {
             return 0;
         }
         if (const auto found = pairs.find(key); found != pairs.end()) {
@@ -163,7 +158,8 @@ struct Terminal::State {
             attrs |= A_BLINK;
         }
         // Without colours the highlighted (red) link still has to stand out.
-        if (!colours && attribute.foreground() != kCyan && attribute.foreground() != kLightGrey) {
+        if (!colours && attribute.foreground() != plain.foreground() &&
+            attribute.foreground() != kDefaultAttribute.foreground()) {
             attrs |= A_REVERSE;
         }
         return attrs;
@@ -187,9 +183,9 @@ struct Terminal::State {
         Attribute attribute = cell.attribute;
         // Without colours the highlight is reverse video, and its blanks show.
         if (blank_tail && colours) {
-            attribute = Attribute(AttributeParts{.foreground = kPlainAttribute.foreground(),
+            attribute = Attribute(AttributeParts{.foreground = plain.foreground(),
                                                  .background = attribute.background(),
-                                                 .bright = kPlainAttribute.bright()});
+                                                 .bright = plain.bright()});
         }
         cchar_t cc;
         const short pair = pair_for(attribute);
@@ -227,16 +223,17 @@ struct Terminal::State {
     std::string colour_sequence(Attribute attribute) const {
         std::string sequence;
         if (usable(exit_attribute_mode)) {
-            sequence += padded(exit_attribute_mode);
+            sequence += as_sent(exit_attribute_mode);
         }
         if (colours && usable(set_a_foreground)) {
-            sequence += padded(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
+            sequence += as_sent(tiparm(set_a_foreground, kCursesColour[attribute.foreground()]));
             if (attribute.background() != 0 && usable(set_a_background)) {
-                sequence += padded(tiparm(set_a_background, kCursesColour[attribute.background()]));
+                sequence +=
+                    as_sent(tiparm(set_a_background, kCursesColour[attribute.background()]));
             }
         }
         if (attribute.bright() && usable(enter_bold_mode)) {
-            sequence += padded(enter_bold_mode);
+            sequence += as_sent(enter_bold_mode);
         }
         return sequence;
     }
@@ -274,7 +271,7 @@ struct Terminal::State {
                                                                   : std::string(bytes, length));
             }
             if (usable(exit_attribute_mode)) {
-                out += padded(exit_attribute_mode);
+                out += as_sent(exit_attribute_mode);
             }
             if (row < last_row) {
                 out += "\r\n";
@@ -347,7 +344,7 @@ const char* start_key_modes(Terminal::KeyboardUse use) {
 
 }  // namespace
 
-Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
+Terminal::Terminal(KeyboardUse use, Attribute plain) : state_(std::make_unique<State>()) {
     // A terminal curses cannot draw on gets the plain output instead, as an
     // unknown one does: the caller takes the exception for that.
     int error = 0;
@@ -361,6 +358,7 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     }
     State& s = *state_;
     s.use = use;
+    s.plain = plain;
     s.screen = newterm(nullptr, stdout, stdin);
     if (s.screen == nullptr) {
         throw Unusable("unknown terminal type");
@@ -381,9 +379,8 @@ Terminal::Terminal(KeyboardUse use) : state_(std::make_unique<State>()) {
     if (has_colors()) {
         start_color();
         s.colours = true;
-        s.plain_is_pair_zero =
-            assume_default_colors(kCursesColour[kPlainAttribute.foreground()],
-                                  kCursesColour[kPlainAttribute.background()]) == OK;
+        s.plain_is_pair_zero = assume_default_colors(kCursesColour[plain.foreground()],
+                                                     kCursesColour[plain.background()]) == OK;
     }
     curs_set(0);
     s.keys.emplace(KeyDecoder(s.unicode ? Encoding::utf8 : Encoding::single_byte, terminfo_string));

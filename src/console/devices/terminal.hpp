@@ -30,9 +30,11 @@ class Terminal final : public KeySource, public Display {
     };
 
     // Starts curses on standard output (and standard input for keys).
-    // Throws Unusable for a terminal curses does not know or cannot draw on
+    // `plain` is the attribute nearly every cell the program draws has: it
+    // costs no colour sequence to send, and without colours it shows as it
+    // is. Throws Unusable for a terminal curses does not know or cannot draw on
     // (one that cannot move its cursor, such as "dumb").
-    explicit Terminal(KeyboardUse use);
+    Terminal(KeyboardUse use, Attribute plain);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;

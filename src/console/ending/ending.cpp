@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/ending/errors.hpp"
+#include "console/fnv1a.hpp"
 
 namespace quorvel::console {
 
@@ -11,16 +12,17 @@ namespace {
 
 // The code location shown in the error report: a number for the source file
 // and the line that raised the failure, so a report points at its cause.
+// Only the file's own name counts, so the number is the same wherever the
+// sources were built; the hash's four 16-bit parts are folded into one.
 std::uint16_t file_number(std::string_view file) {
-    std::uint32_t hash = 2166136261u;
     const auto slash = file.find_last_of('/');
     if (slash != std::string_view::npos) {
         file.remove_prefix(slash + 1);
     }
-    for (const char c : file) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
-    return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+    std::uint64_t hash = fnv1a(file);
+    hash ^= hash >> 32;
+    hash ^= hash >> 16;
+    return static_cast<std::uint16_t>(hash);
 }
 
 }  // namespace

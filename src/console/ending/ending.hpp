@@ -1,8 +1,10 @@
 // How the program ends. Every ending -- Exit, a launch, a failure, a break
 // typed in a field, a signal from outside -- is an `Ending` thrown up to the
 // entry point, so the stack unwinds, every file closes through its destructor
-// and the terminal is restored exactly once on the way out. Nothing else in
-// the program returns error codes.
+// and the terminal is restored exactly once on the way out. The errno values
+// the file calls of posix_io return go no further than the caller that
+// decides what they mean: it ends the program through here (fail_with_errno)
+// or reports them as a tool's failure.
 #pragma once
 
 #include <cstdint>

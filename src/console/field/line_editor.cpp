@@ -20,13 +20,13 @@
 #include "console/field/line_editor.hpp"
 
 #include "console/keys/keys.hpp"
+#include "console/screen/ascii.hpp"
 
 namespace quorvel::console {
 namespace {
 
 constexpr char kBlank = ' ';
 constexpr std::size_t kTabWidth = 8;
-constexpr unsigned char kFirstPrintable = 0x20;
 
 enum class Action {
     write,
@@ -143,7 +143,7 @@ Action decode(std::string_view key) {
     if (key.size() != 1) {
         return Action::beep;
     }
-    if (static_cast<unsigned char>(key[0]) >= kFirstPrintable) {
+    if (static_cast<unsigned char>(key[0]) >= ascii::kFirstPrintable) {
         return Action::write;
     }
     return decode_control(key[0]);
@@ -309,7 +309,7 @@ void LineEditor::paste(std::string_view text) {
     for (const char c : text) {
         if (c == code::kTab) {
             all_fit = write_tab(line) && all_fit;
-        } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
+        } else if (static_cast<unsigned char>(c) >= ascii::kFirstPrintable) {
             all_fit = write(line, c) && all_fit;
         }
     }

@@ -23,8 +23,9 @@ class LineEditor {
     // kMaxLength; the menu's find takes fewer, as it fits on one row).
     explicit LineEditor(std::size_t max_length = kMaxLength) : max_length_(max_length) {}
 
-    // Handles one key string (as poll_key returns them, with Ctrl-Break as
-    // code 0 followed by scan code 0).
+    // Handles one key string (as Console::read_field_key gives them, with
+    // Ctrl-Break as code 0 followed by scan code 0; poll_key and read_key
+    // drop Ctrl-Break, which means something only in a field).
     Result handle(std::string_view key);
 
     // Types a pasted text at the cursor as its characters would be typed,

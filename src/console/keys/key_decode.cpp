@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "console/screen/ascii.hpp"
 #include "console/screen/cp437.hpp"
 #include "console/screen/utf8.hpp"
 
@@ -698,7 +699,8 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
     }
     // A typed picture of a control byte (a note for 13, an arrow for 27) is
     // refused: it would act as Enter or Esc instead of showing.
-    if (const std::optional<std::uint8_t> byte = cp437::byte_for(c); byte && *byte >= 0x20) {
+    if (const std::optional<std::uint8_t> byte = cp437::byte_for(c);
+        byte && *byte >= ascii::kFirstPrintable) {
         return {.key = ordinary_key(static_cast<char>(*byte)), .length = length};
     }
     return {.length = length, .refused = true};

@@ -7,13 +7,15 @@
 namespace quorvel::console {
 
 Scan alt_letter_scan(char letter) {
-    // Scan codes of a to z, in the keyboard's layout: Q W E R T Y U I O P
-    // from 0x10, A S D F G H J K L from 0x1E, Z X C V B N M from 0x2C.
-    constexpr std::uint8_t kLetterScans[26] = {
-        0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+    // The letters in the alphabet's order, named: the scan codes themselves
+    // are kept once, in Scan, in the keyboard's order.
+    constexpr Scan kLetterScans[26] = {
+        Scan::alt_a, Scan::alt_b, Scan::alt_c, Scan::alt_d, Scan::alt_e, Scan::alt_f, Scan::alt_g,
+        Scan::alt_h, Scan::alt_i, Scan::alt_j, Scan::alt_k, Scan::alt_l, Scan::alt_m, Scan::alt_n,
+        Scan::alt_o, Scan::alt_p, Scan::alt_q, Scan::alt_r, Scan::alt_s, Scan::alt_t, Scan::alt_u,
+        Scan::alt_v, Scan::alt_w, Scan::alt_x, Scan::alt_y, Scan::alt_z,
     };
-    return static_cast<Scan>(kLetterScans[(letter | 0x20) - 'a']);
+    return kLetterScans[(letter | 0x20) - 'a'];
 }
 
 Scan alt_digit_scan(char digit) {

@@ -48,8 +48,8 @@ std::optional<Decimal<Real>> read_decimal_text(std::string_view text) {
 
 }  // namespace
 
-std::optional<Decimal<float>> read_single_text(std::string_view text) {
-    return read_decimal_text<float>(text);
+std::optional<Decimal<Single>> read_single_text(std::string_view text) {
+    return read_decimal_text<Single>(text);
 }
 
 std::optional<Decimal<double>> read_double_text(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/numbers/reals.hpp"
+
 namespace quorvel::console {
 
 // Where a decimal text's value lies against the type's range.
@@ -27,7 +29,7 @@ struct Decimal {
 // exponent ("-1.5", "2e-3", ".5"). Anything else (a blank, a plus sign, "inf",
 // "nan", a hexadecimal number, more text after the number) is no number.
 // Out of range, `value` is infinity (above) or 0 (below).
-std::optional<Decimal<float>> read_single_text(std::string_view text);
+std::optional<Decimal<Single>> read_single_text(std::string_view text);
 std::optional<Decimal<double>> read_double_text(std::string_view text);
 
 }  // namespace quorvel::console

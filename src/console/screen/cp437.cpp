@@ -7,18 +7,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/screen/ascii.hpp"
+
 namespace quorvel::console::cp437 {
 
 namespace {
 
-constexpr std::uint8_t kFirstPrintable = 0x20;
-constexpr std::uint8_t kLastPrintable = 0x7E;
 constexpr std::uint8_t kHouse = 0x7F;
 constexpr std::uint8_t kUpperHalf = 0x80;
-
-bool is_printable_ascii(char32_t c) {
-    return c >= kFirstPrintable && c <= kLastPrintable;
-}
 
 // Bytes 0x00 to 0x1F. Byte 0 has no picture and shows as a blank.
 constexpr std::array<char32_t, 32> kControlGlyphs = {
@@ -80,7 +76,7 @@ static_assert(kUpperStandIns.size() == kUpperGlyphs.size());
 }  // namespace
 
 char32_t glyph(std::uint8_t byte) {
-    if (byte < kFirstPrintable) {
+    if (byte < ascii::kFirstPrintable) {
         return kControlGlyphs[byte];
     }
     if (byte == kHouse) {
@@ -93,7 +89,7 @@ char32_t glyph(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> byte_for(char32_t c) {
-    if (is_printable_ascii(c)) {
+    if (ascii::is_printable(c)) {
         return static_cast<std::uint8_t>(c);
     }
     // Byte 0 also shows as a blank, but a typed blank is always byte 0x20,
@@ -115,7 +111,7 @@ std::optional<std::uint8_t> byte_for(char32_t c) {
 }
 
 char ascii_stand_in(std::uint8_t byte) {
-    if (byte < kFirstPrintable) {
+    if (byte < ascii::kFirstPrintable) {
         return kControlStandIns[byte];
     }
     if (byte == kHouse) {

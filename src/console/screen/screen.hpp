@@ -118,7 +118,7 @@ class Screen {
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
     Cell& at(int row, int column) { return cells_[index(row, column)]; }
 
-    // The 80 bytes of a row, for tests and for plain output.
+    // The 80 bytes of a row, for tests.
     std::string row_text(int row) const;
 
     // Bells rung since the last call; the backend sounds them.

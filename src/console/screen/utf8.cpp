@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/ascii.hpp"
+
 namespace quorvel::console::utf8 {
 
 namespace {
@@ -97,8 +99,6 @@ bool environment_is_utf8() {
 }
 
 std::string printable_file_name(std::string_view name) {
-    constexpr char32_t kFirstPrintable = 0x20;
-    constexpr char32_t kDelete = 0x7F;
     constexpr char32_t kLastC1Control = 0x9F;
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     constexpr unsigned kNibble = 4;
@@ -110,8 +110,7 @@ std::string printable_file_name(std::string_view name) {
         const std::size_t length = std::max<std::size_t>(decoded.length, 1);
         const char32_t c = decoded.code;
         const bool printable = decoded.status == Decoded::Status::character &&
-                               c >= kFirstPrintable && c != kDelete &&
-                               (c < kDelete || c > kLastC1Control);
+                               !ascii::is_control(c) && (c < ascii::kDelete || c > kLastC1Control);
         if (printable) {
             out.append(name.substr(0, length));
         } else {

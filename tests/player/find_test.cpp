@@ -1,0 +1,128 @@
+// The find's loop driven by scripted keys over a small catalogue: what
+// Enter does with the selected match, that Esc leaves everything as it
+// was, the moving keys among the matches, and the find's row.
+#include "player/find.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/ending/ending.hpp"
+#include "console/keys/keys.hpp"
+#include "support/catalogue_bytes.hpp"
+#include "support/command_fixture.hpp"
+#include "support/ending.hpp"
+
+namespace quorvel::player {
+namespace {
+
+using testing::category_record;
+using testing::link_record;
+using testing::listing;
+
+const std::string kCategories = category_record("One") + category_record("Two");
+// Main lists To One and To Two; category 1 lists Alpha (a world), category
+// 2 lists Beta (a link back to category 1).
+const std::string kLinks = link_record("To One", 0, "%c1") + link_record("To Two", 0, "%c2") +
+                           link_record("Alpha", 1, "A.ZZT") + link_record("Beta", 2, "%c1");
+
+const console::Key kEnter = console::ordinary_key(console::code::kEnter);
+const console::Key kEsc = console::ordinary_key(console::code::kEsc);
+const console::Key kDown = console::extended_key(console::Scan::down);
+const console::Key kUp = console::extended_key(console::Scan::up);
+
+// Main on show in the player's menu, `previous` before it and `selection`
+// selected, and the keys of a find: `text` typed, then `keys`.
+void script_find(testing::CommandFixture& fixture, float previous, float selection,
+                 const std::string& text, const std::vector<console::Key>& keys) {
+    fixture.session().menu = state::MenuKind::player;
+    fixture.show(0, previous, selection);
+    fixture.keys.add_text(text);
+    for (const console::Key& key : keys) {
+        fixture.keys.add(key);
+    }
+}
+
+TEST(Find, EnterOnACategoryLinkShowsItsTargetWithBackToWhereTheFindBegan) {
+    testing::CommandFixture fixture(kCategories, kLinks);
+    script_find(fixture, 0, 2, "beta", {kEnter});
+    find(fixture.session());
+    // Beta's category 2 was put on show from main, then Beta used: it shows
+    // category 1, and Back leads to main at its second link.
+    EXPECT_EQ(fixture.state().current_category, 1);
+    EXPECT_EQ(fixture.state().selection, 1);
+    EXPECT_EQ(fixture.state().previous_category, 0);
+    EXPECT_EQ(fixture.state().previous_selection, 2);
+    EXPECT_EQ(listing(fixture.state().view), "1: Alpha@3");
+}
+
+TEST(Find, EscLeavesThePlaceAndTheViewAsTheyWere) {
+    testing::CommandFixture fixture(kCategories, kLinks);
+    script_find(fixture, 1, 2, "al", {kDown, kEsc});
+    const std::string before = listing(fixture.state().view);
+    find(fixture.session());
+    EXPECT_EQ(fixture.state().current_category, 0);
+    EXPECT_EQ(fixture.state().previous_category, 1);
+    EXPECT_EQ(fixture.state().selection, 2);
+    EXPECT_EQ(listing(fixture.state().view), before);
+    EXPECT_FALSE(fixture.dir.exists("rzp.bat"));
+}
+
+// "t" matches, in order: the names that start with it (To One, To Two),
+// then a name that holds it (Beta), then an address that holds it (Alpha's
+// A.ZZT). Down thrice selects Alpha; past the last match Down stays there.
+TEST(Find, MovesAmongTheMatchesInTheirOrderAndLaunchesAWorld) {
+    struct Case {
+        std::vector<console::Key> moves;
+    };
+    const std::vector<Case> cases = {
+        {{kDown, kDown, kDown}},
+        {{kDown, kDown, kDown, kDown, kDown}},
+        {{kDown, kUp, kDown, kDown, kDown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves.size());
+        testing::CommandFixture fixture(kCategories, kLinks);
+        std::vector<console::Key> keys = c.moves;
+        keys.push_back(kEnter);
+        script_find(fixture, 0, 1, "t", keys);
+        EXPECT_EQ(testing::ending_kind([&] { find(fixture.session()); }),
+                  console::EndingKind::normal);
+        EXPECT_EQ(fixture.state().current_category, 1);
+        EXPECT_EQ(fixture.state().selection, 1);
+        EXPECT_EQ(fixture.dir.read("rzp.bat"),
+                  "zzt.exe A.ZZT" + std::string(35, ' ') + "\r\nquorvel.bat\r\n");
+    }
+}
+
+TEST(Find, EnterWithNoMatchKeepsTheFindOpen) {
+    testing::CommandFixture fixture(kCategories, kLinks);
+    // "q" matches nothing, so Enter does nothing; then Backspace and "alp"
+    // find Alpha alone, and Enter launches it.
+    script_find(fixture, 0, 1, "q", {kEnter, console::ordinary_key(console::code::kBackspace)});
+    fixture.keys.add_text("alp");
+    fixture.keys.add(kEnter);
+    EXPECT_EQ(testing::ending_kind([&] { find(fixture.session()); }), console::EndingKind::normal);
+    EXPECT_EQ(fixture.state().current_category, 1);
+}
+
+TEST(Find, RowHoldsThePromptTheTextPaddedAndTheCount) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string row;
+    };
+    // The prompt is six columns, the field forty, then two blanks.
+    const std::vector<Case> cases = {
+        {"", 0, "Find :" + std::string(42, ' ') + "0 matches"},
+        {"ab", 1, "Find :ab" + std::string(40, ' ') + "1 match"},
+        {std::string(40, 'x'), 12, "Find :" + std::string(40, 'x') + "  12 matches"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_row(c.text, c.count), c.row);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::player
