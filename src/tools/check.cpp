@@ -102,6 +102,9 @@ const char* way_out(std::string_view address) {
     if (address.size() >= kDriveLength && address[1] == ':') {
         return "it names a drive";
     }
+    if (address.find("..") == std::string_view::npos) {
+        return nullptr;  // as nearly every address: nothing climbs
+    }
     long depth = 0;
     std::size_t start = 0;
     while (start <= address.size()) {
