@@ -1,7 +1,7 @@
 // The tools where things go wrong: an import killed at each write of the
-// catalogue in turn (by strace's fault injection), after which the next
-// import completes the catalogue without a second copy of anything and check
-// finds nothing; a full standard output, which is one line on standard error
+// catalogue in turn (by strace's fault injection) or stopped by a full disk
+// at each record, which check reports until the next import ends with the
+// catalogue one whole import makes; a full standard output, which is one line on standard error
 // and a status that is not 0; an import whose reader does not read; and a
 // link file far larger than the menu can list, which list and check read in
 // bounded memory.

@@ -1,8 +1,11 @@
 // The catalogue tools run as the real program: help and bad arguments, an
 // import of the sample worlds then list and check over it, a link made by
-// import launched through the start script, a full disk during an import,
-// unreadable files, and that list and check write nothing.
+// import launched through the start script, names an address cannot carry,
+// a full disk during an import, unreadable files, what the import will not
+// read or follow, a tree 70 folders deep, and that list and check write
+// nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -313,6 +316,28 @@ TEST(Tools, WhatTheImportDoesNotReadIsALineEachAndStatus3) {
          {"--follow-outside"},
          "skipped  g/self: a folder on proc, a file system the system makes up, which holds no"
          " worlds; not walked\n"},
+        {"a link to the kernel's objects, followed on request",
+         [](const TempDir& dir) {
+             fs::create_directory_symlink("/sys", dir / "g" / "sys");
+             std::error_code error;
+             return fs::exists("/sys/kernel", error);
+         },
+         {"--follow-outside"},
+         "skipped  g/sys: a folder on sysfs, a file system the system makes up, which holds no"
+         " worlds; not walked\n"},
+        // The device folder's file system is a tmpfs, told apart by being
+        // the one that holds the null device.
+        {"a link to the device folder, followed on request",
+         [](const TempDir& dir) {
+             fs::create_directory_symlink("/dev", dir / "g" / "dev");
+             struct stat folder {};
+             struct stat null_device {};
+             return ::stat("/dev", &folder) == 0 && ::stat("/dev/null", &null_device) == 0 &&
+                    folder.st_dev == null_device.st_dev;
+         },
+         {"--follow-outside"},
+         "skipped  g/dev: a folder on devtmpfs, a file system the system makes up, which holds"
+         " no worlds; not walked\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
