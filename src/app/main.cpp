@@ -51,9 +51,9 @@ constexpr std::string_view kUsageHead =
 constexpr std::string_view kPlayerKeysIndent = "              ";
 constexpr std::string_view kOptionTextIndent = "            ";
 constexpr std::string_view kUsageTail =
-    "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
-    "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
-    "            that a key cut apart by a slow link is still one key\n";
+    "  --key-wait MS  how long the menu and the find wait after Esc, and any wait\n"
+    "            between the bytes of one key's sequence (25 to 60000; 1000 unless\n"
+    "            given), so that a key cut apart by a slow link is still one key\n";
 
 std::string usage() {
     std::string text(kUsageHead);
@@ -219,6 +219,9 @@ int main(int argc, char** argv) {
                           devices.output ? &*devices.output : nullptr});
     if (start.key_wait) {
         con.set_key_wait(*start.key_wait);
+    }
+    if (start.run.menu == state::MenuKind::player) {
+        con.set_ctrl_z(console::Console::CtrlZ::suspends);
     }
     const console::Ending ending = run_menu(con, start);
     con.finish(ending);

@@ -62,9 +62,17 @@ class Console {
     // between the bytes of a key's sequence (kSequenceGapMs unless set).
     void set_key_wait(int milliseconds) { key_wait_ms_ = milliseconds; }
 
+    // What Ctrl-Z typed on a terminal does: it is a key like any other, or
+    // it stops the program as a SIGTSTP does (the screen drawn again, as it
+    // was, when the program continues).
+    enum class CtrlZ { key, suspends };
+    void set_ctrl_z(CtrlZ use) { ctrl_z_ = use; }
+
     // For a field its caller draws itself, such as the menu's find: shows
     // the screen with a field's cursor at (row, column), a block in insert
-    // mode and an underline otherwise, and waits for a key. A redirected
+    // mode and an underline otherwise, and waits for a key. A lone Esc is
+    // Esc here only once the key wait passes, as at the menu, so that no
+    // rest of a key cut after its Esc ever reaches the menu. A redirected
     // input gives its bytes one key each here too.
     Key read_field_key(int row, int column, bool insert_mode);
     // Hands a field's key to its editor: a paste's text is typed as a
@@ -97,6 +105,7 @@ class Console {
     ConsoleDevices devices_;
     Screen screen_;
     int key_wait_ms_ = kSequenceGapMs;
+    CtrlZ ctrl_z_ = CtrlZ::key;
     std::string pasted_text_;
 };
 

@@ -109,7 +109,7 @@ std::vector<bool> still_listed(catalogue::Catalogue& catalogue,
 std::span<const PlayerKey> keys() {
     using console::extended_key;
     using console::Scan;
-    static const std::array<PlayerKey, 13> table = {{
+    static const std::array<PlayerKey, 14> table = {{
         {extended_key(Scan::down), "Down, Up", "move as + and -", commands::move_down},
         {extended_key(Scan::up), "", "", commands::move_up},
         {extended_key(Scan::page_down), "PgDn, PgUp", "move by the window's five links", page_down},
@@ -129,6 +129,13 @@ std::span<const PlayerKey> keys() {
         {"r", "r",
          "the last " + std::to_string(state::kRecentLimit) + " worlds launched here, newest first",
          show_recently_played},
+        // Ctrl-Z is taken before any key is handed over (the console stops
+        // the program at it, in the find and at prompts too): the row is
+        // here for its help, and keeps it from the original menu.
+        {console::ordinary_key(console::code::ctrl('Z')), "Ctrl-Z",
+         "stop the program, also in the find and at a\n"
+         "prompt (fg brings it back as it was)",
+         nullptr},
         // The original menu's keys that the player's menu runs its own way.
         {"m", "", "", go_main},
         {"3", "", "", go_back},
@@ -163,7 +170,9 @@ std::vector<std::string> help_lines() {
 bool run_key(state::Session& session, const console::Key& key) {
     for (const PlayerKey& row : keys()) {
         if (row.key == key) {
-            row.run(session);
+            if (row.run != nullptr) {
+                row.run(session);
+            }
             return true;
         }
     }

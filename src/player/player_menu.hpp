@@ -23,9 +23,9 @@ namespace quorvel::player {
 // or it is one of the original menu's keys run the player's way.
 struct PlayerKey {
     console::Key key;
-    std::string_view shown;  // the key's name in the help
-    std::string help;        // what it does; a line end starts a line under it
-    void (*run)(state::Session&);
+    std::string_view shown;        // the key's name in the help
+    std::string help;              // what it does; a line end starts a line under it
+    void (*run)(state::Session&);  // nullptr: a key the console takes first
 };
 
 std::span<const PlayerKey> keys();

@@ -90,15 +90,14 @@ class Player : public ::testing::TestWithParam<OutputCase> {
             if (key.starts_with("=")) {
                 tmux.send_text(key.substr(1));
             } else if (key.starts_with(kPaste)) {
-                std::vector<std::string> bytes = hex_of(bracketed(key.substr(kPaste.size())));
-                bytes.insert(bytes.begin(), "-H");
-                tmux.send_keys(bytes);
+                tmux.send_bracketed(key.substr(kPaste.size()));
             } else {
                 tmux.send_keys({key});
             }
-            // Esc with a key within 25 ms is Alt with that key.
+            // Esc with a key within the key wait (a second) is Alt with
+            // that key in the find.
             if (key == "Escape") {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             }
         }
     }

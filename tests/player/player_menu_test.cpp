@@ -229,6 +229,8 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
+        "Ctrl-Z          stop the program, also in the find and at a",
+        "                prompt (fg brings it back as it was)",
     };
     EXPECT_EQ(help_lines(), expected);
 }

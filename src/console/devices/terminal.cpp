@@ -6,6 +6,9 @@
 // that padding is honoured instead of printed. Where the terminal's entry
 // has the strings for it (BE and BD), bracketed paste is on while the
 // program reads keys here, so that a paste arrives marked and is one key.
+// Where it reads keys, the program follows a suspend itself (curses' own
+// handler would not know these modes): it gives them back before it stops
+// and sets them again, with the screen drawn anew, when it continues.
 //
 // Two choices keep what a key sends small. Curses' colour pair 0 is made the
 // plain attribute the program hands over at the start (the colour nearly
@@ -39,6 +42,7 @@
 #include <vector>
 
 #include "console/ending/ending.hpp"
+#include "console/ending/signals.hpp"
 #include "console/keys/key_decode.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/cp437.hpp"
@@ -292,6 +296,32 @@ struct Terminal::State {
         drawn = false;
     }
 
+    // Gives the terminal its own modes back, as at an ending: the cursor's
+    // style and the key modes off, then curses' own (the shell's terminal
+    // mode, the normal screen, a visible cursor).
+    void give_back_modes() {
+        if (cursor_style_reset != nullptr && sent_style != -1) {
+            putp(cursor_style_reset);
+            std::fflush(stdout);
+        }
+        sent_style = -1;
+        if (paste_off != nullptr) {
+            putp(paste_off);
+        }
+        if (usable(keypad_local)) {
+            putp(keypad_local);
+        }
+        curs_set(1);
+        refresh();
+        endwin();
+    }
+
+    // After a stop: the program's terminal mode again, every mode it sets
+    // (keypad transmit, bracketed paste, the cursor and its style), and the
+    // screen drawn again in full, as whoever had the terminal meanwhile
+    // left it as they liked.
+    void take_modes_again();
+
     void draw() {
         too_small = LINES < kRows || COLS < kColumns;
         if (too_small) {
@@ -344,6 +374,13 @@ const char* start_key_modes(Terminal::KeyboardUse use) {
 
 }  // namespace
 
+void Terminal::State::take_modes_again() {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    draw();
+    paste_off = start_key_modes(use);
+}
+
 Terminal::Terminal(KeyboardUse use, Attribute plain) : state_(std::make_unique<State>()) {
     // A terminal curses cannot draw on gets the plain output instead, as an
     // unknown one does: the caller takes the exception for that.
@@ -359,6 +396,11 @@ Terminal::Terminal(KeyboardUse use, Attribute plain) : state_(std::make_unique<S
     State& s = *state_;
     s.use = use;
     s.plain = plain;
+    if (use == KeyboardUse::read_keys) {
+        // Before curses starts, so that the program's own handling of a
+        // suspend, which knows its modes, is the one in place.
+        install_suspend_handlers();
+    }
     s.screen = newterm(nullptr, stdout, stdin);
     if (s.screen == nullptr) {
         throw Unusable("unknown terminal type");
@@ -413,19 +455,7 @@ void Terminal::stop() {
         return;
     }
     s.started = false;
-    if (s.cursor_style_reset != nullptr && s.sent_style != -1) {
-        putp(s.cursor_style_reset);
-        std::fflush(stdout);
-    }
-    if (s.paste_off != nullptr) {
-        putp(s.paste_off);
-    }
-    if (usable(keypad_local)) {
-        putp(keypad_local);
-    }
-    curs_set(1);
-    refresh();
-    endwin();
+    s.give_back_modes();
     if (s.drawn) {
         s.print_last_screen();
     }
@@ -485,7 +515,11 @@ Key Terminal::next_key(int wait_ms, const KeyWaits& waits) {
         }
         return {.kind = KeyReader::Got::Kind::byte, .byte = static_cast<char>(c)};
     };
+    const SuspendSteps suspend{.give_back = [&] { s.give_back_modes(); },
+                               .take_again = [&](Stopped) { s.take_modes_again(); }};
+    follow_suspend(suspend);
     DecodedKey decoded = s.keys->next(wait_ms, waits, read_byte);
+    follow_suspend(suspend);
     if (decoded.refused) {
         ::beep();
     }
