@@ -8,8 +8,8 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
@@ -23,6 +23,7 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "console/posix_io.hpp"
 #include "menu/main_menu.hpp"
 #include "player/player_menu.hpp"
 #include "state/recent.hpp"
@@ -31,28 +32,31 @@
 
 namespace {
 
+constexpr std::string_view kVersion = "quorvel " QUORVEL_VERSION "\n";
+
 // The usage up to the player's keys, which come from the player's key
 // table, and after them.
 constexpr std::string_view kUsageHead =
     "Usage: quorvel [--resume] [--player] [--key-wait MS]\n"
     "       quorvel import|list|check|play [OPTION]... (see quorvel COMMAND --help)\n"
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
-    "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
-    "(or quorvel.bat) to return to it after each game.\n"
+    "and starts them through the launch batch rzp.bat. The quorvel command (the\n"
+    "start script, /usr/games/quorvel beside /usr/lib/games/quorvel/quorvel) runs\n"
+    "the game and returns to the catalogue after each one; so does quorvel.bat.\n"
     "\n"
     "  --resume  start where the last run in this directory was left by Exit or by\n"
     "            launching a world (the category, the one before it for Back,\n"
     "            and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
-    "            ~/.local/state/quorvel/; quorvel.sh passes it unless\n"
+    "            ~/.local/state/quorvel/; the quorvel command passes it unless\n"
     "            QUORVEL_RESUME=0\n"
-    "  --player  the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
-    "            it adds to the menu's keys:\n";
+    "  --player  the player's menu, which the quorvel command passes unless\n"
+    "            QUORVEL_PLAYER=0; it adds to the menu's keys:\n";
 constexpr std::string_view kPlayerKeysIndent = "              ";
 constexpr std::string_view kOptionTextIndent = "            ";
 constexpr std::string_view kUsageTail =
-    "  --key-wait MS  how long the menu waits after Esc, and any wait between the\n"
-    "            bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
-    "            that a key cut apart by a slow link is still one key\n";
+    "  --key-wait MS  how long the menu and the find wait after Esc, and any wait\n"
+    "            between the bytes of one key's sequence (25 to 60000; 1000 unless\n"
+    "            given), so that a key cut apart by a slow link is still one key\n";
 
 std::string usage() {
     std::string text(kUsageHead);
@@ -193,8 +197,13 @@ quorvel::console::Ending run_menu(quorvel::console::Console& con, StartOptions& 
 
 int main(int argc, char** argv) {
     using namespace quorvel;
+    // Before any file is opened, so that none of them is ever a standard
+    // stream. Without /dev/null there is nothing safe to put there.
+    if (!console::open_standard_descriptors()) {
+        return tools::kFailed;
+    }
     if (argc > 1 && tools::is_tool_name(argv[1])) {
-        return tools::run_tool(argc, argv);
+        return tools::run_tool(argc, argv, kVersion);
     }
     // --version and --help are answered only when alone. Otherwise --resume
     // changes where the menu starts, --player adds the player's menu and
@@ -202,12 +211,12 @@ int main(int argc, char** argv) {
     // catalogue starts as usual (a start batch that passes something along
     // must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
-        return 0;
+        std::cout << kVersion;
+        return tools::with_output_flushed({}, 0);
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(usage().c_str(), stdout);
-        return 0;
+        std::cout << usage();
+        return tools::with_output_flushed({}, 0);
     }
 
     StartOptions start = read_options(argc, argv);
@@ -218,6 +227,9 @@ int main(int argc, char** argv) {
                           devices.output ? &*devices.output : nullptr});
     if (start.key_wait) {
         con.set_key_wait(*start.key_wait);
+    }
+    if (start.run.menu == state::MenuKind::player) {
+        con.set_ctrl_z(console::Console::CtrlZ::suspends);
     }
     const console::Ending ending = run_menu(con, start);
     con.finish(ending);

@@ -61,7 +61,7 @@ void use_match(state::Session& session, const IndexedLink& match) {
         // The menu as Space would find it, the find's row gone: a world
         // launched from here leaves the screen as a launch by Space does,
         // with the game's first line on the row after the commands.
-        menu::draw_menu(session);
+        menu::draw_menu(session, menu_note());
     }
     use_link(session);
     if (category_link) {

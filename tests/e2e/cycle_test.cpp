@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -40,7 +43,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kExitLine = "\r\n4. Exit\r\n";
 
 fs::path script_path() {
-    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";
+    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel";
 }
 
 // The path of the program `name` on the test's own PATH; empty when there
@@ -998,45 +1001,58 @@ TEST(Cycle, AFileTheGameLeavesOnDriveDIsKeptAndNamed) {
               "saved\n");
 }
 
-// The program is QUORVEL_PROGRAM, else "quorvel" beside the script, else
-// ../build/quorvel from the script, else "quorvel" on PATH. Stub programs
-// say which of them ran.
+// The program is QUORVEL_PROGRAM, else ../lib/games/quorvel/quorvel from the
+// script (an install), else ../build/quorvel from it (the source tree), found
+// from where the script really is when it is run through a symbolic link;
+// never "quorvel" on PATH, which may be the script itself. Stub programs say
+// which of them ran.
 TEST(Cycle, FindsTheProgram) {
-    enum class Place { beside, beside_not_executable, build, path, setting };
+    enum class Place { installed, installed_not_executable, build, path, setting };
     using enum Place;
     struct Case {
         std::string label;
         std::vector<Place> present;
         bool set_program;       // QUORVEL_PROGRAM names elsewhere/quorvel
+        bool through_link;      // the script is run through a link in bin/
         std::string ran;        // the stub that ran; empty when none is found
         std::string message{};  // on stderr when none is found
     };
     const std::vector<Case> cases = {
-        {.label = "beside the script first",
-         .present = {beside, build, path},
+        {.label = "the installed one first",
+         .present = {installed, build, path},
          .set_program = false,
-         .ran = "beside"},
+         .through_link = false,
+         .ran = "installed"},
         {.label = "then the build directory",
          .present = {build, path},
          .set_program = false,
+         .through_link = false,
          .ran = "build"},
         {.label = "passing over one that cannot run",
-         .present = {beside_not_executable, build},
+         .present = {installed_not_executable, build},
          .set_program = false,
+         .through_link = false,
          .ran = "build"},
-        {.label = "then PATH", .present = {path}, .set_program = false, .ran = "path"},
-        {.label = "the setting before all",
-         .present = {beside, build, path, setting},
-         .set_program = true,
-         .ran = "setting"},
-        {.label = "nowhere",
-         .present = {},
+        {.label = "beside the script's target, not the link's",
+         .present = {installed},
          .set_program = false,
+         .through_link = true,
+         .ran = "installed"},
+        {.label = "the setting before all",
+         .present = {installed, build, path, setting},
+         .set_program = true,
+         .through_link = false,
+         .ran = "setting"},
+        {.label = "never on PATH",
+         .present = {path},
+         .set_program = false,
+         .through_link = false,
          .ran = "",
          .message = "cannot find the quorvel program"},
         {.label = "the setting names no file",
-         .present = {beside},
+         .present = {installed},
          .set_program = true,
+         .through_link = false,
          .ran = "",
          .message = "QUORVEL_PROGRAM"},
     };
@@ -1044,7 +1060,7 @@ TEST(Cycle, FindsTheProgram) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         cycle.with_program = false;
-        const fs::path script = cycle / "repo/scripts/quorvel.sh";
+        const fs::path script = cycle / "prefix/games/quorvel";
         fs::create_directories(script.parent_path());
         fs::copy_file(script_path(), script);
         const auto stub = [&](const fs::path& path, std::string_view name) {
@@ -1053,18 +1069,19 @@ TEST(Cycle, FindsTheProgram) {
                 path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " + std::string(name) + " >> " +
                           sh_quoted((cycle / "programs.log").string()) + "\n: > rzp.bat\n");
         };
+        const fs::path installed_program = cycle / "prefix/lib/games/quorvel/quorvel";
         for (const Place place : c.present) {
             switch (place) {
-                case beside:
-                    stub(cycle / "repo/scripts/quorvel", "beside");
+                case installed:
+                    stub(installed_program, "installed");
                     break;
-                case beside_not_executable:
-                    stub(cycle / "repo/scripts/quorvel", "beside");
-                    fs::permissions(cycle / "repo/scripts/quorvel",
+                case installed_not_executable:
+                    stub(installed_program, "installed");
+                    fs::permissions(installed_program,
                                     fs::perms::owner_read | fs::perms::owner_write);
                     break;
                 case build:
-                    stub(cycle / "repo/build/quorvel", "build");
+                    stub(cycle / "prefix/build/quorvel", "build");
                     break;
                 case path:
                     stub(cycle.bin() / "quorvel", "path");
@@ -1078,7 +1095,18 @@ TEST(Cycle, FindsTheProgram) {
             cycle.environment.push_back("QUORVEL_PROGRAM=" +
                                         (cycle / "elsewhere/quorvel").string());
         }
-        const ProcessResult result = cycle.run("", script);
+        fs::path run_as = script;
+        if (c.through_link) {
+            run_as = cycle / "links/quorvel";
+            fs::create_directories(run_as.parent_path());
+            fs::create_symlink("../prefix/games/quorvel", run_as);
+            // The script reads the link with readlink.
+            const std::string readlink = on_path("readlink");
+            ASSERT_FALSE(readlink.empty());
+            fs::create_directories(cycle.bin());
+            fs::create_symlink(readlink, cycle.bin() / "readlink");
+        }
+        const ProcessResult result = cycle.run("", run_as);
         ASSERT_TRUE(result.exited);
         if (c.ran.empty()) {
             EXPECT_EQ(result.exit_code, kNotFoundStatus);
@@ -1089,6 +1117,62 @@ TEST(Cycle, FindsTheProgram) {
             EXPECT_EQ(cycle.dir.read("programs.log"), c.ran + "\n");
             EXPECT_EQ(result.errors, "");
         }
+    }
+}
+
+// A tool's name (any first argument not starting with "-"), --help and
+// --version go to the program once, as given, with no cycle: nothing is
+// run after it, no option of the cycle is added and no file is written,
+// whatever the program's exit status. Any other arguments go to each run
+// of the catalogue after the cycle's own options.
+TEST(Cycle, PassesToolsAndQuestionsStraightToTheProgram) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string logged;  // the program's runs, one line each
+        bool cycle;          // the cycle ran (the stub leaves rzp.bat empty)
+    };
+    const std::vector<Case> cases = {
+        {{"import", "--dry-run", "games"}, "[import --dry-run games]\n", false},
+        {{"play", "TOWN"}, "[play TOWN]\n", false},
+        {{"no-such-tool"}, "[no-such-tool]\n", false},
+        {{"--help"}, "[--help]\n", false},
+        {{"--version"}, "[--version]\n", false},
+        {{"--version", "extra"}, "[--version extra]\n", false},
+        {{"--key-wait", "200"}, "[--resume --player --key-wait 200]\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        Cycle cycle;
+        cycle.with_program = false;
+        const TempDir logs;
+        const fs::path log = logs / "arguments.log";
+        const fs::path program = cycle.bin() / "quorvel-program";
+        // Every run is logged; a catalogue run (the cycle passes --resume
+        // first) leaves an empty batch (Exit),
+        // and each run ends with status 5, which stops any cycle after it.
+        write_executable(program, "printf '[%s]\\n' \"$*\" >> " + sh_quoted(log.string()) +
+                                      "\ncase $1 in --resume) : > rzp.bat ;; esac\nexit 5\n");
+        cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+        std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
+        argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+        argv.push_back(shell_path());
+        argv.push_back(script_path().string());
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessOptions options;
+        options.directory = cycle.path();
+        const ProcessResult result = run_process(argv, options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 5);
+        std::ifstream in(log);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.logged);
+        EXPECT_EQ(cycle.dir.exists("rzp.bat"), c.cycle);
+        // Only the program's own stub is in the directory, and the batch
+        // the cycle's run left.
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(cycle.path())) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, c.cycle ? 2u : 1u);
     }
 }
 
@@ -1392,6 +1476,330 @@ TEST(Cycle, CtrlCInAGameEndsTheGameAndReturnsToTheCatalogue) {
     EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
 
+// A game for the stub engines that, when QV_WAIT names a file, writes its
+// play's process number and its own there and runs until a signal ends
+// it, noting SIGTERM and SIGHUP in QV_WAIT.signals; with QV_HANG set too,
+// it first writes SAVED.SAV onto DOSBox's drive D: and then takes no
+// signal of the two. Without QV_WAIT it ends at once.
+constexpr std::string_view kWaitingGame =
+    "if [ -n \"${QV_WAIT:-}\" ]; then\n"
+    "    trap 'echo TERM >> \"$QV_WAIT.signals\"; exit 9' TERM\n"
+    "    trap 'echo HUP >> \"$QV_WAIT.signals\"; exit 9' HUP\n"
+    "    if [ -n \"${QV_HANG:-}\" ]; then\n"
+    "        for a in \"$@\"; do case $a in 'mount d \"'*) d=${a#mount d \\\"}; d=${d%\\\"};"
+    " echo saved > \"$d/SAVED.SAV\" ;; esac; done\n"
+    "        echo \"$PPID $$\" > \"$QV_WAIT\"\n"
+    "        exec sleep 30 < /dev/null > /dev/null 2>&1\n"
+    "    fi\n"
+    "    echo \"$PPID $$\" > \"$QV_WAIT\"\n"
+    "    while :; do sleep 0.05; done\n"
+    "fi\n";
+
+// A world whose name Zeta gets through a link made in the game directory,
+// and the stub engine `engine` running kWaitingGame.
+void waiting_game_setup(Cycle& cycle, const std::string& engine) {
+    use_own_temporary_directory(cycle);
+    make_files(cycle, {"zzt.exe", "My Long World Name.zzt"});
+    write_engine(cycle, engine, 0, std::string(kWaitingGame));
+    if (!fs::exists(cycle.bin() / "sleep")) {
+        fs::create_symlink(on_path("sleep"), cycle.bin() / "sleep");
+    }
+}
+
+constexpr std::string_view kWaitingAddress = "My Long World Name";
+
+// `quorvel play` on the waiting game's world, with only the cycle's PATH,
+// its environment and `extra`.
+std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
+    argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
+    return argv;
+}
+
+// `quorvel play` run in the background in the cycle's directory, with its
+// PATH and environment and `extra`, for a test to signal while its game
+// runs.
+class BackgroundPlay {
+  public:
+    BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra) {
+        ProcessOptions options;
+        options.directory = cycle.path();
+        thread_ = std::thread([this, argv = play_command(cycle, extra), options] {
+            result_ = run_process(argv, options);
+        });
+    }
+    BackgroundPlay(const BackgroundPlay&) = delete;
+    BackgroundPlay& operator=(const BackgroundPlay&) = delete;
+    ~BackgroundPlay() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    ProcessResult finish() {
+        thread_.join();
+        return result_;
+    }
+
+  private:
+    ProcessResult result_;
+    std::thread thread_;
+};
+
+// A play that ends at once, in the foreground.
+ProcessResult quick_play(const Cycle& cycle) {
+    ProcessOptions options;
+    options.directory = cycle.path();
+    return run_process(play_command(cycle, {}), options);
+}
+
+// The process numbers a waiting game wrote: its play's and its own.
+struct GamePids {
+    pid_t play = 0;
+    pid_t game = 0;
+};
+
+std::optional<GamePids> wait_for_game(const fs::path& file) {
+    for (int tries = 0; tries < 500; ++tries) {
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (text.ends_with("\n")) {
+            GamePids pids;
+            std::sscanf(text.c_str(), "%d %d", &pids.play, &pids.game);
+            return pids;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+// Waits until the process `pid` has ended, so that every file it held open
+// is closed: until it is gone or a zombie, which a parent that is not
+// this test's reaps in its own time.
+bool wait_until_ended(pid_t pid) {
+    for (int tries = 0; tries < 500; ++tries) {
+        const ProcessResult state =
+            run_process({"ps", "-o", "stat=", "-p", std::to_string(pid)}, ProcessOptions{});
+        if (state.output.empty() || state.output.front() == 'Z') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The names in `directory` that start with `prefix`.
+std::vector<std::string> names_in(const fs::path& directory, std::string_view prefix = "") {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// SIGTERM or SIGHUP to play mid-game: the game gets the signal, play waits
+// for it, removes its run's folder in the temporary directory and Zeta's
+// link in the game directory, and ends with 128 and the signal's number.
+TEST(Play, SigtermAndSighupArePassedOnToTheGameAndTheRunIsCleared) {
+    struct Case {
+        std::string engine;
+        int signal_number;
+        std::string noted;
+        std::string label;  // the engine as play names it
+    };
+    const std::vector<Case> cases = {
+        {"zeta86", SIGTERM, "TERM", "zeta86"},
+        {"zeta86", SIGHUP, "HUP", "zeta86"},
+        {"dosbox", SIGTERM, "TERM", "dosbox (its output is in dosbox.log)"},
+        {"dosbox", SIGHUP, "HUP", "dosbox (its output is in dosbox.log)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine + " " + c.noted);
+        Cycle cycle;
+        waiting_game_setup(cycle, c.engine);
+        const fs::path pids_file = cycle / "game.pids";
+        BackgroundPlay play(cycle, {"QV_WAIT=" + pids_file.string()});
+        const std::optional<GamePids> pids = wait_for_game(pids_file);
+        ASSERT_TRUE(pids.has_value());
+        // While the game runs, its run's folder and Zeta's link are there.
+        EXPECT_EQ(names_in(cycle / "tmp").size(), 1U);
+        EXPECT_EQ(names_in(cycle.path(), "QV").size(), c.engine == "zeta86" ? 1U : 0U);
+        ::kill(pids->play, c.signal_number);
+        const ProcessResult result = play.finish();
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 128 + c.signal_number);
+        EXPECT_EQ(read_text(cycle / "game.pids.signals"), c.noted + "\n");
+        EXPECT_EQ(result.errors, "quorvel play: stopped by SIG" + c.noted +
+                                     ", which was passed on to " + c.label + ".\n");
+        expect_nothing_left(cycle, cycle.path());
+    }
+}
+
+// The world swapped just after the run's link to it is made (by a
+// preloaded library): the link no longer leads to the file looked up, or to
+// no regular file, so the game is not started, play says so and ends with
+// 7, and what it made is removed.
+TEST(Play, AWorldSwappedBeforeTheGameStartsIsRefused) {
+    struct Case {
+        std::string by;
+        fs::file_type becomes;
+    };
+    const std::vector<Case> cases = {
+        {"file", fs::file_type::regular},
+        {"fifo", fs::file_type::fifo},
+        {"device", fs::file_type::character},
+    };
+    for (const std::string engine : {"zeta86", "dosbox"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(engine + " " + c.by);
+            Cycle cycle;
+            waiting_game_setup(cycle, engine);
+            const fs::path world = fs::canonical(cycle / "My Long World Name.zzt");
+            ProcessOptions options;
+            options.directory = cycle.path();
+            const ProcessResult result = run_process(
+                play_command(cycle, {"LD_PRELOAD=" QUORVEL_SWAP_WORLD_SHIM,
+                                     "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                                     "QUORVEL_TEST_SWAP_WORLD=" + world.string(),
+                                     "QUORVEL_TEST_SWAP_BY=" + c.by}),
+                options);
+            ASSERT_TRUE(result.exited) << result.errors;
+            EXPECT_EQ(fs::status(world).type(), c.becomes);
+            EXPECT_EQ(result.exit_code, 7);
+            EXPECT_EQ(result.errors,
+                      "quorvel play: the world \"My Long World Name\" was replaced after it was "
+                      "looked up (by another file, or by something that is not a regular file); "
+                      "not starting the game.\n");
+            EXPECT_FALSE(cycle.dir.exists("game.log"));
+            expect_nothing_left(cycle, cycle.path());
+        }
+    }
+}
+
+// The start script ends the cycle on play's status for SIGTERM: the keys
+// for another run of the catalogue are left unread.
+TEST(Cycle, APlayStoppedBySigtermEndsTheCycleWithItsStatus) {
+    Cycle cycle;
+    waiting_game_setup(cycle, "zeta86");
+    cycle.catalogue_with({std::string(kWaitingAddress)});
+    const fs::path pids_file = cycle / "game.pids";
+    cycle.environment.push_back("QV_WAIT=" + pids_file.string());
+    ProcessResult result;
+    std::thread script([&] { result = cycle.run("x x4"); });
+    const std::optional<GamePids> pids = wait_for_game(pids_file);
+    if (pids) {
+        ::kill(pids->play, SIGTERM);
+    }
+    script.join();
+    ASSERT_TRUE(pids.has_value());
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+    EXPECT_EQ(occurrences(result.output, kExitLine), 1U);
+    expect_nothing_left(cycle, cycle.path());
+}
+
+// A play killed by SIGKILL leaves its run's folder and Zeta's link. They
+// stay while its game still plays (the game holds the run's lock), and
+// while another run is live its own are kept; once the killed run's game
+// has ended too, the next play clears what that run left.
+TEST(Play, AKilledRunsLeftoversAreClearedByTheNextPlayAndALiveRunsKept) {
+    Cycle cycle;
+    waiting_game_setup(cycle, "zeta86");
+    const fs::path killed_pids = cycle / "killed.pids";
+    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string(), "QV_HANG=1"});
+    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
+    ASSERT_TRUE(orphan.has_value());
+    ::kill(orphan->play, SIGKILL);
+    EXPECT_EQ(killed.finish().signal, SIGKILL);
+    const std::vector<std::string> killed_links = names_in(cycle.path(), "QV");
+    const std::vector<std::string> killed_runs = names_in(cycle / "tmp");
+    ASSERT_EQ(killed_links.size(), 1U);
+    ASSERT_EQ(killed_runs.size(), 1U);
+
+    // Its game plays on: nothing of the run is touched.
+    ProcessResult next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0) << next.errors;
+    EXPECT_EQ(names_in(cycle.path(), "QV"), killed_links);
+    EXPECT_EQ(names_in(cycle / "tmp"), killed_runs);
+
+    ::kill(orphan->game, SIGKILL);
+    ASSERT_TRUE(wait_until_ended(orphan->game));
+    const fs::path live_pids = cycle / "live.pids";
+    BackgroundPlay live(cycle, {"QV_WAIT=" + live_pids.string()});
+    const std::optional<GamePids> playing = wait_for_game(live_pids);
+    ASSERT_TRUE(playing.has_value());
+    std::vector<std::string> live_links;
+    std::vector<std::string> live_runs;
+    for (const std::string& name : names_in(cycle.path(), "QV")) {
+        if (name != killed_links.front()) {
+            live_links.push_back(name);
+        }
+    }
+    for (const std::string& name : names_in(cycle / "tmp")) {
+        if (name != killed_runs.front()) {
+            live_runs.push_back(name);
+        }
+    }
+    ASSERT_EQ(live_links.size(), 1U);
+    ASSERT_EQ(live_runs.size(), 1U);
+
+    // The killed run's are cleared, the live run's kept.
+    next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0) << next.errors;
+    EXPECT_EQ(next.errors, "");
+    EXPECT_EQ(names_in(cycle.path(), "QV"), live_links);
+    EXPECT_EQ(names_in(cycle / "tmp"), live_runs);
+
+    ::kill(playing->play, SIGTERM);
+    EXPECT_EQ(live.finish().exit_code, 128 + SIGTERM);
+    expect_nothing_left(cycle, cycle.path());
+}
+
+// What the game of a killed DOSBox run wrote onto drive D: is kept where
+// the game's writes are kept, in that folder, and named once; the rest of
+// the run's folder is removed.
+TEST(Play, AKilledRunsSavedGameIsKeptAndNamedOnce) {
+    Cycle cycle;
+    waiting_game_setup(cycle, "dosbox");
+    const fs::path killed_pids = cycle / "killed.pids";
+    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string(), "QV_HANG=1"});
+    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
+    ASSERT_TRUE(orphan.has_value());
+    ::kill(orphan->play, SIGKILL);
+    killed.finish();
+    ::kill(orphan->game, SIGKILL);
+    ASSERT_TRUE(wait_until_ended(orphan->game));
+    const std::vector<std::string> runs = names_in(cycle / "tmp");
+    ASSERT_EQ(runs.size(), 1U);
+    const fs::path run = fs::canonical(cycle / "tmp" / runs.front());
+
+    const ProcessResult next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0);
+    EXPECT_EQ(next.errors,
+              "quorvel play: the game of an earlier run, which was ended, left files in \"" +
+                  (run / "WORLD").string() + "\"; they are kept there.\n");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::recursive_directory_iterator(run)) {
+        kept.push_back(fs::relative(entry.path(), run).string());
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"WORLD", "WORLD/SAVED.SAV"}));
+    EXPECT_EQ(read_text(run / "WORLD" / "SAVED.SAV"), "saved\n");
+    EXPECT_EQ(names_in(cycle / "tmp"), runs);
+    EXPECT_EQ(quick_play(cycle).errors, "");
+}
+
 }  // namespace
 }  // namespace quorvel::testing
 
@@ -1632,7 +2040,7 @@ TEST(Cycle, OnATerminalEnterInTheFindHandsOverWithoutTheMenuMoving) {
     ASSERT_TRUE(tmux.wait_for_text("playing TWO"));
     const std::vector<std::string> expected = {
         "Vandrel Quorvel",
-        "",
+        "/ to find, r for recently played, ? for help",
         "Worlds",
         "Number : 1",
         "",
