@@ -128,7 +128,7 @@ std::span<const PlayerKey> keys() {
         {extended_key(Scan::end), "", "", move_last},
         {"M", "M", "the main category, as m", go_main},
         {"/", "/",
-         "find a link of any category by name or address:\n"
+         "find a link by the words of its name, category path or file:\n"
          "Up, Down, PgUp, PgDn move among the matches,\n"
          "Enter uses one as Space would, Esc or Ctrl-C\n"
          "leaves with nothing changed",
