@@ -29,14 +29,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 void write_batch_file(const std::filesystem::path& path, std::string_view contents) {
     const int fd = console::create_empty_regular_file(path.c_str());
     if (fd < 0) {
-        console::fail_with_errno(errno);
+        console::fail_on_file(errno, path, console::kOpening);
     }
     if (const int error_number = console::write_all(fd, contents); error_number != 0) {
         ::close(fd);
-        console::fail_with_errno(error_number);
+        console::fail_on_file(error_number, path, console::kWriting);
     }
     if (::close(fd) != 0 && errno != EINTR) {
-        console::fail_with_errno(errno);
+        console::fail_on_file(errno, path, console::kClosing);
     }
 }
 

@@ -29,27 +29,6 @@ namespace quorvel::launch {
 
 namespace {
 
-constexpr std::string_view kPlayHelp =
-    "Usage: quorvel play [--game-dir DIR] ADDRESS\n"
-    "       quorvel play [--game-dir DIR] --batch FILE\n"
-    "Starts the game on the world ADDRESS, or on the world an armed launch batch\n"
-    "FILE names (its first line, \"zzt.exe \" and the address), emptying FILE first.\n"
-    "The world and ZZT.EXE (SUPERZ.EXE for an address ending in .SZT) are looked\n"
-    "up in the game directory as the game looks them up: ignoring case, with .ZZT\n"
-    "added to a name without an extension. The game runs under QUORVEL_GAME (a\n"
-    "command, given the address as stored as its last argument), else the first\n"
-    "of zeta86, dosbox and dosbox-x on PATH (DOSBox's own output goes to\n"
-    "dosbox.log in the current directory).\n"
-    "\n"
-    "  --game-dir DIR  the directory of ZZT.EXE and the worlds (default:\n"
-    "                  QUORVEL_ZZT_DIR, else the current directory)\n"
-    "  --batch FILE    read the address from the launch batch FILE\n"
-    "\n"
-    "Exit status: 0 the game ended with 0, 1 it ended otherwise, 2 bad arguments\n"
-    "or a batch that cannot be read, emptied or is not a launch batch, 3 the\n"
-    "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
-    "6 no engine, or it cannot be started.\n";
-
 constexpr std::string_view kDosboxLog = "dosbox.log";
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
@@ -540,10 +519,6 @@ std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run) {
     }
     arguments.insert(arguments.end(), {"-c", "c:", "-c", run.game_line, "-c", "exit"});
     return arguments;
-}
-
-std::string_view play_help() {
-    return kPlayHelp;
 }
 
 int run_play(const PlayRequest& request, std::ostream& err) {

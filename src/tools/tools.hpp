@@ -79,6 +79,9 @@ bool is_game_directory(const std::filesystem::path& directory, const console::Fa
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);
 
+// The tools' names, in the order their help lists them.
+std::vector<std::string_view> tool_names();
+
 // Runs the tool argv[1] with its options on the current directory, writing
 // to standard output and standard error; returns the exit status.
 int run_tool(int argc, char** argv);
