@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kExitLine = "\r\n4. Exit\r\n";
 
 fs::path script_path() {
-    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh";
+    return fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel";
 }
 
 // The path of the program `name` on the test's own PATH; empty when there
@@ -998,45 +998,58 @@ TEST(Cycle, AFileTheGameLeavesOnDriveDIsKeptAndNamed) {
               "saved\n");
 }
 
-// The program is QUORVEL_PROGRAM, else "quorvel" beside the script, else
-// ../build/quorvel from the script, else "quorvel" on PATH. Stub programs
-// say which of them ran.
+// The program is QUORVEL_PROGRAM, else ../lib/games/quorvel/quorvel from the
+// script (an install), else ../build/quorvel from it (the source tree), found
+// from where the script really is when it is run through a symbolic link;
+// never "quorvel" on PATH, which may be the script itself. Stub programs say
+// which of them ran.
 TEST(Cycle, FindsTheProgram) {
-    enum class Place { beside, beside_not_executable, build, path, setting };
+    enum class Place { installed, installed_not_executable, build, path, setting };
     using enum Place;
     struct Case {
         std::string label;
         std::vector<Place> present;
         bool set_program;       // QUORVEL_PROGRAM names elsewhere/quorvel
+        bool through_link;      // the script is run through a link in bin/
         std::string ran;        // the stub that ran; empty when none is found
         std::string message{};  // on stderr when none is found
     };
     const std::vector<Case> cases = {
-        {.label = "beside the script first",
-         .present = {beside, build, path},
+        {.label = "the installed one first",
+         .present = {installed, build, path},
          .set_program = false,
-         .ran = "beside"},
+         .through_link = false,
+         .ran = "installed"},
         {.label = "then the build directory",
          .present = {build, path},
          .set_program = false,
+         .through_link = false,
          .ran = "build"},
         {.label = "passing over one that cannot run",
-         .present = {beside_not_executable, build},
+         .present = {installed_not_executable, build},
          .set_program = false,
+         .through_link = false,
          .ran = "build"},
-        {.label = "then PATH", .present = {path}, .set_program = false, .ran = "path"},
-        {.label = "the setting before all",
-         .present = {beside, build, path, setting},
-         .set_program = true,
-         .ran = "setting"},
-        {.label = "nowhere",
-         .present = {},
+        {.label = "beside the script's target, not the link's",
+         .present = {installed},
          .set_program = false,
+         .through_link = true,
+         .ran = "installed"},
+        {.label = "the setting before all",
+         .present = {installed, build, path, setting},
+         .set_program = true,
+         .through_link = false,
+         .ran = "setting"},
+        {.label = "never on PATH",
+         .present = {path},
+         .set_program = false,
+         .through_link = false,
          .ran = "",
          .message = "cannot find the quorvel program"},
         {.label = "the setting names no file",
-         .present = {beside},
+         .present = {installed},
          .set_program = true,
+         .through_link = false,
          .ran = "",
          .message = "QUORVEL_PROGRAM"},
     };
@@ -1044,7 +1057,7 @@ TEST(Cycle, FindsTheProgram) {
         SCOPED_TRACE(c.label);
         Cycle cycle;
         cycle.with_program = false;
-        const fs::path script = cycle / "repo/scripts/quorvel.sh";
+        const fs::path script = cycle / "prefix/games/quorvel";
         fs::create_directories(script.parent_path());
         fs::copy_file(script_path(), script);
         const auto stub = [&](const fs::path& path, std::string_view name) {
@@ -1053,18 +1066,19 @@ TEST(Cycle, FindsTheProgram) {
                 path, "[ \"$1\" = play ] && exit 3\nprintf '%s\\n' " + std::string(name) + " >> " +
                           sh_quoted((cycle / "programs.log").string()) + "\n: > rzp.bat\n");
         };
+        const fs::path installed_program = cycle / "prefix/lib/games/quorvel/quorvel";
         for (const Place place : c.present) {
             switch (place) {
-                case beside:
-                    stub(cycle / "repo/scripts/quorvel", "beside");
+                case installed:
+                    stub(installed_program, "installed");
                     break;
-                case beside_not_executable:
-                    stub(cycle / "repo/scripts/quorvel", "beside");
-                    fs::permissions(cycle / "repo/scripts/quorvel",
+                case installed_not_executable:
+                    stub(installed_program, "installed");
+                    fs::permissions(installed_program,
                                     fs::perms::owner_read | fs::perms::owner_write);
                     break;
                 case build:
-                    stub(cycle / "repo/build/quorvel", "build");
+                    stub(cycle / "prefix/build/quorvel", "build");
                     break;
                 case path:
                     stub(cycle.bin() / "quorvel", "path");
@@ -1078,7 +1092,18 @@ TEST(Cycle, FindsTheProgram) {
             cycle.environment.push_back("QUORVEL_PROGRAM=" +
                                         (cycle / "elsewhere/quorvel").string());
         }
-        const ProcessResult result = cycle.run("", script);
+        fs::path run_as = script;
+        if (c.through_link) {
+            run_as = cycle / "links/quorvel";
+            fs::create_directories(run_as.parent_path());
+            fs::create_symlink("../prefix/games/quorvel", run_as);
+            // The script reads the link with readlink.
+            const std::string readlink = on_path("readlink");
+            ASSERT_FALSE(readlink.empty());
+            fs::create_directories(cycle.bin());
+            fs::create_symlink(readlink, cycle.bin() / "readlink");
+        }
+        const ProcessResult result = cycle.run("", run_as);
         ASSERT_TRUE(result.exited);
         if (c.ran.empty()) {
             EXPECT_EQ(result.exit_code, kNotFoundStatus);
@@ -1089,6 +1114,62 @@ TEST(Cycle, FindsTheProgram) {
             EXPECT_EQ(cycle.dir.read("programs.log"), c.ran + "\n");
             EXPECT_EQ(result.errors, "");
         }
+    }
+}
+
+// A tool's name (any first argument not starting with "-"), --help and
+// --version go to the program once, as given, with no cycle: nothing is
+// run after it, no option of the cycle is added and no file is written,
+// whatever the program's exit status. Any other arguments go to each run
+// of the catalogue after the cycle's own options.
+TEST(Cycle, PassesToolsAndQuestionsStraightToTheProgram) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string logged;  // the program's runs, one line each
+        bool cycle;          // the cycle ran (the stub leaves rzp.bat empty)
+    };
+    const std::vector<Case> cases = {
+        {{"import", "--dry-run", "games"}, "[import --dry-run games]\n", false},
+        {{"play", "TOWN"}, "[play TOWN]\n", false},
+        {{"no-such-tool"}, "[no-such-tool]\n", false},
+        {{"--help"}, "[--help]\n", false},
+        {{"--version"}, "[--version]\n", false},
+        {{"--version", "extra"}, "[--version extra]\n", false},
+        {{"--key-wait", "200"}, "[--resume --player --key-wait 200]\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        Cycle cycle;
+        cycle.with_program = false;
+        const TempDir logs;
+        const fs::path log = logs / "arguments.log";
+        const fs::path program = cycle.bin() / "quorvel-program";
+        // Every run is logged; a catalogue run (the cycle passes --resume
+        // first) leaves an empty batch (Exit),
+        // and each run ends with status 5, which stops any cycle after it.
+        write_executable(program, "printf '[%s]\\n' \"$*\" >> " + sh_quoted(log.string()) +
+                                      "\ncase $1 in --resume) : > rzp.bat ;; esac\nexit 5\n");
+        cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
+        std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
+        argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+        argv.push_back(shell_path());
+        argv.push_back(script_path().string());
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessOptions options;
+        options.directory = cycle.path();
+        const ProcessResult result = run_process(argv, options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 5);
+        std::ifstream in(log);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.logged);
+        EXPECT_EQ(cycle.dir.exists("rzp.bat"), c.cycle);
+        // Only the program's own stub is in the directory, and the batch
+        // the cycle's run left.
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(cycle.path())) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, c.cycle ? 2u : 1u);
     }
 }
 

@@ -1,10 +1,13 @@
 // Installing the build into a temporary DESTDIR: which files land where with
-// which modes, that the installed start script runs the installed program in
-// the current directory, and that the installed manual page renders with man
-// without a warning and covers the program's error texts.
+// which modes (the layout Debian uses for games: the quorvel command in
+// games/, the program in lib/games/quorvel/), that the installed command runs
+// the installed program in the current directory, also once the install is
+// moved, and that the installed manual page renders with man without a
+// warning and covers the program's error texts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,16 +42,23 @@ std::string file_text(const fs::path& path) {
     return text.str();
 }
 
-// The cmake that configured the build tree, as its cache records it.
-std::string configured_cmake() {
+// The value of `key` ("NAME:TYPE") in the build tree's cache; empty when it
+// is not there.
+std::string cache_entry(std::string_view key) {
     std::istringstream cache(file_text(build_dir() / "CMakeCache.txt"));
-    constexpr std::string_view kKey = "CMAKE_COMMAND:INTERNAL=";
+    const std::string prefix = std::string(key) + "=";
     for (std::string line; std::getline(cache, line);) {
-        if (line.starts_with(kKey)) {
-            return line.substr(kKey.size());
+        if (line.starts_with(prefix)) {
+            return line.substr(prefix.size());
         }
     }
-    return "cmake";
+    return "";
+}
+
+// The cmake that configured the build tree, as its cache records it.
+std::string configured_cmake() {
+    const std::string cmake = cache_entry("CMAKE_COMMAND:INTERNAL");
+    return cmake.empty() ? "cmake" : cmake;
 }
 
 bool is_executable(const fs::path& path) {
@@ -96,21 +106,27 @@ class InstallTest : public ::testing::Test {
         ASSERT_TRUE(result.exited && result.exit_code == 0) << result.output << result.errors;
     }
 
-    // Where a file installed at `relative` under the prefix ends up.
-    fs::path installed(std::string_view relative) const {
-        return stage.path() / fs::path(kPrefix).relative_path() / relative;
-    }
+    // Where the prefix's files are staged.
+    fs::path staged_prefix() const { return stage.path() / fs::path(kPrefix).relative_path(); }
 
-    // Runs the installed start script in `where` with no environment but a
-    // PATH of one empty directory, so that no other copy of the program can
-    // be found and nothing from the test's environment steers the script.
-    ProcessResult run_installed_script(const TempDir& where, std::string input) const {
+    // Where a file installed at `relative` under the prefix ends up.
+    fs::path installed(std::string_view relative) const { return staged_prefix() / relative; }
+
+    // Runs the command installed as `command` under the prefix in `where`
+    // with no environment but a PATH of one empty directory, so that no
+    // other copy of the program can be found and nothing from the test's
+    // environment steers the script.
+    ProcessResult run_installed(const TempDir& where, std::string input,
+                                const std::vector<std::string>& arguments = {},
+                                const fs::path& command = {}) const {
         ProcessOptions options;
         options.directory = where.path();
         options.input = std::move(input);
-        return run_process({"env", "-i", "PATH=" + empty_bin.path().string(),
-                            installed("bin/quorvel.sh").string()},
-                           options);
+        std::vector<std::string> argv = {
+            "env", "-i", "PATH=" + empty_bin.path().string(),
+            (command.empty() ? installed("games/quorvel") : command).string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run_process(argv, options);
     }
 
     TempDir stage;
@@ -124,13 +140,29 @@ TEST_F(InstallTest, PutsEachFileInPlaceWithItsMode) {
         bool executable;
     };
     const std::vector<Expected> files = {
-        {.installed_path = "bin/quorvel", .source = "", .executable = true},
-        {.installed_path = "bin/quorvel.sh", .source = "scripts/quorvel.sh", .executable = true},
-        {.installed_path = "bin/quorvel.bat", .source = "scripts/quorvel.bat", .executable = false},
+        {.installed_path = "games/quorvel", .source = "scripts/quorvel", .executable = true},
+        {.installed_path = "lib/games/quorvel/quorvel", .source = "", .executable = true},
+        {.installed_path = "share/doc/quorvel/examples/quorvel.bat",
+         .source = "scripts/quorvel.bat",
+         .executable = false},
         {.installed_path = "share/man/man6/quorvel.6",
          .source = "man/quorvel.6",
          .executable = false},
     };
+    // These files and nothing else.
+    std::vector<std::string> expected_paths;
+    for (const Expected& file : files) {
+        expected_paths.emplace_back(file.installed_path);
+    }
+    std::vector<std::string> staged_paths;
+    for (const auto& entry : fs::recursive_directory_iterator(stage.path())) {
+        if (!entry.is_directory()) {
+            staged_paths.push_back(fs::relative(entry.path(), staged_prefix()).string());
+        }
+    }
+    std::sort(expected_paths.begin(), expected_paths.end());
+    std::sort(staged_paths.begin(), staged_paths.end());
+    EXPECT_EQ(staged_paths, expected_paths);
     for (const Expected& file : files) {
         const fs::path path = installed(file.installed_path);
         ASSERT_TRUE(fs::is_regular_file(path)) << path;
@@ -149,34 +181,55 @@ bool names_symbols_or_debugging(const std::string& bytes) {
            bytes.find(".debug_info") != std::string::npos;
 }
 
-TEST_F(InstallTest, InstallsTheProgramStripped) {
+// Stripped unless the build was configured with QUORVEL_STRIP_INSTALL off
+// (as a package is, whose own tools strip it).
+TEST_F(InstallTest, InstallsTheProgramStrippedUnlessToldNotTo) {
     const std::string built = file_text(QUORVEL_BINARY);
     if (!built.starts_with("\x7f"
                            "ELF") ||
         !names_symbols_or_debugging(built)) {
         GTEST_SKIP() << "the built program is not an ELF file with symbols to strip";
     }
-    EXPECT_FALSE(names_symbols_or_debugging(file_text(installed("bin/quorvel"))));
+    const bool strips = cache_entry("QUORVEL_STRIP_INSTALL:BOOL") != "OFF";
+    EXPECT_EQ(names_symbols_or_debugging(file_text(installed("lib/games/quorvel/quorvel"))),
+              !strips);
 }
 
-TEST_F(InstallTest, InstalledScriptRunsTheInstalledProgramInTheCurrentDirectory) {
-    TempDir catalogue;
-    // Any key past the banner, then Exit.
-    const ProcessResult run = run_installed_script(catalogue, "x4");
-    ASSERT_TRUE(run.exited) << run.errors;
-    EXPECT_EQ(run.exit_code, 0) << run.errors;
-    EXPECT_NE(run.output.find("\r\nMain Category\r\n"), std::string::npos) << run.output;
-    EXPECT_EQ(run.errors, "");
-    for (const std::string_view name : {"categ.dat", "grec.dat", "rzp.bat"}) {
-        EXPECT_TRUE(catalogue.exists(name)) << name;
-        EXPECT_EQ(catalogue.read(name), "") << name;
-    }
+TEST_F(InstallTest, InstalledCommandRunsTheInstalledProgramInTheCurrentDirectory) {
+    const auto expect_catalogue_run = [this](const fs::path& command) {
+        SCOPED_TRACE(command);
+        TempDir catalogue;
+        // Any key past the banner, then Exit.
+        const ProcessResult run = run_installed(catalogue, "x4", {}, command);
+        ASSERT_TRUE(run.exited) << run.errors;
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_NE(run.output.find("\r\nMain Category\r\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.errors, "");
+        for (const std::string_view name : {"categ.dat", "grec.dat", "rzp.bat"}) {
+            EXPECT_TRUE(catalogue.exists(name)) << name;
+            EXPECT_EQ(catalogue.read(name), "") << name;
+        }
+    };
+    // Staged where it was installed, then with the whole prefix moved.
+    expect_catalogue_run(installed("games/quorvel"));
+    const fs::path moved = stage.path() / "moved";
+    fs::rename(staged_prefix(), moved);
+    expect_catalogue_run(moved / "games/quorvel");
+    fs::rename(moved, staged_prefix());
+
+    // --version is the program's answer alone: no catalogue, no file.
+    TempDir empty;
+    const ProcessResult version = run_installed(empty, "", {"--version"});
+    ASSERT_TRUE(version.exited);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(version.output.starts_with("quorvel ")) << version.output;
+    EXPECT_TRUE(fs::is_empty(empty.path()));
 
     // Without the installed program nothing else is there to be found: the
-    // run above can only have used it.
-    fs::remove(installed("bin/quorvel"));
+    // runs above can only have used it.
+    fs::remove(installed("lib/games/quorvel/quorvel"));
     TempDir elsewhere;
-    const ProcessResult missing = run_installed_script(elsewhere, "x4");
+    const ProcessResult missing = run_installed(elsewhere, "x4");
     ASSERT_TRUE(missing.exited);
     EXPECT_EQ(missing.exit_code, kNotFoundStatus);
     EXPECT_NE(missing.errors.find("cannot find the quorvel program"), std::string::npos)

@@ -146,7 +146,7 @@ std::string play_first_world(const TempDir& dir, const std::vector<std::string>&
     options.environment.push_back("QUORVEL_GAME=sh " + (dir / "game.sh").string());
     options.input = "x  x4";
     const ProcessResult cycle = run_process(
-        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel.sh").string()}, options);
+        {"sh", (fs::path(QUORVEL_SOURCE_DIR) / "scripts" / "quorvel").string()}, options);
     EXPECT_TRUE(cycle.exited) << cycle.errors;
     EXPECT_EQ(cycle.exit_code, 0) << cycle.errors;
     return dir.exists("played") ? dir.read("played") : "";
