@@ -22,12 +22,13 @@ constexpr std::size_t kHelpColumn = 12;
 
 constexpr std::string_view kDescription =
     "Keeps a catalogue of ZZT worlds in the current directory (categ.dat, grec.dat)\n"
-    "and starts them through the launch batch rzp.bat. Start it through quorvel.sh\n"
-    "(or quorvel.bat) to return to it after each game.\n";
+    "and starts them through the launch batch rzp.bat. The quorvel command (the\n"
+    "start script, /usr/games/quorvel beside /usr/lib/games/quorvel/quorvel) runs\n"
+    "the game and returns to the catalogue after each one; so does quorvel.bat.\n";
 
 constexpr std::string_view kPlayerHead =
-    "the player's menu, which quorvel.sh passes unless QUORVEL_PLAYER=0;\n"
-    "it adds to the menu's keys:\n";
+    "the player's menu, which the quorvel command passes unless\n"
+    "QUORVEL_PLAYER=0; it adds to the menu's keys:\n";
 // The player's key lines sit two columns in from the option's own text.
 constexpr std::string_view kPlayerKeysIndent = "  ";
 
@@ -62,12 +63,12 @@ const std::string& tool_names() {
 }  // namespace
 
 const options::Command& program_command() {
-    static const std::array<options::Option, 5> table = {{
+    static const std::array<options::Option, 6> table = {{
         {kResume, "",
          "start where the last run in this directory was left by Exit or by\n"
          "launching a world (the category, the one before it for Back,\n"
          "and the selection), as kept in $XDG_STATE_HOME/quorvel/ or else\n"
-         "~/.local/state/quorvel/; quorvel.sh passes it unless\n"
+         "~/.local/state/quorvel/; the quorvel command passes it unless\n"
          "QUORVEL_RESUME=0"},
         {kPlayer, "", player_help()},
         {kKeyWait, "MS",
@@ -75,11 +76,15 @@ const options::Command& program_command() {
          "bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
          "that a key cut apart by a slow link is still one key",
          kLeastKeyWait, kMostKeyWait},
+        {kCycleOption, "",
+         "as the quorvel command runs it: --help and --version (and nothing\n"
+         "else) end with status 3, not 0, so that the command's cycle of\n"
+         "game and catalogue ends there (and exits with 0)"},
         {kHelpOption, "", "print this help and exit"},
         {kVersionOption, "", "print the program's version and exit"},
     }};
     static const std::array<std::vector<options::UsageWord>, 4> usage = {{
-        {{kResume}, {kPlayer}, {kKeyWait}},
+        {{kResume}, {kPlayer}, {kKeyWait}, {kCycleOption}},
         {{"", tool_names()}},
         {{kHelpOption, "", true}},
         {{kVersionOption, "", true}},

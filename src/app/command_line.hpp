@@ -13,6 +13,10 @@ namespace quorvel::app {
 
 inline constexpr std::string_view kHelpOption = "--help";
 inline constexpr std::string_view kVersionOption = "--version";
+inline constexpr std::string_view kCycleOption = "--cycle";
+
+// The exit status of --help and --version under --cycle.
+inline constexpr int kAnsweredInCycle = 3;
 
 // The program's command: --resume, --player, --key-wait, --help, --version;
 // no operands (a first argument that names a tool goes to the tools).

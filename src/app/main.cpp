@@ -63,11 +63,16 @@ std::optional<int> read_command_line(int argc, char** argv, quorvel::app::RunOpt
         return refuse(refusal->what);
     }
     const options::Given& given = std::get<options::Given>(parsed);
+    // The start script's cycle stops at an answer as at a refusal; a status
+    // of its own tells the answer from an Exit, which also ends with 0.
+    const int answered = given.has(app::kCycleOption) ? app::kAnsweredInCycle : 0;
     if (given.has(app::kHelpOption)) {
-        return print_text(options::help_text(command));
+        const int status = print_text(options::help_text(command));
+        return status == 0 ? answered : status;
     }
     if (given.has(app::kVersionOption)) {
-        return print_text("quorvel " QUORVEL_VERSION "\n");
+        const int status = print_text("quorvel " QUORVEL_VERSION "\n");
+        return status == 0 ? answered : status;
     }
     // The run takes no operands; a first one is a misspelt tool, most likely.
     if (!given.operands().empty()) {

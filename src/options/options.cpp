@@ -90,7 +90,8 @@ void Given::add(std::string_view name, std::string value) {
     options_.emplace_back(name, std::move(value));
 }
 
-std::variant<Given, Refusal> parse(const Command& command, std::span<const std::string_view> words) {
+std::variant<Given, Refusal> parse(const Command& command,
+                                   std::span<const std::string_view> words) {
     Given given;
     bool options_ended = false;
     for (std::size_t at = 0; at < words.size(); ++at) {

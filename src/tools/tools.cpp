@@ -76,7 +76,8 @@ constexpr std::array kListOptions = {
     kHelpOption,
 };
 const std::array<std::vector<options::UsageWord>, 1> kListUsage = {{{{"--tsv"}}}};
-constexpr std::string_view kListExit = "Exit status: 0 listed, 2 a catalogue file cannot be read.\n";
+constexpr std::string_view kListExit =
+    "Exit status: 0 listed, 2 a catalogue file cannot be read.\n";
 
 constexpr std::string_view kCheckDescription =
     "Reads the catalogue in the current directory, writes nothing, and reports\n"

@@ -148,7 +148,7 @@ TEST(Faults, ReadOnlyFileSystemIsAWriteProtectedDisk) {
 
         ASSERT_TRUE(result.exited) << "signal " << result.signal;
         ASSERT_NE(result.exit_code, kSetUpFailed) << result.errors;
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, kReportStatus);
         EXPECT_EQ(report_text(result.output), "Permission denied");
         EXPECT_EQ(result.output.find(blank_filled("Town", kNameWidth)) != std::string::npos,
                   c.lists_the_link)
@@ -190,7 +190,7 @@ TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
             {"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"", program_path()},
             options);
         ASSERT_TRUE(result.exited) << "signal " << result.signal << " at limit " << limit;
-        if (result.exit_code != 0) {
+        if (result.exit_code != 0 && result.output.find(kReportModule) == std::string::npos) {
             // Too few handles even to load the program.
             sanitizer_refused = sanitizer_refused ||
                                 result.errors.find("runtime error") != std::string::npos ||
@@ -205,9 +205,12 @@ TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
             << "the program ran with " << limit << " handles before any report:\n"
             << result.output;
         EXPECT_EQ(report_text(result.output), "Too many files") << "limit " << limit;
+        EXPECT_EQ(result.exit_code, kReportStatus);
         EXPECT_EQ(dir.read("grec.dat"), kLinks);
         EXPECT_EQ(dir.read("categ.dat"), kCategories);
-        EXPECT_EQ(result.errors, "");
+        EXPECT_TRUE(
+            result.errors.ends_with(": cannot open: " + std::string(std::strerror(EMFILE)) + "\n"))
+            << result.errors;
         return;
     }
     FAIL() << "the program never started under any limit up to 64 handles";
@@ -222,11 +225,11 @@ TEST(Faults, RemovedWorkingDirectoryIsPathNotFound) {
     const ProcessResult result = run_process(
         {"sh", "-c", "cd gone && rmdir \"$PWD\" && exec \"$0\"", program_path()}, options);
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
     // The launch batch is the first file opened, before the banner.
     EXPECT_EQ(report_text(result.output), "Path not found");
     EXPECT_EQ(result.output.find("Vandrel Quorvel"), std::string::npos) << result.output;
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, fault_line("rzp.bat", "cannot open", ENOENT));
     EXPECT_FALSE(dir.exists("rzp.bat"));
 }
 
@@ -249,7 +252,7 @@ TEST(Faults, ReportOnATerminalWaitsForAKeyAndRestoresIt) {
     // Keys typed in the first moments of the report are thrown away.
     std::this_thread::sleep_for(kPastReportPause);
     tmux.send_keys({"x"});
-    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(tmux.wait_for_exit(), kReportStatus);
     EXPECT_EQ(dir.read("modes-before"), dir.read("modes-after"));
 }
 

@@ -33,7 +33,7 @@ struct FileFault {
 
 struct Ending {
     EndingKind kind = EndingKind::normal;
-    std::string text;           // the error text of a failure
+    std::string text;  // the error text of a failure
     FileFault fault;
     std::uint16_t segment = 0;  // where the failure was raised, for the report
     std::uint16_t offset = 0;
