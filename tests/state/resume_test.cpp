@@ -360,7 +360,7 @@ TEST(StaleStateFiles, GoWhenTheStateIsNextWritten) {
     put("saves/" + state_file_name(gone), format_place(Place{}, gone));
 
     const std::optional<PlaceStore> store =
-        PlaceStore::for_directory(root / "here", nullptr, (root / "state").c_str());
+        PlaceStore::for_directory(root / "here", (root / "state").c_str(), nullptr);
     ASSERT_TRUE(store);
     store->save(Place{2, 0, 1});
 
