@@ -62,7 +62,7 @@ std::optional<int> read_command_line(int argc, char** argv, quorvel::app::RunOpt
     if (const auto* refusal = std::get_if<options::Refusal>(&parsed)) {
         return refuse(refusal->what);
     }
-    const options::Given& given = std::get<options::Given>(parsed);
+    const options::Given& given = *std::get_if<options::Given>(&parsed);
     // The start script's cycle stops at an answer as at a refusal; a status
     // of its own tells the answer from an Exit, which also ends with 0.
     const int answered = given.has(app::kCycleOption) ? app::kAnsweredInCycle : 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
 #include <system_error>
 
 namespace quorvel::options {
@@ -51,14 +50,11 @@ std::string shown_word(const Command& command, const UsageWord& word) {
     if (word.option.empty()) {
         return std::string(word.after);
     }
+    // A name the table does not have (the table's own fault) is shown as
+    // it is written, without an argument.
     const Option* const option = find_option(command, word.option);
-    if (option == nullptr) {
-        // A table that names an option it does not have: the program's own
-        // fault, caught by the tests of every command's help.
-        throw std::logic_error("no option " + std::string(word.option));
-    }
-    std::string text(option->name);
-    if (!option->argument.empty()) {
+    std::string text(word.option);
+    if (option != nullptr && !option->argument.empty()) {
         text.append(" ").append(option->argument);
     }
     text.append(word.after);

@@ -35,6 +35,7 @@ struct Option {
 // One word of a usage line: an option of the table, shown as "[--name ARG]"
 // (or, when `required`, without the brackets) with `after` inside them; or,
 // with no option named, `after` as it stands (the operands, "FOLDER...").
+// The tests of each command's help hold the names to the table.
 struct UsageWord {
     std::string_view option{};
     std::string_view after{};

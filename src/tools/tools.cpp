@@ -337,7 +337,7 @@ int run_tool(int argc, char** argv) {
     if (const auto* refusal = std::get_if<options::Refusal>(&parsed)) {
         return usage_error(tool, refusal->what);
     }
-    const options::Given& given = std::get<options::Given>(parsed);
+    const options::Given& given = *std::get_if<options::Given>(&parsed);
     if (given.has(kHelp)) {
         std::cout << options::help_text(tool.command);
         return finish_output(tool, kSuccess);
