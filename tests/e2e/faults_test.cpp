@@ -5,6 +5,7 @@
 // the terminal's modes come back as they were. Where this machine does not
 // allow a fault to be made, the test says so and is skipped.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -168,6 +169,73 @@ TEST(Faults, ReadOnlyFileSystemIsAWriteProtectedDisk) {
             EXPECT_EQ(elsewhere.read("rzp.bat"), "");
         }
     }
+}
+
+// A catalogue name taken by something other than a file ends the program
+// with the report, status 1 and, after it, the line naming the file.
+TEST(Faults, ANameTakenByNoFileIsNamedAfterTheReport) {
+    struct Case {
+        std::string label;
+        std::string name;
+        bool fifo;  // a FIFO rather than a folder
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"categ.dat a folder", "categ.dat", false,
+         "quorvel: categ.dat: cannot open: " + std::string(std::strerror(EISDIR)) + "\n"},
+        {"grec.dat a folder", "grec.dat", false,
+         "quorvel: grec.dat: cannot open: " + std::string(std::strerror(EISDIR)) + "\n"},
+        {"categ.dat a FIFO", "categ.dat", true,
+         "quorvel: categ.dat: cannot open: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
+        } else {
+            fs::create_directory(dir / c.name);
+        }
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.input = "x4";
+        const ProcessResult result = run_program(options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, kReportStatus);
+        EXPECT_EQ(report_text(result.output), "Path/File access error");
+        EXPECT_EQ(result.errors, c.line);
+    }
+}
+
+// A write that finds the disk full (a small file system of its own, filled
+// up) is "Disk full", status 1, and the line names the file and the
+// system's reason.
+TEST(Faults, AFullDiskIsDiskFullAndNamesTheFile) {
+    const std::optional<std::vector<std::string>> prefix = mount_namespace();
+    if (!prefix) {
+        GTEST_SKIP() << "no mount namespace can be made here, so no small file system";
+    }
+    TempDir dir;
+    dir.write("grec.dat", kLinks);
+    // Two pages: grec.dat takes one and the filler the other, so the first
+    // record of categ.dat, a new page, finds no room.
+    const std::string script = "mount -t tmpfs -o size=8k tmpfs \"$PWD\" || exit " +
+                               std::to_string(kSetUpFailed) + "\ncd \"$PWD\" || exit " +
+                               std::to_string(kSetUpFailed) + "\n" + "printf '" +
+                               std::string(72, 'x') + "' > grec.dat\n" +
+                               "head -c 65536 /dev/zero > filler 2>/dev/null\n"
+                               "exec \"$0\"\n";
+    std::vector<std::string> argv = *prefix;
+    argv.insert(argv.end(), {"sh", "-c", script, program_path()});
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.input = "x7Mines\r";
+    const ProcessResult result = run_process(argv, options);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    ASSERT_NE(result.exit_code, kSetUpFailed) << result.errors;
+    EXPECT_EQ(result.exit_code, kReportStatus);
+    EXPECT_EQ(report_text(result.output), "Disk full");
+    EXPECT_EQ(result.errors, fault_line("categ.dat", "cannot write", ENOSPC));
 }
 
 TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
