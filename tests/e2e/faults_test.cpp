@@ -3,9 +3,9 @@
 // by a folder or a FIFO, too few free file handles, and a working directory
 // removed under the program. Each must end with the one report line, exit
 // status 1, the line that names the file on standard error, and nothing
-// already on disk lost; on a terminal
-// the terminal's modes come back as they were. Where this machine does not
-// allow a fault to be made, the test says so and is skipped.
+// already on disk lost; on a terminal the terminal's modes come back as
+// they were. Where this machine does not allow a fault to be made, the test
+// says so and is skipped.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
