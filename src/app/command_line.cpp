@@ -72,9 +72,9 @@ const options::Command& program_command() {
          "QUORVEL_RESUME=0"},
         {kPlayer, "", player_help()},
         {kKeyWait, "MS",
-         "how long the menu waits after Esc, and any wait between the\n"
-         "bytes of one key's sequence (25 to 60000; 1000 unless given), so\n"
-         "that a key cut apart by a slow link is still one key",
+         "how long the menu and the find wait after Esc, and any wait\n"
+         "between the bytes of one key's sequence (25 to 60000; 1000 unless\n"
+         "given), so that a key cut apart by a slow link is still one key",
          kLeastKeyWait, kMostKeyWait},
         {kCycleOption, "",
          "as the quorvel command runs it: --help and --version (and nothing\n"

@@ -6,10 +6,9 @@
 // ending every path leads to, with its exit status.
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <span>
@@ -26,25 +25,22 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "console/posix_io.hpp"
 #include "menu/main_menu.hpp"
 #include "options/options.hpp"
 #include "tools/tools.hpp"
 
 namespace {
 
-constexpr int kRefused = 2;  // a command line refused, or help that cannot be written
+constexpr std::string_view kVersion = "quorvel " QUORVEL_VERSION "\n";
+constexpr int kRefused = 2;  // a command line refused
 
-// Writes --help's or --version's text: 0, or kRefused and a line on
-// standard error when it cannot be written (a closed or full output).
-int print_text(const std::string& text) {
-    errno = 0;
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        const int error = errno;
-        std::fprintf(stderr, "quorvel: cannot write the output%s%s\n", error != 0 ? ": " : "",
-                     error != 0 ? std::strerror(error) : "");
-        return kRefused;
-    }
-    return 0;
+// Writes --help's or --version's text: `status`, or the tools' status of a
+// failed write and a line on standard error when it cannot be written (a
+// closed or full output).
+int print_text(std::string_view text, int status) {
+    std::cout << text;
+    return quorvel::tools::with_output_flushed({}, status);
 }
 
 // Reads the catalogue run's command line into `run`; the exit status when
@@ -67,12 +63,10 @@ std::optional<int> read_command_line(int argc, char** argv, quorvel::app::RunOpt
     // of its own tells the answer from an Exit, which also ends with 0.
     const int answered = given.has(app::kCycleOption) ? app::kAnsweredInCycle : 0;
     if (given.has(app::kHelpOption)) {
-        const int status = print_text(options::help_text(command));
-        return status == 0 ? answered : status;
+        return print_text(options::help_text(command), answered);
     }
     if (given.has(app::kVersionOption)) {
-        const int status = print_text("quorvel " QUORVEL_VERSION "\n");
-        return status == 0 ? answered : status;
+        return print_text(kVersion, answered);
     }
     // The run takes no operands; a first one is a misspelt tool, most likely.
     if (!given.operands().empty()) {
@@ -146,8 +140,13 @@ quorvel::console::Ending run_menu(quorvel::console::Console& con,
 
 int main(int argc, char** argv) {
     using namespace quorvel;
+    // Before any file is opened, so that none of them is ever a standard
+    // stream. Without /dev/null there is nothing safe to put there.
+    if (!console::open_standard_descriptors()) {
+        return tools::kFailed;
+    }
     if (argc > 1 && tools::is_tool_name(argv[1])) {
-        return tools::run_tool(argc, argv);
+        return tools::run_tool(argc, argv, kVersion);
     }
     // Nothing is created or changed before the whole command line is read.
     app::RunOptions run;
@@ -161,6 +160,9 @@ int main(int argc, char** argv) {
                           devices.output ? &*devices.output : nullptr});
     if (run.key_wait) {
         con.set_key_wait(*run.key_wait);
+    }
+    if (run.menu == state::MenuKind::player) {
+        con.set_ctrl_z(console::Console::CtrlZ::suspends);
     }
     const console::Ending ending = run_menu(con, run);
     con.finish(ending);

@@ -22,6 +22,8 @@ constexpr int kKeyWaitMs = 100;
 
 const Key kCtrlBreak = extended_key(Scan::ctrl_break);
 const Key kPaste = extended_key(Scan::paste);
+const Key kEsc = ordinary_key(code::kEsc);
+const Key kCtrlZ = ordinary_key(code::ctrl('Z'));
 
 constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreakText = "*Break*";
@@ -84,6 +86,12 @@ Key Console::wait_for_key(const KeyWaits& waits) {
     for (;;) {
         check_signals();
         Key key = devices_.keys.next_key(kKeyWaitMs, waits);
+        if (key == kCtrlZ && ctrl_z_ == CtrlZ::suspends && !devices_.keys.is_stream()) {
+            // Raw mode reads Ctrl-Z as a key; the device's next wait stops
+            // the program as it does for a SIGTSTP from outside.
+            request_suspend();
+            continue;
+        }
         if (!key.empty()) {
             return key;
         }
@@ -91,12 +99,15 @@ Key Console::wait_for_key(const KeyWaits& waits) {
 }
 
 KeyWaits Console::single_key_waits() const {
-    // Here a lone Esc is worth nothing, and a sequence cut apart is worse.
+    // Here a lone Esc is worth nothing, or (in the find) leaves for the
+    // menu, where the rest of a key cut after it would run a command: a
+    // late Esc costs less than a sequence cut apart.
     return {.escape_ms = key_wait_ms_, .sequence_ms = key_wait_ms_};
 }
 
 KeyWaits Console::field_waits() const {
-    // In a field Esc erases the line, so a lone one must act soon.
+    // In a field Esc erases the line, so a lone one must act soon; the key
+    // reader drops the rest of a key cut after it.
     return {.escape_ms = std::min(kEscapeDelayMs, key_wait_ms_), .sequence_ms = key_wait_ms_};
 }
 
@@ -135,7 +146,7 @@ Key Console::read_key() {
 Key Console::read_field_key(int row, int column, bool insert_mode) {
     screen_.move_cursor(row, column);
     show(insert_mode ? CursorShape::block : CursorShape::underline);
-    Key key = wait_for_key(field_waits());
+    Key key = wait_for_key(single_key_waits());
     keep_pasted_text(key);
     return key;
 }
@@ -184,7 +195,12 @@ std::string Console::edit_line() {
     while (result == LineEditor::Result::editing) {
         draw_field(screen_, area, editor);
         show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
-        result = type_key(editor, wait_for_key(field_waits()));
+        const Key key = wait_for_key(field_waits());
+        if (key == kEsc && editor.text().empty() &&
+            empty_field_escape_ == EmptyFieldEscape::leaves_command) {
+            throw CommandLeft{};
+        }
+        result = type_key(editor, key);
     }
     draw_field(screen_, area, editor);
     screen_.add_to_transcript(editor.text());

@@ -31,8 +31,12 @@ namespace {
 constexpr std::string_view kGameDir = "--game-dir";
 constexpr std::string_view kHelp = "--help";
 
-// --help, which every tool answers; its usage and option list leave it out.
+constexpr std::string_view kVersion = "--version";
+
+// --help and --version, which every tool answers; its usage and option
+// list leave them out.
 constexpr options::Option kHelpOption{kHelp, "", ""};
+constexpr options::Option kVersionOption{kVersion, "", ""};
 
 constexpr std::string_view kImportDescription =
     "Links every ZZT and Super ZZT world in each FOLDER's tree (default: the game\n"
@@ -43,7 +47,10 @@ constexpr std::string_view kImportDescription =
     "link. A world whose address would pass 40 characters is linked through an\n"
     "alias in the folder QVLINKS of the game directory. Run again, it adds only the\n"
     "worlds no link opens yet, where the folder's other worlds are linked. Saved\n"
-    "games and files that are not worlds are skipped and reported.\n";
+    "games and files that are not worlds are skipped and reported, and so is each\n"
+    "folder or world file that cannot be read, each symbolic link to a folder\n"
+    "outside the FOLDERs, and each folder on a file system the system makes up\n"
+    "(/proc, /sys, /dev), none of which is walked.\n";
 constexpr std::array kImportOptions = {
     options::Option{"--category", "NAME",
                     "the top category's name; with several FOLDERs, one\n"
@@ -53,16 +60,25 @@ constexpr std::array kImportOptions = {
                     "else the current directory); addresses are relative to\n"
                     "it, and each FOLDER must lie inside it"},
     options::Option{"--top-only", "", "only the files of each FOLDER itself, not its subfolders"},
+    options::Option{"--follow-outside", "",
+                    "also walk symbolic links to folders outside the FOLDERs"},
     options::Option{"--dry-run", "", "print what would be done and write nothing"},
     kHelpOption,
+    kVersionOption,
 };
 const std::array<std::vector<options::UsageWord>, 1> kImportUsage = {{
-    {{"--category"}, {kGameDir}, {"--top-only"}, {"--dry-run"}, {"", "[FOLDER...]"}},
+    {{"--category"},
+     {kGameDir},
+     {"--top-only"},
+     {"--follow-outside"},
+     {"--dry-run"},
+     {"", "[FOLDER...]"}},
 }};
 constexpr std::string_view kImportExit =
-    "Exit status: 0 done, 1 done but a world file could not be read,\n"
-    "2 nothing or not all done (a bad folder, no room for every world, a\n"
-    "catalogue file that cannot be read or written).\n";
+    "Exit status: 0 done, 2 nothing or not all done (a bad folder, no room for\n"
+    "every world, a catalogue file that cannot be read or written), 3 done but a\n"
+    "folder or world file could not be read or a link was not followed (each has\n"
+    "a line marked skipped).\n";
 
 constexpr std::string_view kListDescription =
     "Prints the catalogue in the current directory: each category with its\n"
@@ -74,6 +90,7 @@ constexpr std::array kListOptions = {
                     "one tab-separated line per record, for scripts: file, record,\n"
                     "kind, category, name, address, status (see quorvel(6))"},
     kHelpOption,
+    kVersionOption,
 };
 const std::array<std::vector<options::UsageWord>, 1> kListUsage = {{{{"--tsv"}}}};
 constexpr std::string_view kListExit =
@@ -83,16 +100,20 @@ constexpr std::string_view kCheckDescription =
     "Reads the catalogue in the current directory, writes nothing, and reports\n"
     "each problem on a line of its own: world links whose world is not in the\n"
     "game directory, category links that lead nowhere or would end the program,\n"
-    "addresses the launch batch refuses, links never listed, categories no link\n"
-    "reaches, and a partial record at a file's end.\n";
+    "addresses the launch batch refuses or that lead out of the game directory,\n"
+    "links never listed, categories no link reaches, categories reached that hold\n"
+    "no world, a category linked twice from one category, aliases no link uses,\n"
+    "and a partial record at a file's end.\n";
 constexpr std::array kCheckOptions = {
     options::Option{kGameDir, "DIR",
                     "the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
                     "else the current directory), where world files are looked up"},
     options::Option{"--unlinked", "",
                     "also list the world files under the game directory (or\n"
-                    "the FOLDERs) that no listed link reaches"},
+                    "the FOLDERs) that no listed link reaches, and the folders\n"
+                    "beneath them it cannot read or will not follow"},
     kHelpOption,
+    kVersionOption,
 };
 const std::array<std::vector<options::UsageWord>, 1> kCheckUsage = {{
     {{kGameDir}, {"--unlinked", " [FOLDER...]"}},
@@ -116,26 +137,25 @@ constexpr std::array kPlayOptions = {
                     "QUORVEL_ZZT_DIR, else the current directory)"},
     options::Option{"--batch", "FILE", "read the address from the launch batch FILE"},
     kHelpOption,
+    kVersionOption,
 };
 const std::array<std::vector<options::UsageWord>, 2> kPlayUsage = {{
     {{kGameDir}, {"", "ADDRESS"}},
     {{kGameDir}, {"--batch", "", true}},
 }};
 constexpr std::string_view kPlayExit =
+    "SIGTERM and SIGHUP are passed on to the game; once it has ended and what was\n"
+    "made for the run is removed, play ends with 128 and the signal's number.\n"
+    "\n"
     "Exit status: 0 the game ended with 0, 1 it ended otherwise, 2 bad arguments\n"
     "or a batch that cannot be read, emptied or is not a launch batch, 3 the\n"
     "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
-    "6 no engine, or it cannot be started.\n";
-
-// The game directory the start script uses: QUORVEL_ZZT_DIR when set.
-std::filesystem::path default_game_directory() {
-    const char* set = std::getenv("QUORVEL_ZZT_DIR");
-    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
-}
+    "6 no engine, or it cannot be started, 7 the world was replaced before the\n"
+    "game started, 129 (SIGHUP) or 143 (SIGTERM) stopped by that signal.\n";
 
 std::filesystem::path game_directory(const options::Given& given) {
     const std::optional<std::string> named = given.value(kGameDir);
-    return named ? std::filesystem::path(*named) : default_game_directory();
+    return named ? std::filesystem::path(*named) : launch::default_game_directory();
 }
 
 std::vector<std::filesystem::path> folders(const options::Given& given) {
@@ -149,6 +169,7 @@ int run_import(const options::Given& given, ToolOutput& output) {
     import.folders = folders(given);
     import.dry_run = given.has("--dry-run");
     import.whole_tree = !given.has("--top-only");
+    import.follow_outside = given.has("--follow-outside");
     return import_worlds(".", import, output);
 }
 
@@ -288,20 +309,6 @@ int run_reporting(const Tool& tool, const options::Given& given, ToolOutput& out
     return kFailed;
 }
 
-// Flushes the tool's output: `status` when it is written, kFailed and a
-// line on standard error when it cannot be.
-int finish_output(const Tool& tool, int status) {
-    errno = 0;
-    if (!std::cout.flush()) {
-        const int error = errno;
-        console::FailureReport(std::cerr, tool.name)(
-            "cannot write the output" +
-            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
-        return kFailed;
-    }
-    return status;
-}
-
 }  // namespace
 
 std::string file_failure_text(const std::error_code& code, const std::filesystem::path& path) {
@@ -329,7 +336,7 @@ std::vector<std::string_view> tool_names() {
     return names;
 }
 
-int run_tool(int argc, char** argv) {
+int run_tool(int argc, char** argv, std::string_view version) {
     const std::span<char*> all(argv, static_cast<std::size_t>(argc));
     const Tool& tool = *find_tool(all[1]);
     const std::vector<std::string_view> words(all.begin() + 2, all.end());
@@ -340,7 +347,11 @@ int run_tool(int argc, char** argv) {
     const options::Given& given = *std::get_if<options::Given>(&parsed);
     if (given.has(kHelp)) {
         std::cout << options::help_text(tool.command);
-        return finish_output(tool, kSuccess);
+        return with_output_flushed(tool.name, kSuccess);
+    }
+    if (given.has(kVersion)) {
+        std::cout << version;
+        return with_output_flushed(tool.name, kSuccess);
     }
     if (const std::optional<std::string> fault = tool.operands(given)) {
         return usage_error(tool, *fault);
@@ -351,7 +362,19 @@ int run_tool(int argc, char** argv) {
         std::signal(SIGXFSZ, SIG_IGN);
     }
     ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
-    return finish_output(tool, run_reporting(tool, given, output));
+    return with_output_flushed(tool.name, run_reporting(tool, given, output));
+}
+
+int with_output_flushed(std::string_view tool, int status) {
+    errno = 0;
+    if (!std::cout.flush()) {
+        const int error = errno;
+        console::FailureReport(std::cerr, tool)(
+            "cannot write the output" +
+            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+        return kFailed;
+    }
+    return status;
 }
 
 }  // namespace quorvel::tools

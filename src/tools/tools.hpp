@@ -22,8 +22,10 @@ namespace quorvel::tools {
 
 // Exit statuses.
 inline constexpr int kSuccess = 0;
-inline constexpr int kReported = 1;  // check found problems; import met an unreadable world
-inline constexpr int kFailed = 2;    // bad arguments, or a file that cannot be read or written
+inline constexpr int kReported = 1;     // check found problems
+inline constexpr int kFailed = 2;       // bad arguments, or a file that cannot be read or written
+inline constexpr int kNotImported = 3;  // import left out a folder or file it could not read,
+                                        // or a link it would not follow
 
 // Where a tool writes, and how.
 struct ToolOutput {
@@ -38,7 +40,8 @@ struct ImportOptions {
     std::filesystem::path game_directory = ".";
     std::vector<std::filesystem::path> folders{};  // default: the game directory
     bool dry_run = false;
-    bool whole_tree = true;  // false: each folder's own files only
+    bool whole_tree = true;       // false: each folder's own files only
+    bool follow_outside = false;  // walk symbolic links to folders outside the FOLDERs
 };
 
 struct ListOptions {
@@ -82,8 +85,14 @@ bool is_tool_name(std::string_view argument);
 // The tools' names, in the order their help lists them.
 std::vector<std::string_view> tool_names();
 
+// Flushes standard output; when that or an earlier write to it failed,
+// says so in one line on standard error, as the failure of `tool` (empty:
+// the program's own), and returns kFailed, otherwise `status`.
+int with_output_flushed(std::string_view tool, int status);
+
 // Runs the tool argv[1] with its options on the current directory, writing
-// to standard output and standard error; returns the exit status.
-int run_tool(int argc, char** argv);
+// to standard output and standard error; returns the exit status. Its
+// --version prints `version`, the program's own line.
+int run_tool(int argc, char** argv, std::string_view version);
 
 }  // namespace quorvel::tools

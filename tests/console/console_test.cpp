@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,43 @@ TEST(ConsoleFieldInput, CommaAsksAgainWithRedoFromStart) {
     EXPECT_EQ(f.console.input_field("Name :", 3), "x,y");
     EXPECT_EQ(rows(f.console.screen(), 0, 5),
               (std::vector<std::string>{"Name :a,b", "", "Redo from start", "Name :\"x,y\"", ""}));
+}
+
+// Esc on an empty field: erased as ever, or the command left where the
+// console is told so; on typed text Esc always erases and the field goes on.
+TEST(ConsoleFieldInput, EscInAnEmptyFieldLeavesWhereSetSo) {
+    const Key esc(1, code::kEsc);
+    struct Case {
+        const char* label;
+        EmptyFieldEscape escape;
+        std::vector<Key> keys;
+        std::optional<std::string> answer;  // nothing: the command is left
+    };
+    const std::vector<Case> cases = {
+        {"erases", EmptyFieldEscape::erases, {esc, "a", "b", kEnterKey}, "ab  "},
+        {"leaves", EmptyFieldEscape::leaves_command, {esc, "a"}, std::nullopt},
+        {"erasesTypedText",
+         EmptyFieldEscape::leaves_command,
+         {"a", "b", esc, "c", kEnterKey},
+         "c   "},
+        {"leavesOnceErased", EmptyFieldEscape::leaves_command, {"a", esc, esc, "c"}, std::nullopt},
+        {"leavesAfterRedo",
+         EmptyFieldEscape::leaves_command,
+         {"a", ",", kEnterKey, esc},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fixture f;
+        for (const Key& key : c.keys)
+            f.keys.add(key);
+        f.console.set_empty_field_escape(c.escape);
+        if (c.answer) {
+            EXPECT_EQ(f.console.input_field("Name :", 4), *c.answer);
+        } else {
+            EXPECT_THROW(f.console.input_field("Name :", 4), CommandLeft);
+        }
+    }
 }
 
 TEST(ConsoleFieldInput, CursorIsShownOnlyWhileTyping) {
@@ -151,11 +190,61 @@ TEST(ConsoleKeys, OnlyAFieldWaitsBrieflyAfterEsc) {
     f.console.input_field("Name :", 3);
     EXPECT_EQ(f.keys.last_waits.escape_ms, kEscapeDelayMs);
     EXPECT_EQ(f.keys.last_waits.sequence_ms, kSequenceGapMs);
+    // A field its caller draws (the find) leaves for the menu on Esc, so it
+    // waits as the menu does.
+    f.keys.add(kCtrlCKey);
+    f.console.read_field_key(20, 6, false);
+    EXPECT_EQ(f.keys.last_waits.escape_ms, kSequenceGapMs);
     f.console.set_key_wait(2500);
     f.keys.add(kCtrlCKey);
     f.console.read_key();
     EXPECT_EQ(f.keys.last_waits.escape_ms, 2500);
     EXPECT_EQ(f.keys.last_waits.sequence_ms, 2500);
+    f.keys.add(kCtrlCKey);
+    f.console.read_field_key(20, 6, false);
+    EXPECT_EQ(f.keys.last_waits.escape_ms, 2500);
+    EXPECT_EQ(f.keys.last_waits.sequence_ms, 2500);
+}
+
+// Ctrl-Z is a key, typed at a prompt as character 26, unless the console is
+// set to suspend at it: then no wait ever returns it.
+TEST(ConsoleKeys, CtrlZIsAKeyUnlessItSuspends) {
+    // The suspend asked for goes through SIGTSTP, ignored here so that it
+    // does not stop the test.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTSTP, &ignore, &before);
+    const Key ctrl_z(1, code::ctrl('Z'));
+    {
+        Fixture f;
+        f.keys.add_text(
+            "a\x1a"
+            "b");
+        f.keys.add(kEnterKey);
+        EXPECT_EQ(f.console.input_field("N :", 3),
+                  "a\x1a"
+                  "b");
+        f.keys.add(ctrl_z);
+        EXPECT_EQ(f.console.read_key(), ctrl_z);
+    }
+    {
+        Fixture f;
+        f.console.set_ctrl_z(Console::CtrlZ::suspends);
+        f.keys.add_text(
+            "a\x1a"
+            "b");
+        f.keys.add(kEnterKey);
+        EXPECT_EQ(f.console.input_field("N :", 3), "ab ");
+        f.keys.add(ctrl_z);
+        f.keys.add(Key(1, 'q'));
+        EXPECT_EQ(f.console.read_key(), Key(1, 'q'));
+        f.keys.add(ctrl_z);
+        f.keys.add(kCtrlCKey);
+        EXPECT_EQ(f.console.read_field_key(20, 6, false), kCtrlCKey);
+    }
+    sigaction(SIGTSTP, &before, nullptr);
 }
 
 TEST(ConsoleFinish, FailureOnTheTerminalReportsAndWaitsForAKey) {

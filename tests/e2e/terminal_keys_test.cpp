@@ -3,7 +3,9 @@
 // directly): every key's sequence is one key, so unknown and modified keys
 // leave the catalogue alone byte for byte, and the keypad and the editing
 // keys do what their caps say; terminal replies, 8-bit introducers, keys
-// split by a slow link, Alt keys and bracketed pastes never run a command.
+// split by a slow link or cut right after their Esc, Alt keys and bracketed
+// pastes (those that pause or carry a false end marker too) never run a
+// command.
 // Also the terminals curses cannot fully drive, TERM=dumb and TERM=vt100,
 // and a suspend and resume of the keyboard read without curses, on a pty.
 #include <fcntl.h>
@@ -58,7 +60,10 @@ class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
     }
 
     std::string command(const std::string& arguments = "") const {
-        std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + program_path() + "'" + arguments;
+        // The player's recently-played list goes to a state folder of the
+        // test's own.
+        std::string run = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME='" +
+                          state.path().string() + "' '" + program_path() + "'" + arguments;
         return with_output(run, GetParam().output);
     }
 
@@ -91,8 +96,102 @@ class TerminalKeys : public ::testing::TestWithParam<OutputCase> {
         tmux.send_keys(bytes);
     }
 
+    // `key` cut after its Esc by `pause_ms`, as a slow link cuts it.
+    static void send_cut(TmuxSession& tmux, std::string_view key, int pause_ms) {
+        send_hex(tmux, {"1b"});
+        pause(pause_ms);
+        send_hex(tmux, hex_of(key.substr(1)));
+    }
+
+    static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
     TempDir dir;
+    TempDir state;
 };
+
+// Longer than the key wait: what a test waits after an Esc in the find
+// before the next key, which would otherwise be Alt with it.
+constexpr int kPastTheKeyWaitMs = 1100;
+
+// Keys cut right after their Esc: PgDn holds the 6 of Delete Link, and an
+// X10 mouse report the blank that launches.
+const std::string kCutPageDown = "\x1b[6~";
+const std::string kCutMouse = "\x1b[M 44";
+
+// In the find a key cut after its Esc within the key wait is one key, so the
+// find stays open and the menu never sees the rest.
+TEST_P(TerminalKeys, AKeyCutAfterEscInTheFindIsOneKey) {
+    write_catalogue();
+    TmuxSession tmux(dir.path(), command(" --player"));
+    ASSERT_NO_FATAL_FAILURE(start(tmux));
+    tmux.send_keys({"/"});
+    ASSERT_TRUE(wait_for(tmux, "Find :"));
+    for (const int pause_ms : {30, 900}) {
+        send_cut(tmux, kCutPageDown, pause_ms);
+        send_cut(tmux, kCutMouse, pause_ms);
+    }
+    // Still in the find: the typed text finds Caves.
+    tmux.send_text("av");
+    ASSERT_TRUE(wait_for(tmux, "Find :av"));
+    tmux.send_keys({"Escape"});
+    pause(kPastTheKeyWaitMs);
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    expect_files(kTwoLinks);
+}
+
+// At a prompt Esc erases the line at once, and the rest of a key cut after
+// it, coming whole within the key wait, is not typed; a cut paste start
+// still opens the paste.
+TEST_P(TerminalKeys, TheRestOfAKeyCutAfterEscInAPromptIsNotTyped) {
+    write_catalogue();
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_NO_FATAL_FAILURE(start(tmux));
+    tmux.send_keys({"5"});
+    ASSERT_TRUE(wait_for(tmux, "Link Name :"));
+    for (const int pause_ms : {30, 900}) {
+        tmux.send_text("abc");
+        send_cut(tmux, "\x1b[D", pause_ms);
+        tmux.send_text("d");
+        send_cut(tmux, kCutPageDown, pause_ms);
+        tmux.send_text("e");
+        send_cut(tmux, kCutMouse, pause_ms);
+        tmux.send_text("f");
+        send_cut(tmux, "\x1bOu", pause_ms);
+        tmux.send_text("g");
+        send_cut(tmux, "\x1bP1$r0;1m\x1b\\", pause_ms);
+    }
+    tmux.send_text("h");
+    send_cut(tmux, bracketed("Pa 6"), 30);
+    pause(50);
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
+    tmux.send_keys({"X", "Enter"});
+    ASSERT_TRUE(wait_for(tmux, "Pa 6"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    expect_files(kTwoLinks + link_record("Pa 6", 0, "X"));
+}
+
+// Pastes that lie or pause are still one paste each: an end marker with
+// more right behind it, a start marker inside, a pause of 1.2 s. At the
+// banner and at the menu (without --player) none of them runs a command.
+TEST_P(TerminalKeys, PastesThatLieOrPauseRunNoCommand) {
+    write_catalogue();
+    TmuxSession tmux(dir.path(), command());
+    ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
+    tmux.send_bracketed("x\x1b[201~ 4");
+    ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
+    tmux.send_bracketed("x\x1b[201~ 4");
+    tmux.send_bracketed("a\x1b[200~5\x1b[201~6");
+    send_hex(tmux, hex_of("\x1b[200~a"));
+    pause(1200);
+    send_hex(tmux, hex_of(" 6\x1b[201~"));
+    pause(50);
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    expect_files(kTwoLinks);
+}
 
 TEST_P(TerminalKeys, UnknownAndModifiedKeysAtTheMenuChangeNothing) {
     dir.write("grec.dat", kTwoLinks);
@@ -275,9 +374,9 @@ TEST_P(TerminalKeys, APasteAtTheMenuRunsNoCommand) {
     write_catalogue();
     TmuxSession tmux(dir.path(), command());
     ASSERT_NO_FATAL_FAILURE(start(tmux));
-    send_hex(tmux, hex_of(bracketed("hi 6")));
-    send_hex(tmux, hex_of(bracketed("abc6def")));
-    send_hex(tmux, hex_of(bracketed("+6\r3 ")));
+    tmux.send_bracketed("hi 6");
+    tmux.send_bracketed("abc6def");
+    tmux.send_bracketed("+6\r3 ");
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     expect_files(kTwoLinks);
@@ -291,10 +390,10 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
     ASSERT_TRUE(wait_for(tmux, "Link Name :"));
     // Its line ends (CR, as terminals paste them, or CR LF) are dropped, so
     // it neither ends the field nor reaches the menu; Enter, typed, does.
-    send_hex(tmux, hex_of(bracketed("Pasted\rPASTED\r\n6")));
+    tmux.send_bracketed("Pasted\rPASTED\r\n6");
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
-    send_hex(tmux, hex_of(bracketed("P.ZZT\r\n")));
+    tmux.send_bracketed("P.ZZT\r\n");
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(wait_for(tmux, "PastedPASTED6"));
     tmux.send_keys({"4"});

@@ -89,9 +89,24 @@ void TmuxSession::send_text(const std::string& text) {
     tmux({"send-keys", "-t", target_, "-l", text});
 }
 
+namespace {
+
+// How long a paste is left alone before the next key is sent.
+constexpr std::chrono::milliseconds kQuietAfterPaste{50};
+
+}  // namespace
+
 void TmuxSession::paste(const std::string& text) {
     tmux({"set-buffer", "--", text});
     tmux({"paste-buffer", "-p", "-t", target_});
+    std::this_thread::sleep_for(kQuietAfterPaste);
+}
+
+void TmuxSession::send_bracketed(std::string_view text) {
+    std::vector<std::string> bytes = hex_of(bracketed(text));
+    bytes.insert(bytes.begin(), "-H");
+    send_keys(bytes);
+    std::this_thread::sleep_for(kQuietAfterPaste);
 }
 
 std::vector<std::string> TmuxSession::screen() {

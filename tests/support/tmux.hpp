@@ -34,6 +34,11 @@ class TmuxSession {
     // Pastes `text` as tmux does, within the markers of a bracketed paste
     // when the program has turned that mode on (its LFs sent as CRs).
     void paste(const std::string& text);
+    // Sends `text` within the markers of a bracketed paste, byte for byte,
+    // whether or not the program turned the mode on.
+    void send_bracketed(std::string_view text);
+    // Both pastes end with a moment of quiet: a key right behind a paste's
+    // end marker, waiting with it, would be the pasted text's own.
 
     // The screen's rows; with escapes, the colour sequences of capture-pane -e.
     std::vector<std::string> screen();

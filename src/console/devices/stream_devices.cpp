@@ -122,24 +122,26 @@ void RawTerminalKeys::start(int when) {
 }
 
 void RawTerminalKeys::follow_suspend() {
-    if (take_suspend_request()) {
-        // The shell gets the terminal back in the mode it gave it, and the
-        // mode it has when the program continues is the one kept next.
-        const bool was_started = started_;
-        stop();
-        suspend_now();
-        take_continued();
-        if (was_started) {
-            start(TCSANOW);
-        }
-        return;
-    }
-    if (take_continued() && started_) {
-        // Stopped from outside (SIGSTOP): whoever had the terminal since
-        // may have changed its mode.
-        const termios raw = raw_mode(saved_);
-        tcsetattr(fd_, TCSANOW, &raw);
-    }
+    const bool was_started = started_;
+    console::follow_suspend({
+        .give_back = [&] { stop(); },
+        .take_again =
+            [&](Stopped how) {
+                if (!was_started) {
+                    return;
+                }
+                if (how == Stopped::by_request) {
+                    // The shell had the terminal in the mode it was given
+                    // back; the mode it has now is the one kept next.
+                    start(TCSANOW);
+                    return;
+                }
+                // Stopped from outside (SIGSTOP): whoever had the terminal
+                // since may have changed its mode.
+                const termios raw = raw_mode(saved_);
+                tcsetattr(fd_, TCSANOW, &raw);
+            },
+    });
 }
 
 RawTerminalKeys::~RawTerminalKeys() {

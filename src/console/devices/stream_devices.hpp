@@ -37,10 +37,10 @@ class StreamKeys final : public KeySource {
 // Keys from a terminal when the screen is not shown on it (standard output
 // redirected, or a terminal curses cannot draw on): the terminal is put in
 // raw mode and its bytes go through the same key decoder as on the curses
-// screen, so a key's sequence is one key here too. A suspend (SIGTSTP)
-// gives the terminal its own mode back before the program stops, and raw
-// mode returns when it continues. Bracketed paste is read when the terminal
-// sends it, but not turned on: that would mean writing to the keyboard's
+// screen, so a key's sequence is one key here too. A suspend (SIGTSTP, or
+// Ctrl-Z where the console makes it one) gives the terminal its own mode
+// back before the program stops, and raw mode returns when it continues. Bracketed paste is read
+// when the terminal sends it, but not turned on: that would mean writing to the keyboard's
 // terminal, which is not where the program's output goes.
 class RawTerminalKeys final : public KeySource {
   public:

@@ -36,6 +36,29 @@ void record_with(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// Whether `flag` was set since the last look, clearing it.
+bool take_flag(volatile std::sig_atomic_t& flag) {
+    const bool set = flag != 0;
+    flag = 0;
+    return set;
+}
+
+// Stops the program as SIGTSTP would have, and returns once it continues.
+void suspend_now() {
+    struct sigaction own {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &own);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    // The default action stops the process here; it goes on at SIGCONT.
+    std::raise(SIGTSTP);
+    sigaction(SIGTSTP, &own, nullptr);
+}
+
 }  // namespace
 
 void install_signal_handlers() {
@@ -67,31 +90,23 @@ void install_suspend_handlers() {
     record_with(SIGCONT, record_continue);
 }
 
-bool take_suspend_request() {
-    const bool requested = g_suspend_requested != 0;
-    g_suspend_requested = 0;
-    return requested;
-}
-
-bool take_continued() {
-    const bool continued = g_continued != 0;
-    g_continued = 0;
-    return continued;
-}
-
-void suspend_now() {
-    struct sigaction own {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &own);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    // The default action stops the process here; it goes on at SIGCONT.
+void request_suspend() {
+    // Through the signal, so that an ignored SIGTSTP stays without effect
+    // and the installed handler records it as one from outside.
     std::raise(SIGTSTP);
-    sigaction(SIGTSTP, &own, nullptr);
+}
+
+void follow_suspend(const SuspendSteps& steps) {
+    if (take_flag(g_suspend_requested)) {
+        steps.give_back();
+        suspend_now();
+        take_flag(g_continued);
+        steps.take_again(Stopped::by_request);
+        return;
+    }
+    if (take_flag(g_continued)) {
+        steps.take_again(Stopped::from_outside);
+    }
 }
 
 void reraise(int signal_number) {

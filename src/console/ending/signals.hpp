@@ -1,10 +1,13 @@
 // Signals from outside (SIGTERM, SIGHUP, SIGINT), and the suspend and
-// continue of job control for a keyboard read without curses. The handlers
-// only record the signal; the key-reading loops look at the record and end
-// the program through the ordinary unwinding path, so the terminal is
-// restored and the files are closed outside any handler, or restore the
-// terminal's mode and stop.
+// continue of job control for a program that reads the terminal's keys
+// itself, on the curses screen and without it. The handlers only record the
+// signal; the key-reading loops look at the record and end the program
+// through the ordinary unwinding path, so the terminal is restored and the
+// files are closed outside any handler, or give the terminal back, stop, and
+// take it again.
 #pragma once
+
+#include <functional>
 
 namespace quorvel::console {
 
@@ -21,14 +24,31 @@ void check_signals();
 
 // Records SIGTSTP and SIGCONT, for a reader that keeps the terminal in raw
 // mode itself. A SIGTSTP that is ignored (a shell without job control) stays
-// ignored.
+// ignored. Installed before curses starts, it also keeps curses from
+// installing a handler of its own.
 void install_suspend_handlers();
 
-// Whether a SIGTSTP, or a SIGCONT, arrived since the last call.
-bool take_suspend_request();
-bool take_continued();
+// Asks for a suspend as a SIGTSTP from outside does (the suspend key, which
+// raw mode reads as a key): the next follow_suspend() stops the program.
+// Nothing happens where SIGTSTP is ignored.
+void request_suspend();
 
-// Stops the program as SIGTSTP would have, and returns once it continues.
-void suspend_now();
+// How the program stopped before it continued.
+enum class Stopped {
+    by_request,    // a SIGTSTP or request_suspend(): the terminal was given back first
+    from_outside,  // SIGSTOP, which no program sees coming: the terminal was not
+};
+
+// What a terminal's key reader does around a stop: give the terminal its
+// own modes back, and take the program's again once it continues.
+struct SuspendSteps {
+    std::function<void()> give_back;
+    std::function<void(Stopped)> take_again;
+};
+
+// Called by a key reader before and after each wait: when a suspend was asked
+// for, gives the terminal back, stops the program and, once it continues,
+// takes the terminal again; after a stop from outside, only takes it again.
+void follow_suspend(const SuspendSteps& steps);
 
 }  // namespace quorvel::console

@@ -733,6 +733,11 @@ void KeyReader::hold(char byte) {
     held_.push_back(byte);
 }
 
+std::chrono::milliseconds KeyReader::steady_milliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
 KeyReader::Step KeyReader::step(int wait_ms, const KeyWaits& waits, const ReadByte& read) {
     for (;;) {
         if (held_.empty()) {
@@ -742,6 +747,13 @@ KeyReader::Step KeyReader::step(int wait_ms, const KeyWaits& waits, const ReadBy
                                                                    : Step::Kind::timeout};
             }
             hold(got.byte);
+            key_began_at_ = last_byte_at_;
+            if (std::exchange(after_lone_esc_, false) &&
+                last_byte_at_ - esc_at_ < std::chrono::milliseconds(waits.sequence_ms)) {
+                if (std::optional<DecodedKey> tail = cut_tail(read)) {
+                    return {.kind = Step::Kind::key, .key = std::move(*tail)};
+                }
+            }
             continue;
         }
         DecodedKey decoded = decoder_.decode(held_, true);
@@ -781,6 +793,7 @@ KeyReader::Step KeyReader::step(int wait_ms, const KeyWaits& waits, const ReadBy
         held_.erase(0, decoded.length);
         if (next_key_byte) {
             held_.push_back(*next_key_byte);
+            key_began_at_ = last_byte_at_;
         }
         // The bytes dropped from the middle were part of this key.
         decoded.length += dropped_;
@@ -789,8 +802,65 @@ KeyReader::Step KeyReader::step(int wait_ms, const KeyWaits& waits, const ReadBy
             late_ = false;
             decoded = {.key = unknown_key(), .length = decoded.length};
         }
+        if (tail_held_) {
+            // The rest of a cut key, read from the Esc put back before it.
+            tail_held_ = false;
+            decoded = {.key = Key(), .length = decoded.length - 1, .marker = decoded.marker};
+        }
+        after_lone_esc_ =
+            held_.empty() && decoded.length == 1 && decoded.key == ordinary_key(code::kEsc);
+        esc_at_ = key_began_at_;
         return {.kind = Step::Kind::key, .key = std::move(decoded)};
     }
+}
+
+// The byte held after a lone Esc began a control sequence's or string's
+// tail: when the whole tail is already waiting, it is read and dropped, as
+// the rest of one key cut after its Esc.
+std::optional<DecodedKey> KeyReader::cut_tail(const ReadByte& read) {
+    constexpr std::string_view kTailIntroducers = "[OPX]^_";  // CSI, SS3, the strings
+    if (kTailIntroducers.find(held_[0]) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string with_esc(1, code::kEsc);
+    with_esc += held_;
+    for (;;) {
+        const DecodedKey decoded = decoder_.decode(with_esc, true);
+        if (decoded.length > 1) {
+            held_.erase(0, decoded.length - 1);
+            return DecodedKey{.key = Key(), .length = decoded.length - 1, .marker = decoded.marker};
+        }
+        if (decoded.length == 1) {
+            return std::nullopt;
+        }
+        if (with_esc.size() == kLongestHeld) {
+            // A long string, all waiting: it is read on to its end from the
+            // Esc put back before it, as one key, and dropped then.
+            held_.insert(held_.begin(), code::kEsc);
+            tail_held_ = true;
+            return std::nullopt;
+        }
+        const Got got = read(0);
+        if (got.kind != Got::Kind::byte) {
+            // Not whole: typed keys, which are kept.
+            return std::nullopt;
+        }
+        held_.push_back(got.byte);
+        with_esc.push_back(got.byte);
+    }
+}
+
+bool KeyReader::more_waiting(const ReadByte& read) {
+    if (!held_.empty()) {
+        return true;
+    }
+    const Got got = read(0);
+    if (got.kind != Got::Kind::byte) {
+        return false;
+    }
+    hold(got.byte);
+    key_began_at_ = last_byte_at_;
+    return true;
 }
 
 void KeyReader::add_pasted(const DecodedKey& key) {
@@ -804,10 +874,32 @@ void KeyReader::add_pasted(const DecodedKey& key) {
     }
 }
 
+DecodedKey KeyReader::end_paste() {
+    pasting_ = false;
+    return std::exchange(paste_, DecodedKey{});
+}
+
 DecodedKey KeyReader::next(int wait_ms, const KeyWaits& waits, const ReadByte& read) {
+    const ReadByte timed = [&](int wait) {
+        const Got got = read(wait);
+        if (got.kind == Got::Kind::byte) {
+            last_byte_at_ = clock_();
+        }
+        return got;
+    };
+    const auto silent_long_enough = [&] {
+        return clock_() - last_byte_at_ >= std::chrono::milliseconds(kPasteSilenceMs);
+    };
     for (;;) {
-        // A paste goes on for as long as its bytes keep coming.
-        Step step_taken = step(pasting_ ? waits.sequence_ms : wait_ms, waits, read);
+        int wait = wait_ms;
+        if (pasting_) {
+            // A paste stays open across a pause, up to the long silence.
+            const auto left =
+                std::chrono::milliseconds(kPasteSilenceMs) - (clock_() - last_byte_at_);
+            wait = static_cast<int>(
+                std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, wait_ms));
+        }
+        Step step_taken = step(wait, waits, timed);
         if (step_taken.kind == Step::Kind::interrupted) {
             return {};
         }
@@ -822,15 +914,16 @@ DecodedKey KeyReader::next(int wait_ms, const KeyWaits& waits, const ReadByte& r
             }
             return std::move(step_taken.key);
         }
-        if (step_taken.kind == Step::Kind::key) {
-            paste_.length += step_taken.key.length;
-            if (step_taken.key.marker != DecodedKey::Marker::paste_end) {
-                add_pasted(step_taken.key);
-                continue;
-            }
+        if (step_taken.kind == Step::Kind::timeout) {
+            return silent_long_enough() ? end_paste() : DecodedKey{};
         }
-        pasting_ = false;
-        return std::exchange(paste_, DecodedKey{});
+        paste_.length += step_taken.key.length;
+        // An end marker with more bytes right behind it is not the paste's
+        // end (a pasted text can hold one).
+        if (step_taken.key.marker == DecodedKey::Marker::paste_end && !more_waiting(timed)) {
+            return end_paste();
+        }
+        add_pasted(step_taken.key);
     }
 }
 
@@ -838,6 +931,8 @@ void KeyReader::discard() {
     held_.clear();
     dropped_ = 0;
     late_ = false;
+    tail_held_ = false;
+    after_lone_esc_ = false;
     pasting_ = false;
     paste_ = {};
 }

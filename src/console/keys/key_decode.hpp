@@ -13,8 +13,10 @@
 // link, and makes a whole bracketed paste one key that carries its text.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,11 @@ inline constexpr int kSequenceGapMs = 1000;
 
 // The longest pasted text kept, as long as a field's line.
 inline constexpr std::size_t kPastedTextLimit = 255;
+
+// How long a paste whose end marker has not come may stay silent before it
+// ends as the text it has: long enough for any pause of a slow link or a
+// busy terminal, short enough that a lost marker does not hold the keyboard.
+inline constexpr int kPasteSilenceMs = 10000;
 
 // How long a key reader waits for the bytes of a key after its first one.
 struct KeyWaits {
@@ -106,9 +113,22 @@ class KeyDecoder {
 // A sequence whose next byte does not come within the long gap is one
 // unknown key, and so are those of its bytes that still come within a
 // second gap: a link slower than the gap never turns a key's last bytes into
-// typed keys. A bracketed paste is read whole, for as long as its bytes keep
-// coming, and is one key (Scan::paste) whose text holds the characters it
-// types (control bytes dropped but Tab, at most kPastedTextLimit).
+// typed keys.
+//
+// Where a lone Esc acts sooner than the long gap (a field), what follows it
+// within the gap is dropped when it arrives whole, all waiting at once, and
+// is the tail of a control sequence or string (`[6~`, `Ou`, `P...ST`): the
+// rest of one key whose Esc came early, never typed text. A dropped paste
+// start still opens the paste. A person typing after Esc types key by key,
+// and so keeps every key.
+//
+// A bracketed paste is one key (Scan::paste) whose text holds the characters
+// it types (control bytes dropped but Tab, at most kPastedTextLimit). It
+// lasts until an end marker after which the input is quiet: an end marker
+// with more bytes already waiting behind it, and a start marker inside the
+// paste, are part of its text, and a pause of any length short of
+// kPasteSilenceMs leaves it open (the reader gives no key meanwhile). After
+// that long a silence it ends as the text it has.
 class KeyReader {
   public:
     struct Got {
@@ -119,7 +139,13 @@ class KeyReader {
     // Waits at most wait_ms milliseconds (0: look once) for one byte.
     using ReadByte = std::function<Got(int wait_ms)>;
 
-    explicit KeyReader(KeyDecoder decoder) : decoder_(std::move(decoder)) {}
+    // The time on a clock that only goes forwards.
+    using Clock = std::function<std::chrono::milliseconds()>;
+
+    explicit KeyReader(KeyDecoder decoder, Clock clock = steady_milliseconds)
+        : decoder_(std::move(decoder)), clock_(std::move(clock)) {}
+
+    static std::chrono::milliseconds steady_milliseconds();
 
     // The next key, waiting at most wait_ms for its first byte and as
     // `waits` says for the rest. Its key is empty when no key came, when a
@@ -137,13 +163,24 @@ class KeyReader {
         DecodedKey key{};
     };
     Step step(int wait_ms, const KeyWaits& waits, const ReadByte& read);
+    std::optional<DecodedKey> cut_tail(const ReadByte& read);
+    bool more_waiting(const ReadByte& read);
     void hold(char byte);
     void add_pasted(const DecodedKey& key);
+    DecodedKey end_paste();
 
     KeyDecoder decoder_;
+    Clock clock_;
+    std::chrono::milliseconds last_byte_at_{};  // when the last byte came
+    std::chrono::milliseconds key_began_at_{};  // when the held key's first byte came
+    // The last key was a lone Esc whose first byte came at esc_at_, and no
+    // byte has come since.
+    bool after_lone_esc_ = false;
+    std::chrono::milliseconds esc_at_{};
     std::string held_;
     std::size_t dropped_ = 0;  // bytes of the held key no longer held (a very long one)
     bool late_ = false;        // the held sequence went on after its gap: an unknown key
+    bool tail_held_ = false;   // held_ is a cut key's rest with an Esc put back before it
     bool pasting_ = false;
     DecodedKey paste_{};  // the paste being read: its bytes so far and its text
 };

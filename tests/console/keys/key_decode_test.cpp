@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <ostream>
 #include <string>
@@ -456,9 +457,9 @@ std::vector<Arrival> split_at(std::string_view text, std::size_t split, int gap_
     return arrivals;
 }
 
-// A terminal's bytes with time passing: a read that waits as long as the
-// next byte's pause gets it; a shorter one times out, and the time it
-// waited is gone from the pause.
+// A terminal's bytes with time passing on a clock of its own: a read that
+// waits as long as the next byte's pause gets it; a shorter one times out,
+// and the time it waited is gone from the pause.
 class ScriptedTerminal {
   public:
     explicit ScriptedTerminal(std::vector<Arrival> arrivals)
@@ -466,6 +467,7 @@ class ScriptedTerminal {
 
     KeyReader::Got operator()(int wait_ms) {
         if (arrivals_.empty()) {
+            now_ += std::chrono::milliseconds(wait_ms);
             return {.kind = KeyReader::Got::Kind::timeout};
         }
         Arrival& next = arrivals_.front();
@@ -475,15 +477,28 @@ class ScriptedTerminal {
         }
         if (next.after_ms > wait_ms) {
             next.after_ms -= wait_ms;
+            now_ += std::chrono::milliseconds(wait_ms);
             return {.kind = KeyReader::Got::Kind::timeout};
         }
+        now_ += std::chrono::milliseconds(next.after_ms);
         const char b = next.byte;
         arrivals_.pop_front();
         return {.kind = KeyReader::Got::Kind::byte, .byte = b};
     }
 
+    // A reader of this terminal's keys, on its clock.
+    KeyReader reader() {
+        return KeyReader(KeyDecoder(Encoding::utf8), [this] { return now_; });
+    }
+
+    // A reader's way of reading this terminal.
+    KeyReader::ReadByte read() {
+        return [this](int wait) { return (*this)(wait); };
+    }
+
   private:
     std::deque<Arrival> arrivals_;
+    std::chrono::milliseconds now_{};
 };
 
 // The waits of the menu (no use for a lone Esc) and of a field, with the
@@ -497,9 +512,9 @@ constexpr int kFirstByteWaitMs = 60000;
 // The keys read until the script is used up, empty keys left out; a paste
 // key is shown with its text.
 std::vector<Out> read_all(std::vector<Arrival> arrivals, const KeyWaits& waits = kMenuWaits) {
-    KeyReader reader{KeyDecoder(Encoding::utf8)};
     ScriptedTerminal terminal(std::move(arrivals));
-    const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
+    KeyReader reader = terminal.reader();
+    const KeyReader::ReadByte read = terminal.read();
     std::vector<Out> keys;
     for (int reads = 0; reads < 20; ++reads) {
         const DecodedKey decoded = reader.next(kFirstByteWaitMs, waits, read);
@@ -606,8 +621,17 @@ TEST(KeyReader, AStringIsReadWhileItsBytesKeepComing) {
               (std::vector<Out>{kUnknown, ch('6')}));
 }
 
+// `text` as its bytes, then `later` after a pause: keys typed after it.
+std::vector<Arrival> then_after(std::string_view text, int pause_ms, std::string_view later) {
+    std::vector<Arrival> arrivals = bytes_of(text);
+    const std::vector<Arrival> rest = bytes_of(later);
+    arrivals.insert(arrivals.end(), rest.begin(), rest.end());
+    arrivals[text.size()].after_ms = pause_ms;
+    return arrivals;
+}
+
 TEST(KeyReader, APasteIsOneKeyWithItsText) {
-    EXPECT_EQ(read_all(bytes_of("\x1b[200~hi 6\x1b[201~5")),
+    EXPECT_EQ(read_all(then_after("\x1b[200~hi 6\x1b[201~", 1, "5")),
               (std::vector<Out>{paste("hi 6"), ch('5')}));
     // Line ends and control bytes dropped, Tab kept; characters as typed.
     EXPECT_EQ(read_all(bytes_of("\x1b[200~Pasted\nPASTED\r\n6\ta\x7f\x03\xc3\xa9\x1b[201~")),
@@ -618,14 +642,61 @@ TEST(KeyReader, APasteIsOneKeyWithItsText) {
     EXPECT_EQ(read_all(bytes_of("\x1b[200~\x1b[201~")), (std::vector<Out>{paste("")}));
 }
 
+// The paste ends at the end marker after which the input is quiet; markers
+// with more bytes waiting right behind them are the pasted text's own.
+struct PasteCase {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<Out> keys;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PasteEnd : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(PasteEnd, IsTheQuietEndMarker) {
+    EXPECT_EQ(read_all(GetParam().arrivals), GetParam().keys);
+    EXPECT_EQ(read_all(GetParam().arrivals, kFieldWaits), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, PasteEnd,
+    ::testing::Values(
+        PasteCase{"false_end_marker",
+                  then_after("\x1b[200~x\x1b[201~ 4\x1b[201~", 5, "4"),
+                  {paste("x 4"), ch('4')}},
+        PasteCase{"nested_markers",
+                  then_after("\x1b[200~a\x1b[200~5\x1b[201~6\x1b[201~", 5, "4"),
+                  {paste("a56"), ch('4')}},
+        PasteCase{
+            "pause_of_1200_ms", then_after("\x1b[200~a ", 1200, "4\x1b[201~"), {paste("a 4")}},
+        PasteCase{"pause_just_short_of_the_silence",
+                  then_after("\x1b[200~a", kPasteSilenceMs - 1, " 4\x1b[201~"),
+                  {paste("a 4")}},
+        // A lost end marker: the long silence ends it as the text it has.
+        PasteCase{"silence_ends_it",
+                  then_after("\x1b[200~a", kPasteSilenceMs + 1, "4"),
+                  {paste("a"), ch('4')}},
+        // The limit that remains: a false end marker at the very end of
+        // what has arrived, its rest coming later, ends the paste there.
+        PasteCase{"false_end_marker_at_the_end_of_a_read",
+                  then_after("\x1b[200~x\x1b[201~", 5, " 4"),
+                  {paste("x"), ch(' '), ch('4')}},
+        // Typed right behind the paste, with no pause, a key is the text's.
+        PasteCase{"key_right_behind_it", bytes_of("\x1b[200~ab\x1b[201~4"), {paste("ab4")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(KeyReader, APasteIsBoundedInTextAndTime) {
     const std::string long_text(300, 'x');
     EXPECT_EQ(read_all(bytes_of("\x1b[200~" + long_text + "\x1b[201~")),
               (std::vector<Out>{paste(std::string(kPastedTextLimit, 'x'))}));
-    // Without its end marker it ends when its bytes stop coming.
-    EXPECT_EQ(read_all({byte('\x1b'), byte('['), byte('2'), byte('0'), byte('0'), byte('~'),
-                        byte('a'), after(kSequenceGapMs + 5, '6')}),
-              (std::vector<Out>{paste("a"), ch('6')}));
+    // A long paste with a false end marker and commands inside is one key
+    // with the first of its text.
+    const std::string big(100000, 'y');
+    EXPECT_EQ(read_all(then_after("\x1b[200~" + big + "\x1b[201~5 4" + big + "\x1b[201~", 5, "4")),
+              (std::vector<Out>{paste(std::string(kPastedTextLimit, 'y')), ch('4')}));
     // A signal in the middle leaves it whole.
     EXPECT_EQ(read_all({byte('\x1b'), byte('['), byte('2'), byte('0'), byte('0'), byte('~'),
                         byte('a'), kSignal, byte('b'), byte('\x1b'), byte('['), byte('2'),
@@ -633,11 +704,93 @@ TEST(KeyReader, APasteIsBoundedInTextAndTime) {
               (std::vector<Out>{paste("ab")}));
 }
 
+// While a paste is open and quiet, the reader gives no key, and the paste
+// goes on at the next call.
+TEST(KeyReader, AnOpenPasteGivesNoKeyWhileItPauses) {
+    ScriptedTerminal terminal(then_after("\x1b[200~a", 1200, "b\x1b[201~"));
+    KeyReader reader = terminal.reader();
+    const KeyReader::ReadByte read = terminal.read();
+    EXPECT_EQ(reader.next(100, kMenuWaits, read).key, Key());
+    const DecodedKey pasted = reader.next(5000, kMenuWaits, read);
+    EXPECT_EQ(pasted.key, extended_key(Scan::paste));
+    EXPECT_EQ(pasted.text, "ab");
+}
+
+// In a field a lone Esc acts after 25 ms; the rest of a key cut after it,
+// coming whole within the key wait, is dropped and never typed.
+struct TailCase {
+    const char* name;
+    std::string tail;
+    std::vector<Out> after_esc;  // the keys after Esc when the tail is dropped
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CutKeyTail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(CutKeyTail, IsDroppedWhenItComesWholeWithinTheWait) {
+    const TailCase& c = GetParam();
+    for (const int pause : {30, 900}) {
+        SCOPED_TRACE(pause);
+        std::vector<Out> keys = {kEsc};
+        keys.insert(keys.end(), c.after_esc.begin(), c.after_esc.end());
+        keys.push_back(ch('z'));
+        std::vector<Arrival> arrivals = then_after("\x1b", pause, c.tail);
+        arrivals.push_back(after(5, 'z'));
+        EXPECT_EQ(read_all(arrivals, kFieldWaits), keys);
+    }
+}
+
+// After the key wait the bytes are typed keys again (the limit that
+// remains), and so are those typed one by one.
+TEST_P(CutKeyTail, IsTypedWhenLateOrTypedKeyByKey) {
+    const TailCase& c = GetParam();
+    std::vector<Arrival> key_by_key = {byte('\x1b')};
+    for (const char b : c.tail) {
+        key_by_key.push_back(after(kEscapeDelayMs + 50, b));
+    }
+    const std::vector<Out> late =
+        read_all(then_after("\x1b", kSequenceGapMs + 5, c.tail), kFieldWaits);
+    ASSERT_GE(late.size(), 2u);
+    EXPECT_EQ(late[0], kEsc);
+    EXPECT_EQ(late[1], ch(c.tail[0]));
+    const std::vector<Out> slow = read_all(key_by_key, kFieldWaits);
+    ASSERT_GE(slow.size(), 2u);
+    EXPECT_EQ(slow[1], ch(c.tail[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Field, CutKeyTail,
+    ::testing::Values(TailCase{"left", "[D", {}}, TailCase{"page_down", "[6~", {}},
+                      TailCase{"x10_mouse", "[M 44", {}}, TailCase{"ss3_unknown", "Ou", {}},
+                      TailCase{"dcs_reply", "P1$r0;1m\x1b\\", {}},
+                      TailCase{"osc_reply_by_bel", "]11;rgb:0/0/0\x07", {}},
+                      TailCase{"long_osc_reply", "]0;" + std::string(100, '6') + "\x07", {}},
+                      // A dropped paste start still opens the paste.
+                      TailCase{"paste", "[200~a 4\x1b[201~", {paste("a 4")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a tail is not: Alt keys and a lone '[' stay typed, and at the menu a
+// key cut after its Esc within the wait is one key.
+TEST(KeyReader, OnlyACutKeysTailIsDropped) {
+    EXPECT_EQ(read_all(then_after("\x1b", 30, "ab"), kFieldWaits),
+              (std::vector<Out>{kEsc, ch('a'), ch('b')}));
+    EXPECT_EQ(read_all(then_after("\x1b", 30, "["), kFieldWaits),
+              (std::vector<Out>{kEsc, ch('[')}));
+    EXPECT_EQ(read_all(then_after("\x1b", 900, "[6~"), kMenuWaits),
+              (std::vector<Out>{ext(Scan::page_down)}));
+    // Only right after the Esc: a key between them keeps the rest typed.
+    EXPECT_EQ(read_all(then_after("\x1b", 30, "a[D"), kFieldWaits),
+              (std::vector<Out>{kEsc, ch('a'), ch('['), ch('D')}));
+}
+
 TEST(KeyReader, APasteKeyAccountsForAllItsBytes) {
-    KeyReader reader{KeyDecoder(Encoding::utf8)};
     const std::string bytes = "\x1b[200~" + std::string(500, '6') + "\r\x1b[201~";
     ScriptedTerminal terminal(bytes_of(bytes));
-    const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
+    KeyReader reader = terminal.reader();
+    const KeyReader::ReadByte read = terminal.read();
     EXPECT_EQ(reader.next(0, kMenuWaits, read).length, bytes.size());
 }
 
@@ -652,9 +805,9 @@ TEST(KeyReader, AVeryLongSequenceIsOneUnknownKey) {
     arrivals.push_back(byte('x'));
     EXPECT_EQ(read_all(arrivals), (std::vector<Out>{kUnknown, ch('x')}));
     // The key accounts for every byte it was made of.
-    KeyReader reader{KeyDecoder(Encoding::utf8)};
     ScriptedTerminal terminal(arrivals);
-    const KeyReader::ReadByte read = [&](int wait) { return terminal(wait); };
+    KeyReader reader = terminal.reader();
+    const KeyReader::ReadByte read = terminal.read();
     EXPECT_EQ(reader.next(0, kMenuWaits, read).length, 2u + 5000u + 1u);
 }
 
@@ -674,13 +827,13 @@ TEST(KeyReader, ASignalKeepsTheBytesReadSoFar) {
 }
 
 TEST(KeyReader, DiscardDropsAHalfReadKey) {
-    KeyReader reader{KeyDecoder(Encoding::utf8)};
     ScriptedTerminal first({byte('\x1b'), byte('['), kSignal});
-    const KeyReader::ReadByte read_first = [&](int wait) { return first(wait); };
+    KeyReader reader = first.reader();
+    const KeyReader::ReadByte read_first = first.read();
     EXPECT_EQ(reader.next(0, kMenuWaits, read_first).key, Key());
     reader.discard();
     ScriptedTerminal second({byte('6'), byte('~')});
-    const KeyReader::ReadByte read_second = [&](int wait) { return second(wait); };
+    const KeyReader::ReadByte read_second = second.read();
     EXPECT_EQ(reader.next(0, kMenuWaits, read_second).key, ordinary_key('6'));
 }
 
