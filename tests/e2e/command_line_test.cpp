@@ -122,5 +122,30 @@ TEST(CommandLine, AnswersHelpAndVersionAndTouchesNothing) {
     }
 }
 
+// Under --cycle, as the start script runs it, an answer ends with status 3
+// so that the script can tell it from an Exit; a refusal is still 2.
+TEST(CommandLine, UnderTheCycleAnAnswerHasAStatusOfItsOwn) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"--cycle", "--help"}, 3},
+        {{"--resume", "--version", "--cycle"}, 3},
+        {{"--cycle", "--bogus"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Directory directory;
+        const auto before = directory.dir.snapshot();
+        std::vector<std::string> argv = {program_path()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = directory.run(argv);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, c.status);
+        EXPECT_EQ(directory.dir.snapshot(), before);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::testing
