@@ -401,6 +401,44 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
     expect_files(kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
 }
 
+// Letters the code page lacks (L with a stroke, z with an acute), typed
+// and pasted at a prompt between its own (o with an acute): the original
+// menu refuses them, the player's types their near letters.
+TEST_P(TerminalKeys, NearLettersAreTypedOnlyWithPlayer) {
+    const std::string lodz =
+        "\xc5\x81\xc3\xb3"
+        "d\xc5\xba";
+    struct Case {
+        std::string arguments;
+        std::string name;  // in code page 437: \xa2 is o with an acute
+    };
+    for (const Case& c : {Case{"",
+                               "\xa2"
+                               "d\xa2"
+                               "d"},
+                          Case{" --player",
+                               "L\xa2"
+                               "dzL\xa2"
+                               "dz"}}) {
+        SCOPED_TRACE(c.arguments);
+        write_catalogue();
+        // The last run's output, where the waits would find its screens.
+        std::filesystem::remove(dir.path() / kOutputFile);
+        TmuxSession tmux(dir.path(), command(c.arguments));
+        ASSERT_NO_FATAL_FAILURE(start(tmux));
+        tmux.send_keys({"5"});
+        ASSERT_TRUE(wait_for(tmux, "Link Name :"));
+        send_hex(tmux, hex_of(lodz));
+        tmux.send_bracketed(lodz);
+        tmux.send_keys({"Enter"});
+        ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
+        tmux.send_text("L.ZZT");
+        tmux.send_keys({"Enter", "4"});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        expect_files(kTwoLinks + link_record(c.name, 0, "L.ZZT"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys, both_outputs(),
                          [](const auto& info) { return std::string(info.param.label); });
 

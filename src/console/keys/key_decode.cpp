@@ -48,6 +48,7 @@
 #include <optional>
 
 #include "console/screen/ascii.hpp"
+#include "console/screen/cp437.hpp"
 #include "console/screen/near_letters.hpp"
 #include "console/screen/utf8.hpp"
 
@@ -698,11 +699,15 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
         length = decoded.length;
     }
     // A typed picture of a control byte (a note for 13, an arrow for 27) is
-    // refused: it would act as Enter or Esc instead of showing. A letter the
-    // code page lacks is typed as its near letter (\u0141 as L), as names
-    // made from file names hold it; one that needs more letters is refused.
+    // refused: it would act as Enter or Esc instead of showing. Where set, a
+    // letter the code page lacks is typed as its near letter (\u0141 as L),
+    // as names made from file names hold it; one that needs more letters is
+    // refused.
     if (const std::string near = cp437::near_letters(c); near.size() == 1) {
-        return {.key = ordinary_key(near[0]), .length = length};
+        const bool itself = cp437::glyph(static_cast<std::uint8_t>(near[0])) == c;
+        if (itself || near_letters_ == NearLetters::typed) {
+            return {.key = ordinary_key(near[0]), .length = length};
+        }
     }
     return {.length = length, .refused = true};
 }
