@@ -59,6 +59,7 @@ struct World {
     std::string address;  // empty when only an alias reaches it
     world::Kind kind = world::Kind::zzt;
     FileId id;
+    std::string title{};  // its own name, without the Super ZZT mark; empty: `name`'s
 };
 
 // A folder of the tree with worlds somewhere beneath it.
@@ -84,6 +85,7 @@ struct Gathered {
     std::vector<NotRead> not_read;   // what no world of the tree was looked for in
     std::size_t files = 0;           // world files read, the skipped ones included
     std::size_t worlds = 0;          // worlds kept
+    std::size_t passed_over = 0;     // other files, dot-folders and folders linked elsewhere
 };
 
 struct GatherOptions {
@@ -103,6 +105,32 @@ std::string sort_key(std::string_view name);
 
 // `base` without trailing blanks, cut so that it and `suffix` fit a name.
 std::string fitted_name(std::string_view base, std::string_view suffix);
+
+// The names the import gives (import_names.cpp).
+// `text` trimmed and cut to `width` at a word where it is longer (where a
+// word must, when one word alone is longer), never ending in a " /".
+std::string cut_at_word(std::string_view text, std::size_t width);
+// The name of a folder that holds nothing but the folder `inner`, joined
+// into one category with it: "Outer / Inner", cut at a word, or "Outer"
+// when nothing of the inner name fits.
+std::string joined_name(std::string_view outer, std::string_view inner);
+// Joins each folder that holds nothing but one subfolder with it, and names
+// the world of each one-world folder below the tops after its folder.
+void shape_folders(std::vector<Folder>& tops);
+// When `folder` merges into its parent's category, names its world after
+// it: the folder's name, then ": " and the world's own when that differs
+// and fits ("Fire Quest 2000: THEGEMET").
+void name_after_folder(Folder& folder);
+// For worlds whose names repeat in one category, the part of each that
+// tells it apart: its file's name past the words it shares with its title,
+// or else the part of its path the others do not share.
+std::vector<std::string> told_apart(const std::vector<const World*>& worlds);
+// `name`, then ": " and `part`, in a name's 30 characters (the part keeps
+// all but eight of them at most, so neither is cut to nothing).
+std::string with_part(std::string_view name, std::string_view part);
+// The name of the `number`th category of a chain (the first continuation
+// is the second) that continues `continued`: "Caves 2".
+std::string continuation_name(std::string_view continued, std::size_t number);
 
 // One thing to write.
 struct Step {
