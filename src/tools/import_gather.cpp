@@ -191,7 +191,7 @@ class Walk {
     Walk(const GatherOptions& options, ToolOutput& output, Gathered& gathered)
         : options_(options), output_(output), gathered_(gathered), lookup_(options.game) {
         if (const auto aliases = folder_id((options.game / kAliasFolder).native())) {
-            seen_.insert(*aliases);  // the aliases are links to worlds found elsewhere
+            seen_.emplace(*aliases, kAliasFolder);  // links to worlds found elsewhere
         }
     }
 
@@ -226,10 +226,13 @@ class Walk {
             for (Folder* placeholder : waiting) {
                 auto node = linked_.extract(placeholder->path);
                 const Linked& link = node.mapped();
-                if (seen_.contains(link.where.id)) {
+                if (const auto walked_at = seen_.find(link.where.id); walked_at != seen_.end()) {
+                    const std::string target = shown_target(link.where.path);
                     pass_over(placeholder->path,
-                              "a symbolic link to " + shown_target(link.where.path) +
-                                  ", whose worlds are linked where that folder is");
+                              "a symbolic link to " + target + ", whose worlds are linked " +
+                                  (walked_at->second == target
+                                       ? std::string("where that folder is")
+                                       : "where another link to it is, " + walked_at->second));
                 } else if (auto walked = folder(link.where, link.name)) {
                     *placeholder = std::move(*walked);
                     waiting_in(placeholder->children, next);
@@ -265,7 +268,7 @@ class Walk {
     std::optional<Folder> folder(const Where& where, const std::string& name) {
         const std::string& path = where.path;
         const FileId id = where.id;
-        if (!seen_.insert(id).second) {
+        if (!seen_.emplace(id, where.relative.empty() ? "." : where.relative).second) {
             return std::nullopt;
         }
         Folder folder{catalogue_text(name), where.relative, {}, {}};
@@ -555,9 +558,9 @@ class Walk {
     ToolOutput& output_;
     Gathered& gathered_;
     WorldLookup lookup_;
-    std::unordered_set<FileId, FileIdHash> seen_;     // folders walked
-    std::unordered_set<FileId, FileIdHash> worlds_;   // world files kept
-    std::unordered_map<std::string, Linked> linked_;  // by the placeholder's path
+    std::unordered_map<FileId, std::string, FileIdHash> seen_;  // folders walked, and where
+    std::unordered_set<FileId, FileIdHash> worlds_;             // world files kept
+    std::unordered_map<std::string, Linked> linked_;            // by the placeholder's path
     bool shown_progress_ = false;
 };
 

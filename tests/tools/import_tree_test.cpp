@@ -178,6 +178,26 @@ TEST(ImportTree, CategoriesAreNamedAfterTheGames) {
         << fixture.out.str();
 }
 
+// A folder reached through two symbolic links alone is walked through the
+// first, and the second's line says where its worlds are.
+TEST(ImportTree, AFolderReachedOnlyThroughLinksIsLinkedOnce) {
+    TreeFixture fixture;
+    put_world(fixture.game / "elsewhere" / "X.ZZT", {.name = "X"});
+    put_world(fixture.game / "elsewhere" / "Y.ZZT", {.name = "Y"});
+    put_world(fixture.game / "g" / "ONE.ZZT", {.name = "One"});
+    fs::create_directory_symlink("../elsewhere", fixture.game / "g" / "first");
+    fs::create_directory_symlink("../elsewhere", fixture.game / "g" / "second");
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "g"}, .follow_outside = true}), kSuccess);
+    EXPECT_NE(fixture.out.str().find("skipped  g/second: a symbolic link to elsewhere, whose worlds"
+                                     " are linked where another link to it is, g/first\n"),
+              std::string::npos)
+        << fixture.out.str();
+    EXPECT_EQ(
+        testing::catalogue_outline(fixture.dir.read("categ.dat"), fixture.dir.read("grec.dat")),
+        (std::vector<std::string>{"g -> [g]", "  One = g/ONE", "  first -> [first]",
+                                  "    X = g/first/X", "    Y = g/first/Y"}));
+}
+
 // A catalogue an earlier import made with a category for each folder keeps
 // its names: a new world goes where its folder's worlds are.
 TEST(ImportTree, AnEarlierImportsCategoriesAreNeverRenamed) {
