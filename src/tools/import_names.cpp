@@ -83,6 +83,7 @@ bool all_apart(const std::vector<std::string>& parts) {
 // ("The Extremely Dark Part One" of "The Extremely Dark": "Part One").
 std::vector<std::string> past_the_title(const std::vector<const World*>& worlds) {
     std::vector<std::string> parts;
+    parts.reserve(worlds.size());
     for (const World* world : worlds) {
         const std::string_view stem =
             std::string_view(world->file).substr(0, world->file.size() - kExtensionLength);
@@ -107,6 +108,8 @@ std::vector<std::string> past_the_title(const std::vector<const World*>& worlds)
 std::vector<std::string> differing_parts(const std::vector<const World*>& worlds) {
     std::vector<std::string_view> paths;
     std::vector<std::vector<Word>> words;
+    paths.reserve(worlds.size());
+    words.reserve(worlds.size());
     for (const World* world : worlds) {
         paths.push_back(
             std::string_view(world->path).substr(0, world->path.size() - kExtensionLength));
@@ -134,6 +137,7 @@ std::vector<std::string> differing_parts(const std::vector<const World*>& worlds
     const std::size_t leading = shared(From::start);
     const std::size_t trailing = shared(From::end);
     std::vector<std::string> parts;
+    parts.reserve(paths.size());
     for (std::size_t at = 0; at < paths.size(); ++at) {
         const std::size_t count = words[at].size();
         if (leading + trailing >= count) {
@@ -234,6 +238,7 @@ std::vector<std::string> told_apart(const std::vector<const World*>& worlds) {
         return parts;
     }
     std::vector<std::string> parts;
+    parts.reserve(worlds.size());
     for (const World* world : worlds) {
         parts.push_back(catalogue_text(world->path));
     }
