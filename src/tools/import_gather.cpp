@@ -44,7 +44,6 @@ constexpr std::string_view kSuperZztMark = " (SZT)";
 // A progress line is worth showing from this many files on, every so many.
 constexpr std::size_t kProgressFrom = 500;
 constexpr std::size_t kProgressEvery = 100;
-constexpr std::size_t kExtensionLength = 4;  // ".ZZT"
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() &&
@@ -53,14 +52,6 @@ bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
 
 bool is_world_file_name(std::string_view name) {
     return ends_with_ignoring_case(name, ".ZZT") || ends_with_ignoring_case(name, ".SZT");
-}
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Why a file not named like a world is passed over.

@@ -36,6 +36,9 @@ inline constexpr std::string_view kAliasTargetPrefix = "../";
 
 inline constexpr std::string_view kMoreName = "More ...";
 
+// The length of a world file's extension (".ZZT", ".SZT").
+inline constexpr std::size_t kExtensionLength = 4;
+
 // Which file a path names, so that one world reached by two paths (a
 // symbolic link, an alias) is one world.
 struct FileId {
@@ -107,6 +110,8 @@ std::string sort_key(std::string_view name);
 std::string fitted_name(std::string_view base, std::string_view suffix);
 
 // The names the import gives (import_names.cpp).
+// `text` without leading and trailing blanks.
+std::string_view trimmed(std::string_view text);
 // `text` trimmed and cut to `width` at a word where it is longer (where a
 // word must, when one word alone is longer), never ending in a " /".
 std::string cut_at_word(std::string_view text, std::size_t width);

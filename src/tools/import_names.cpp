@@ -22,17 +22,8 @@ namespace {
 
 constexpr std::string_view kJoin = " / ";
 constexpr std::string_view kApart = ": ";
-constexpr std::size_t kExtensionLength = 4;  // ".ZZT"
 // What a name keeps at least beside the part that tells it apart.
 constexpr std::size_t kLeastName = 8;
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string_view mark_of(const World& world) {
     return world.kind == world::Kind::super_zzt ? " (SZT)" : "";
@@ -152,6 +143,14 @@ std::vector<std::string> differing_parts(const std::vector<const World*>& worlds
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 std::string cut_at_word(std::string_view text, std::size_t width) {
     std::string_view cut = trimmed(text);
