@@ -251,13 +251,13 @@ void BM_TreeImportOverWalk(benchmark::State& state) {
     const auto empty_catalogue = [&] {
         fs::remove(fixture.directory() / catalogue::kLinkFileName);
         fs::remove(fixture.directory() / catalogue::kCategoryFileName);
-        fs::remove_all(fixture.directory() / tools::kAliasFolder);
+        fs::remove_all(fixture.directory() / catalogue::kAliasFolder);
     };
     empty_catalogue();
     tools::import_worlds(fixture.directory(), options, output);
     const WrittenCatalogue written = written_by(fixture.directory());
     const auto aliases = static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(fixture.directory() / tools::kAliasFolder),
+        std::distance(fs::directory_iterator(fixture.directory() / catalogue::kAliasFolder),
                       fs::directory_iterator()));
     int run = 0;
     const auto remove_floor_links = [&] {
