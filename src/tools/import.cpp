@@ -1,6 +1,7 @@
 // `quorvel import`: links the worlds of folder trees into the catalogue, in
-// three steps: gather the worlds (import_gather.cpp), plan the records from
-// them and one survey of the catalogue (import_plan.cpp), and write the plan
+// three steps: gather the worlds (import_gather.cpp), shaped into categories
+// named after the games (import_names.cpp), plan the records from them and
+// one survey of the catalogue (import_plan.cpp), and write the plan
 // (import_write.cpp). The catalogue's lock is held from the survey to the
 // last write, and nothing is printed while it is held: the lines are kept and
 // printed once it is let go, so a reader that stops reading holds up no other

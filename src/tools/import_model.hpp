@@ -1,7 +1,8 @@
 // What an import works with between its three steps: the tree of folders and
 // worlds gathered from the file system, the plan of records made from it and
 // one survey of the catalogue, and the writing of that plan. Each step has a
-// file of its own (import_gather.cpp, import_plan.cpp, import_write.cpp).
+// file of its own (import_gather.cpp, import_plan.cpp, import_write.cpp), as
+// do the names given to the categories and links (import_names.cpp).
 #pragma once
 
 #include <sys/types.h>
