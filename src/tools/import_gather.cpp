@@ -2,7 +2,10 @@
 // file's header, and working out the address the game is given for it. A
 // file is opened only when it is a regular file, and then without waiting, so
 // a FIFO or a device named like a world never holds the walk up; a folder met
-// again (a symbolic link back up the tree) is not walked twice.
+// again (a symbolic link back up the tree) is not walked twice. Folders
+// reached through symbolic links are walked last, so that a folder is linked
+// where it really is. What is no world (other files, dot-folders) gets a
+// line each.
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/vfs.h>
