@@ -8,8 +8,8 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
@@ -23,6 +23,7 @@
 #include "console/ending/ending.hpp"
 #include "console/ending/errors.hpp"
 #include "console/ending/signals.hpp"
+#include "console/posix_io.hpp"
 #include "menu/main_menu.hpp"
 #include "player/player_menu.hpp"
 #include "state/recent.hpp"
@@ -30,6 +31,8 @@
 #include "tools/tools.hpp"
 
 namespace {
+
+constexpr std::string_view kVersion = "quorvel " QUORVEL_VERSION "\n";
 
 // The usage up to the player's keys, which come from the player's key
 // table, and after them.
@@ -194,8 +197,13 @@ quorvel::console::Ending run_menu(quorvel::console::Console& con, StartOptions& 
 
 int main(int argc, char** argv) {
     using namespace quorvel;
+    // Before any file is opened, so that none of them is ever a standard
+    // stream. Without /dev/null there is nothing safe to put there.
+    if (!console::open_standard_descriptors()) {
+        return tools::kFailed;
+    }
     if (argc > 1 && tools::is_tool_name(argv[1])) {
-        return tools::run_tool(argc, argv);
+        return tools::run_tool(argc, argv, kVersion);
     }
     // --version and --help are answered only when alone. Otherwise --resume
     // changes where the menu starts, --player adds the player's menu and
@@ -203,12 +211,12 @@ int main(int argc, char** argv) {
     // catalogue starts as usual (a start batch that passes something along
     // must still get the launch batch emptied).
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
-        return 0;
+        std::cout << kVersion;
+        return tools::with_output_flushed({}, 0);
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(usage().c_str(), stdout);
-        return 0;
+        std::cout << usage();
+        return tools::with_output_flushed({}, 0);
     }
 
     StartOptions start = read_options(argc, argv);

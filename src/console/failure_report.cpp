@@ -6,7 +6,7 @@
 namespace quorvel::console {
 
 void FailureReport::operator()(std::string_view what) const {
-    err_ << "quorvel " << tool_ << ": " << what << "\n" << std::flush;
+    err_ << "quorvel" << (tool_.empty() ? "" : " ") << tool_ << ": " << what << "\n" << std::flush;
 }
 
 }  // namespace quorvel::console

@@ -13,7 +13,8 @@ class FailureReport {
   public:
     FailureReport(std::ostream& err, std::string_view tool) : err_(err), tool_(tool) {}
 
-    // Writes the line "quorvel TOOL: `what`".
+    // Writes the line "quorvel TOOL: `what`" ("quorvel: `what`" for the
+    // program itself, an empty TOOL).
     void operator()(std::string_view what) const;
 
     // The stream the lines go to, for what follows a line (a hint).

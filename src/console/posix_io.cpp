@@ -15,6 +15,28 @@
 
 namespace quorvel::console {
 
+bool open_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // Inherited by whatever the program runs, as the stream it stands
+        // for would have been. The lower descriptors are open by now, so
+        // open() gives this very one.
+        int opened = -1;
+        do {
+            opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        } while (opened < 0 && errno == EINTR);
+        if (opened != fd) {
+            if (opened >= 0) {
+                ::close(opened);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 int open_file(const char* path, int flags, mode_t mode) {
     int fd = -1;
     do {

@@ -23,6 +23,13 @@
 
 namespace quorvel::console {
 
+// Makes sure descriptors 0, 1 and 2 are open before any file is: a closed
+// one gets /dev/null (read-only for standard input, write-only for the
+// other two), so that the first file opened later can never become a
+// standard stream, a closed standard input reads as its end and what goes
+// to a closed output is dropped. False when /dev/null cannot be opened.
+bool open_standard_descriptors();
+
 // Opens `path` with open(2)'s `flags` (O_CLOEXEC is always added: no file of
 // the program is for the game it hands over to) and, when a file is made,
 // `mode`. Returns the descriptor, or -1 with errno set, as open(2) does.

@@ -1,8 +1,12 @@
 // `quorvel play`: the batch or address, the lookups, the engine's command
-// line and its run, and the links made for the run and removed after it.
+// line and its run, and the links made for the run and removed after it;
+// the signals passed on to the game, and the clearing of what a killed run
+// left.
 #include "launch/play.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -45,12 +50,33 @@ constexpr std::string_view kPlayHelp =
     "                  QUORVEL_ZZT_DIR, else the current directory)\n"
     "  --batch FILE    read the address from the launch batch FILE\n"
     "\n"
+    "SIGTERM and SIGHUP are passed on to the game; once it has ended and what was\n"
+    "made for the run is removed, play ends with 128 and the signal's number.\n"
+    "\n"
     "Exit status: 0 the game ended with 0, 1 it ended otherwise, 2 bad arguments\n"
     "or a batch that cannot be read, emptied or is not a launch batch, 3 the\n"
     "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
-    "6 no engine, or it cannot be started.\n";
+    "6 no engine, or it cannot be started, 7 the world was replaced before the\n"
+    "game started, 129 (SIGHUP) or 143 (SIGTERM) stopped by that signal.\n";
 
 constexpr std::string_view kDosboxLog = "dosbox.log";
+
+// A run's folder in the temporary directory: "quorvel-" and six characters.
+// In it, the lock that marks the run live, drive C: (a link to the game
+// directory) and drive D: (a folder holding the link to the world) for
+// DOSBox, and for Zeta the record of the link made in the game directory.
+constexpr std::string_view kRunPrefix = "quorvel-";
+constexpr std::string_view kRunTemplate = "XXXXXX";  // mkdtemp's
+constexpr std::string_view kRunLock = "/lock";
+constexpr std::string_view kFreshRunLock = "/lock-new";
+constexpr std::string_view kGameDrive = "/ZZT";
+constexpr std::string_view kWorldDrive = "/WORLD";
+constexpr std::string_view kZetaLinkRecord = "/zeta-link";
+constexpr std::string_view kZetaWorldRecord = "/zeta-world";
+
+// Zeta's link in the game directory: "QV", six digits and the extension.
+constexpr std::string_view kZetaLinkStart = "QV";
+constexpr std::size_t kZetaLinkDigits = 6;
 constexpr std::size_t kLongestZetaName = 50;
 constexpr std::size_t kDosStem = 8;
 
@@ -95,16 +121,96 @@ std::optional<std::string> on_path(std::string_view name) {
 // A child process's end, or why it never started.
 struct ChildEnd {
     bool started = false;
-    int error_number = 0;  // when it did not start
-    int status = 0;        // waitpid's status
+    int error_number = 0;   // when it did not start
+    int status = 0;         // waitpid's status
+    int passed_signal = 0;  // SIGTERM or SIGHUP, passed on to it (or not started for)
 };
+
+// The signals a play holds from its start to its end: SIGTERM and SIGHUP, so
+// that neither ends it before the game has been given the signal and has
+// ended and what was made for the run is removed; and SIGCHLD, so that the
+// wait for the game is one sigwait() for any of them. A SIGTERM or SIGHUP
+// the play was started with ignored (nohup) stays ignored, and is not held.
+sigset_t g_held;
+
+// The signal mask from before the play, which the game is started with.
+sigset_t g_game_mask;
+
+volatile std::sig_atomic_t g_child_ended = 0;
+
+// SIGCHLD is given a handler while held, as a held signal whose action is
+// to be ignored (SIGCHLD's default) may be dropped rather than kept for
+// sigwait(). Taken by sigwait(), it never runs.
+extern "C" void note_child_end(int /*signal_number*/) {
+    g_child_ended = 1;
+}
+
+// Holds those signals while it lives, from before anything is made for the
+// run until after it is removed. One that comes while no game runs waits:
+// it keeps a game from starting (run_child) or ends the play once done
+// (run_play).
+class HeldSignals {
+  public:
+    HeldSignals() {
+        struct sigaction note {};
+        note.sa_handler = note_child_end;
+        sigemptyset(&note.sa_mask);
+        ::sigaction(SIGCHLD, &note, &old_child_);
+        sigemptyset(&g_held);
+        sigaddset(&g_held, SIGCHLD);
+        for (const int signal_number : {SIGTERM, SIGHUP}) {
+            struct sigaction current {};
+            if (::sigaction(signal_number, nullptr, &current) == 0 &&
+                current.sa_handler != SIG_IGN) {
+                sigaddset(&g_held, signal_number);
+            }
+        }
+        ::sigprocmask(SIG_BLOCK, &g_held, &g_game_mask);
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+    ~HeldSignals() {
+        ::sigprocmask(SIG_SETMASK, &g_game_mask, nullptr);
+        ::sigaction(SIGCHLD, &old_child_, nullptr);
+    }
+
+  private:
+    struct sigaction old_child_ {};
+};
+
+// Takes a SIGTERM or SIGHUP that is waiting, held; 0 when none is.
+int take_stop_signal() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    for (const int signal_number : {SIGTERM, SIGHUP}) {
+        if (sigismember(&g_held, signal_number) == 1 && sigismember(&pending, signal_number) == 1) {
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal_number);
+            int taken = 0;
+            ::sigwait(&one, &taken);
+            return taken;
+        }
+    }
+    return 0;
+}
+
+const char* signal_name(int signal_number) {
+    return signal_number == SIGHUP ? "SIGHUP" : "SIGTERM";
+}
 
 // Runs argv in `directory` (the current one when empty), its standard
 // output and error to `output_fd` when that is not -1, and waits for it.
 // Ctrl-C and Ctrl-\ are the game's while it runs: this process ignores
 // them, so that it stays to clean up, and the game gets them as usual.
+// SIGTERM and SIGHUP, held, are passed on to it; one that came before is
+// not, and the game is not started.
 ChildEnd run_child(const std::vector<std::string>& argv, const std::string& directory,
                    int output_fd) {
+    if (const int signal_number = take_stop_signal()) {
+        return {.passed_signal = signal_number};
+    }
     std::vector<char*> pointers;
     pointers.reserve(argv.size() + 1);
     for (const std::string& word : argv) {
@@ -128,6 +234,8 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
     if (child == 0) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGQUIT, SIG_DFL);
+        std::signal(SIGCHLD, SIG_DFL);
+        ::sigprocmask(SIG_SETMASK, &g_game_mask, nullptr);
         // Each step fails with errno set; execvp returns only on failure.
         const bool ready = (directory.empty() || ::chdir(directory.c_str()) == 0) &&
                            (output_fd < 0 || (::dup2(output_fd, STDOUT_FILENO) >= 0 &&
@@ -151,7 +259,18 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
         console::read_fully(
             report[0], std::span<char>(reinterpret_cast<char*>(&error_number), sizeof error_number),
             got);
-        while (::waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
+        for (;;) {
+            const pid_t ended = ::waitpid(child, &end.status, WNOHANG);
+            if (ended == child || (ended < 0 && errno != EINTR)) {
+                break;
+            }
+            // A SIGCHLD that came since the look above is waiting, so this
+            // returns at once for a game that has just ended.
+            int signal_number = 0;
+            if (ended == 0 && ::sigwait(&g_held, &signal_number) == 0 && signal_number != SIGCHLD) {
+                ::kill(child, signal_number);
+                end.passed_signal = signal_number;
+            }
         }
         end.started = got != sizeof error_number;
         end.error_number = end.started ? 0 : error_number;
@@ -165,8 +284,15 @@ ChildEnd run_child(const std::vector<std::string>& argv, const std::string& dire
     return end;
 }
 
-// The status of a game that ran, said when it is not 0.
+// The status of a game that ran, said when it is not 0; a signal passed on
+// to it is play's own ending.
 int game_result(const ChildEnd& end, const std::string& label, const console::FailureReport& say) {
+    if (end.passed_signal != 0) {
+        say(std::string("stopped by ") + signal_name(end.passed_signal) +
+            (end.started ? ", which was passed on to " + label + "."
+                         : " before the game started."));
+        return kStoppedBySignal + end.passed_signal;
+    }
     if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) {
         return kPlayed;
     }
@@ -178,79 +304,223 @@ int game_result(const ChildEnd& end, const std::string& label, const console::Fa
     return kGameFailed;
 }
 
-int not_started(const ChildEnd& end, const std::string& what, const console::FailureReport& say) {
+// The status of a child's end: the game's result when it ran (or a
+// signal stopped it from starting), otherwise that `what` could not be run.
+int child_result(const ChildEnd& end, const std::string& label, const std::string& what,
+                 const console::FailureReport& say) {
+    if (end.started || end.passed_signal != 0) {
+        return game_result(end, label, say);
+    }
     say("cannot run " + what + ": " + std::strerror(end.error_number) + ".");
     return kEngineNotRun;
 }
 
-// The files and directories made for one run, removed in the reverse order
-// when it ends. A directory the game wrote more files into stays, and is
-// named, so that nothing the player made is lost.
-class MadeForRun {
-  public:
-    explicit MadeForRun(const console::FailureReport& say) : say_(say) {}
-    MadeForRun(const MadeForRun&) = delete;
-    MadeForRun& operator=(const MadeForRun&) = delete;
-    ~MadeForRun() {
-        // Only the innermost directory that stays is named: those around it
-        // stay because of it.
-        bool named = false;
-        while (!paths_.empty()) {
-            const std::string& made = paths_.back();
-            if (std::remove(made.c_str()) != 0 && errno != ENOENT && !named) {
-                say_("the game left files in " + in_quotes(made) + "; they are kept there.");
-                named = true;
+// Where a symbolic link leads; nothing when `path` is none.
+std::optional<std::string> link_target(const std::string& path) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t got = ::readlink(path.c_str(), target.data(), target.size());
+    if (got < 0 || static_cast<std::size_t>(got) >= target.size()) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(got));
+    return target;
+}
+
+std::string file_name_of(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Whether `name` is one Zeta's link in the game directory is given.
+bool is_zeta_link_name(std::string_view name) {
+    const std::size_t stem = kZetaLinkStart.size() + kZetaLinkDigits;
+    return name.size() == stem + catalogue::kDefaultExtension.size() &&
+           name.starts_with(kZetaLinkStart) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kZetaLinkStart.size()),
+                       name.begin() + static_cast<std::ptrdiff_t>(stem),
+                       [](char c) { return c >= '0' && c <= '9'; }) &&
+           (name.substr(stem) == catalogue::kDefaultExtension ||
+            name.substr(stem) == catalogue::kSuperZztExtension);
+}
+
+// The temporary directory, where runs' folders are made: TMPDIR when it is
+// an absolute path DOSBox takes, otherwise the system's.
+std::string temporary_base() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir != nullptr && tmpdir[0] == '/' && dosbox_takes_path(tmpdir)
+                           ? std::string(tmpdir)
+                           : std::string(P_tmpdir);
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    return base;
+}
+
+// Removes what the run of the folder `run` made, in it or recorded in it:
+// Zeta's link in the game directory, drive D:'s link to the world and its
+// folder, drive C:'s link, the lock and the folder itself. Drive D: is
+// where the game writes anything of its own (a saved game beside the
+// world): when the game wrote a file there, that folder, and so the run's,
+// stays and is named after `lead`, so that nothing the player made is lost.
+// Only links are removed: the game makes none.
+void clear_run(const std::string& run, std::string_view lead, const console::FailureReport& say) {
+    const std::string link_record = run + std::string(kZetaLinkRecord);
+    const std::string world_record = run + std::string(kZetaWorldRecord);
+    if (const std::optional<std::string> link = link_target(link_record)) {
+        // Only a link of Zeta's names that still leads where it was made to.
+        const std::optional<std::string> made_to = link_target(world_record);
+        if (made_to && is_zeta_link_name(file_name_of(*link)) && link_target(*link) == made_to) {
+            ::unlink(link->c_str());
+        }
+    }
+    ::unlink(link_record.c_str());
+    ::unlink(world_record.c_str());
+    bool named = false;
+    const std::string world_drive = run + std::string(kWorldDrive);
+    if (console::Directory listing = console::open_directory(world_drive.c_str())) {
+        std::vector<std::string> links;
+        while (const dirent* item = ::readdir(listing.get())) {
+            const std::string path = world_drive + "/" + item->d_name;
+            struct stat status {};
+            if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+                links.push_back(path);
             }
-            paths_.pop_back();
+        }
+        for (const std::string& path : links) {
+            ::unlink(path.c_str());
+        }
+        if (::rmdir(world_drive.c_str()) != 0 && errno != ENOENT) {
+            say(std::string(lead) + in_quotes(world_drive) + "; they are kept there.");
+            named = true;
+        }
+    }
+    for (const std::string_view made : {kGameDrive, kRunLock, kFreshRunLock}) {
+        ::unlink((run + std::string(made)).c_str());
+    }
+    // Only the innermost folder that stays is named: the run's stays
+    // because of drive D:'s.
+    if (::rmdir(run.c_str()) != 0 && errno != ENOENT && !named) {
+        say(std::string(lead) + in_quotes(run) + "; they are kept there.");
+    }
+}
+
+bool same_file(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Clears the run folder `run` when its run has ended without clearing it
+// (its play was killed): a folder of this user's whose lock no process
+// holds. The lock is held by the play and by the game it started, so the
+// folder of a run whose game plays on after its play was killed is left as
+// it is, as is the folder of any other live run.
+void clear_if_dead(const std::string& run, const console::FailureReport& say) {
+    struct stat folder {};
+    if (::lstat(run.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        folder.st_uid != ::geteuid()) {
+        return;
+    }
+    const std::string lock = run + std::string(kRunLock);
+    const int fd = console::open_file(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    // Still the folder's lock once taken: another play may have cleared the
+    // folder in between.
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(lock.c_str(), &named) == 0 && same_file(held, named)) {
+        clear_run(run, "the game of an earlier run, which was ended, left files in ", say);
+    }
+    ::close(fd);
+}
+
+// Clears the folders that runs ended by SIGKILL (or a crash) left in the
+// temporary directory, and the links they recorded.
+void clear_dead_runs(const console::FailureReport& say) {
+    const std::string base = temporary_base();
+    std::vector<std::string> runs;
+    if (console::Directory listing = console::open_directory(base.c_str())) {
+        while (const dirent* item = ::readdir(listing.get())) {
+            const std::string_view name = item->d_name;
+            if (name.starts_with(kRunPrefix) &&
+                name.size() == kRunPrefix.size() + kRunTemplate.size()) {
+                runs.push_back(base + "/" + std::string(name));
+            }
+        }
+    }
+    for (const std::string& run : runs) {
+        clear_if_dead(run, say);
+    }
+}
+
+// The folder made in the temporary directory for one run, holding its lock
+// and the links made for it, and cleared when the run ends.
+class RunFolder {
+  public:
+    explicit RunFolder(const console::FailureReport& say) : say_(say) {}
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    ~RunFolder() {
+        if (!path_.empty()) {
+            clear_run(path_, "the game left files in ", say_);
+        }
+        if (lock_ >= 0) {
+            ::close(lock_);
         }
     }
 
-    // Makes a symbolic link at `path` to `target`; errno on failure, else 0.
-    int link(const std::string& target, const std::string& path) {
-        if (::symlink(target.c_str(), path.c_str()) != 0) {
-            return errno;
-        }
-        paths_.push_back(path);
-        return 0;
-    }
-    int directory(const std::string& path) {
-        if (::mkdir(path.c_str(), 0700) != 0) {
-            return errno;
-        }
-        paths_.push_back(path);
-        return 0;
-    }
-    // A new private directory in the temporary directory, whose path DOSBox
-    // takes; empty on failure.
-    std::string temporary_directory() {
-        const char* tmpdir = std::getenv("TMPDIR");
-        std::string base = tmpdir != nullptr && tmpdir[0] == '/' && dosbox_takes_path(tmpdir)
-                               ? std::string(tmpdir)
-                               : std::string(P_tmpdir);
-        while (base.size() > 1 && base.back() == '/') {
-            base.pop_back();
-        }
-        std::string path = base + "/quorvel-XXXXXX";
+    // Makes the folder, whose path DOSBox takes, and takes its lock; 0, or
+    // the errno value of the failure.
+    int make() {
+        std::string path =
+            temporary_base() + "/" + std::string(kRunPrefix) + std::string(kRunTemplate);
         if (::mkdtemp(path.data()) == nullptr) {
-            return {};
+            return errno;
         }
-        paths_.push_back(path);
-        return path;
+        path_ = path;
+        // Taken under another name and then renamed, so that a lock another
+        // play finds is always held already. The game is given the lock's
+        // descriptor, so that it holds the lock while it plays.
+        const std::string fresh = path_ + std::string(kFreshRunLock);
+        lock_ = console::open_file(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0 || ::fcntl(lock_, F_SETFD, 0) != 0 ||
+            ::rename(fresh.c_str(), (path_ + std::string(kRunLock)).c_str()) != 0) {
+            return errno;
+        }
+        return 0;
+    }
+
+    const std::string& path() const { return path_; }
+
+    // Makes a symbolic link at `path` (in the folder) to `target`, or a
+    // folder at `path`; 0, or the errno value of the failure.
+    static int link(const std::string& target, const std::string& path) {
+        return ::symlink(target.c_str(), path.c_str()) != 0 ? errno : 0;
+    }
+    static int directory(const std::string& path) {
+        return ::mkdir(path.c_str(), 0700) != 0 ? errno : 0;
+    }
+
+    // Records Zeta's link `link` in the game directory, made to `target`,
+    // so that it is removed with the folder, by this run or by the next
+    // play when this one is killed; 0, or the errno value of the failure.
+    int record_zeta_link(const std::string& zeta_link, const std::string& target) const {
+        if (const int error_number = link(target, path_ + std::string(kZetaWorldRecord))) {
+            return error_number;
+        }
+        return link(zeta_link, path_ + std::string(kZetaLinkRecord));
     }
 
   private:
     const console::FailureReport& say_;
-    std::vector<std::string> paths_;
+    std::string path_;
+    int lock_ = -1;
 };
 
 std::string real_path(const std::string& path) {
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(path, error);
     return error ? path : real.string();
-}
-
-std::string file_name_of(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
 }
 
 // Whether the world's own name in the game directory may be given to the
@@ -265,6 +535,14 @@ bool zeta_may_use_own_name(catalogue::WorldLookup& lookup, const std::string& ga
     return !lookup.listing(game_directory).has_case_twins(name);
 }
 
+// Refuses a world that is no longer the file looked up.
+int world_replaced(std::string_view address, const console::FailureReport& say) {
+    say("the world " + in_quotes(address) +
+        " was replaced after it was looked up (by another file, or by something that is not a"
+        " regular file); not starting the game.");
+    return kWorldReplaced;
+}
+
 int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
               const std::string& game_directory, std::string_view address, const GameFiles& found,
               const console::FailureReport& say) {
@@ -275,11 +553,16 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
     } else if (found.world) {
         argv.emplace_back("-t");
     }
-    MadeForRun made(say);
+    RunFolder made(say);
     if (found.world) {
         if (found.world_by_own_name) {
             argv.push_back(file_name_of(*found.world));
         } else {
+            if (const int error_number = made.make()) {
+                say("cannot make a directory in the temporary directory for Zeta: " +
+                    std::string(std::strerror(error_number)) + ".");
+                return kEngineNotRun;
+            }
             // A link of a DOS name no file there has, ignoring case.
             const catalogue::WorldLookup::Directory& listed = lookup.listing(game_directory);
             const std::string target = real_path(*found.world);
@@ -294,7 +577,15 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
                     continue;
                 }
                 error_number =
-                    made.link(target, std::string(game_directory).append("/").append(name));
+                    RunFolder::link(target, std::string(game_directory).append("/").append(name));
+            }
+            if (error_number == 0) {
+                const std::string link = std::string(game_directory).append("/").append(name);
+                error_number =
+                    made.record_zeta_link(real_path(game_directory) + "/" + name, target);
+                if (error_number != 0) {
+                    ::unlink(link.c_str());
+                }
             }
             if (error_number != 0) {
                 say("cannot make the link " + in_quotes(name) + " to the world in " +
@@ -303,9 +594,12 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
             }
             argv.push_back(name);
         }
+        if (!leads_to_found_world(found, game_directory + "/" + argv.back())) {
+            return world_replaced(address, say);
+        }
     }
     const ChildEnd end = run_child(argv, game_directory, -1);
-    return end.started ? game_result(end, "zeta86", say) : not_started(end, "zeta86", say);
+    return child_result(end, "zeta86", "zeta86", say);
 }
 
 // Opens the DOSBox log in the current directory as the launch batch is
@@ -320,29 +614,33 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
                 std::string_view address, const GameFiles& found,
                 const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
-    MadeForRun made(say);
-    const std::string run = made.temporary_directory();
+    RunFolder made(say);
     const auto cannot = [&](const std::string& what, int error_number) {
         say("cannot make " + what + " for DOSBox: " + std::strerror(error_number) + ".");
         return kEngineNotRun;
     };
-    if (run.empty()) {
-        return cannot("a directory in the temporary directory", errno);
+    if (const int error_number = made.make()) {
+        return cannot("a directory in the temporary directory", error_number);
     }
-    DosboxRun dosbox{run + "/ZZT", std::nullopt,
+    const std::string& run = made.path();
+    DosboxRun dosbox{run + std::string(kGameDrive), std::nullopt,
                      super_zzt ? dos_command(world::kSuperZztProgram) : std::string(kGameProgram)};
-    if (const int error_number = made.link(real_path(game_directory), dosbox.game_mount)) {
+    if (const int error_number = RunFolder::link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
     }
     if (found.world) {
-        dosbox.world_mount = run + "/WORLD";
+        dosbox.world_mount = run + std::string(kWorldDrive);
         const std::string name = dos_link_name(file_name_of(*found.world), super_zzt);
-        int error_number = made.directory(*dosbox.world_mount);
+        const std::string link = *dosbox.world_mount + "/" + name;
+        int error_number = RunFolder::directory(*dosbox.world_mount);
         if (error_number == 0) {
-            error_number = made.link(real_path(*found.world), *dosbox.world_mount + "/" + name);
+            error_number = RunFolder::link(real_path(*found.world), link);
         }
         if (error_number != 0) {
             return cannot("the link to the world", error_number);
+        }
+        if (!leads_to_found_world(found, link)) {
+            return world_replaced(address, say);
         }
         dosbox.game_line += " D:\\" + name;
     }
@@ -355,9 +653,8 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
         ::close(log);
     }
     const std::string name = engine == Engine::dosbox ? "dosbox" : "dosbox-x";
-    return end.started
-               ? game_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")", say)
-               : not_started(end, name, say);
+    return child_result(end, name + " (its output is in " + std::string(kDosboxLog) + ")", name,
+                        say);
 }
 
 // The user's own game command, in the current directory, on the address
@@ -373,8 +670,7 @@ int play_configured(std::string_view setting, std::string_view address,
         argv.emplace_back(address);
     }
     const ChildEnd end = run_child(argv, {}, -1);
-    return end.started ? game_result(end, "the game", say)
-                       : not_started(end, "the game command " + in_quotes(argv.front()), say);
+    return child_result(end, "the game", "the game command " + in_quotes(argv.front()), say);
 }
 
 int play(std::string_view address, const std::string& game_directory,
@@ -396,6 +692,7 @@ int play(std::string_view address, const std::string& game_directory,
             return *status;
         }
         const auto& files = std::get<GameFiles>(found);
+        clear_dead_runs(say);
         return engine == Engine::zeta
                    ? play_zeta(*program, lookup, game_directory, address, files, say)
                    : play_dosbox(engine, *program, game_directory, address, files, say);
@@ -443,6 +740,21 @@ std::variant<std::string, int> address_from_batch(const std::string& file,
     return reading.address;
 }
 
+// What `request` names, played; the exit status.
+int play_request(const PlayRequest& request, const console::FailureReport& say) {
+    std::string address;
+    if (request.batch) {
+        std::variant<std::string, int> got = address_from_batch(*request.batch, say);
+        if (const int* status = std::get_if<int>(&got)) {
+            return *status;
+        }
+        address = std::get<std::string>(std::move(got));
+    } else {
+        address = catalogue::without_fill(request.address);
+    }
+    return play(address, request.game_directory, say);
+}
+
 }  // namespace
 
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
@@ -468,6 +780,12 @@ std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                 " ignoring case).");
             return kNoWorld;
         }
+        struct stat status {};
+        if (::stat(found.world->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return world_replaced(address, say);
+        }
+        found.world_device = status.st_dev;
+        found.world_inode = status.st_ino;
         found.world_by_own_name =
             zeta_may_use_own_name(lookup, game_directory, address, file_name_of(*found.world));
     }
@@ -542,23 +860,26 @@ std::vector<std::string> dosbox_arguments(Engine engine, const DosboxRun& run) {
     return arguments;
 }
 
+bool leads_to_found_world(const GameFiles& found, const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_dev == found.world_device && status.st_ino == found.world_inode;
+}
+
 std::string_view play_help() {
     return kPlayHelp;
 }
 
 int run_play(const PlayRequest& request, std::ostream& err) {
     const console::FailureReport say(err, "play");
-    std::string address;
-    if (request.batch) {
-        std::variant<std::string, int> got = address_from_batch(*request.batch, say);
-        if (const int* status = std::get_if<int>(&got)) {
-            return *status;
-        }
-        address = std::get<std::string>(std::move(got));
-    } else {
-        address = catalogue::without_fill(request.address);
+    const HeldSignals held;
+    const int status = play_request(request, say);
+    // A signal that came when no game ran ends the play as one passed on.
+    if (const int signal_number = take_stop_signal();
+        signal_number != 0 && status < kStoppedBySignal) {
+        return kStoppedBySignal + signal_number;
     }
-    return play(address, request.game_directory, say);
+    return status;
 }
 
 }  // namespace quorvel::launch

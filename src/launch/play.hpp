@@ -10,7 +10,15 @@
 // name in a directory made for the run and removed afterwards. Zeta runs in
 // the game directory and opens the world by its own name when the game can
 // take it, otherwise by a DOS-named link made there for the run.
+//
+// Whatever is made for a run is recorded in its folder in the temporary
+// directory, beside a lock the play and the game hold: the run clears it
+// when it ends, even when SIGTERM or SIGHUP ends it (the game is given the
+// signal and waited for), and the next play clears it when nothing holds
+// the lock any more (a play killed outright).
 #pragma once
+
+#include <sys/types.h>
 
 #include <iosfwd>
 #include <optional>
@@ -32,6 +40,10 @@ inline constexpr int kNothingToPlay = 3;  // the batch is empty or missing
 inline constexpr int kNoWorld = 4;        // the world is not in the game directory
 inline constexpr int kNoGameProgram = 5;  // no ZZT.EXE or SUPERZ.EXE there
 inline constexpr int kEngineNotRun = 6;   // no engine, or it could not be started
+inline constexpr int kWorldReplaced = 7;  // the world changed between the lookup and the start
+// 128 and the number of the SIGTERM or SIGHUP that stopped the play, passed
+// on to the game, which has ended.
+inline constexpr int kStoppedBySignal = 128;
 
 enum class Engine {
     zeta,      // zeta86
@@ -84,15 +96,26 @@ struct GameFiles {
     std::string game_program;
     std::optional<std::string> world{};  // none for an empty address
     bool world_by_own_name = false;
+    // The world's file as it was looked up, so that what the game is given
+    // can be checked to be that very file.
+    dev_t world_device{};
+    ino_t world_inode{};
 };
 
 // Looks the game program and the world of `address` up in the listings of
-// `lookup`, whose root is `game_directory`; when either is missing, says so
-// in one line through `say` and gives the exit status instead.
+// `lookup`, whose root is `game_directory`; when either is missing (or the
+// world is no regular file), says so in one line through `say` and gives
+// the exit status instead.
 std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address,
                                              const console::FailureReport& say);
+
+// Whether `path` leads to the very world `found` looked up (the same device
+// and inode) and that is a regular file still, as checked just before the
+// game starts on a link to it: a world swapped for another file, a FIFO or
+// a device in between is refused.
+bool leads_to_found_world(const GameFiles& found, const std::string& path);
 
 // What `quorvel play`'s command line asks for.
 struct PlayRequest {

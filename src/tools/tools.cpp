@@ -272,7 +272,8 @@ int usage_error(std::string_view tool, const std::string& message) {
 
 // The options and operands of the command line into `parsed`; an exit
 // status when the tool is not to run (help, a usage error).
-std::optional<int> parse_words(const Tool& tool, OptionReader& reader, Parsed& parsed) {
+std::optional<int> parse_words(const Tool& tool, std::string_view version, OptionReader& reader,
+                               Parsed& parsed) {
     bool options_ended = false;
     for (; !reader.done(); reader.next()) {
         const std::string_view word = reader.word();
@@ -284,6 +285,9 @@ std::optional<int> parse_words(const Tool& tool, OptionReader& reader, Parsed& p
             options_ended = true;
         } else if (word == "--help") {
             std::cout << tool.help;
+            return kSuccess;
+        } else if (word == "--version") {
+            std::cout << version;
             return kSuccess;
         } else if (!tool.parse(reader, parsed)) {
             return usage_error(tool.name, reader.missing()
@@ -335,7 +339,7 @@ bool is_tool_name(std::string_view argument) {
     return find_tool(argument) != nullptr;
 }
 
-int run_tool(int argc, char** argv) {
+int run_tool(int argc, char** argv, std::string_view version) {
     const std::span<char*> all(argv, static_cast<std::size_t>(argc));
     const Tool& tool = *find_tool(all[1]);
     OptionReader reader(std::vector<std::string_view>(all.begin() + 2, all.end()));
@@ -343,8 +347,8 @@ int run_tool(int argc, char** argv) {
     parsed.import.game_directory = default_game_directory();
     parsed.check.game_directory = parsed.import.game_directory;
     parsed.play.game_directory = parsed.import.game_directory.string();
-    if (const std::optional<int> status = parse_words(tool, reader, parsed)) {
-        return *status;
+    if (const std::optional<int> status = parse_words(tool, version, reader, parsed)) {
+        return with_output_flushed(tool.name, *status);
     }
 
     if (tool.signals == OutputSignals::as_failed_writes) {
@@ -352,11 +356,14 @@ int run_tool(int argc, char** argv) {
         std::signal(SIGXFSZ, SIG_IGN);
     }
     ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
-    const int status = run_reporting(tool, parsed, output);
+    return with_output_flushed(tool.name, run_reporting(tool, parsed, output));
+}
+
+int with_output_flushed(std::string_view tool, int status) {
     errno = 0;
     if (!std::cout.flush()) {
         const int error = errno;
-        console::FailureReport(output.err, tool.name)(
+        console::FailureReport(std::cerr, tool)(
             "cannot write the output" +
             (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
         return kFailed;

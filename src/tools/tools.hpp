@@ -79,8 +79,14 @@ bool is_game_directory(const std::filesystem::path& directory, const console::Fa
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);
 
+// Flushes standard output; when that or an earlier write to it failed,
+// says so in one line on standard error, as the failure of `tool` (empty:
+// the program's own), and returns kFailed, otherwise `status`.
+int with_output_flushed(std::string_view tool, int status);
+
 // Runs the tool argv[1] with its options on the current directory, writing
-// to standard output and standard error; returns the exit status.
-int run_tool(int argc, char** argv);
+// to standard output and standard error; returns the exit status. Its
+// --version prints `version`, the program's own line.
+int run_tool(int argc, char** argv, std::string_view version);
 
 }  // namespace quorvel::tools

@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -1471,6 +1474,330 @@ TEST(Cycle, CtrlCInAGameEndsTheGameAndReturnsToTheCatalogue) {
     ASSERT_TRUE(tmux.wait_for_text("Space to use link"));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// A game for the stub engines that, when QV_WAIT names a file, writes its
+// play's process number and its own there and runs until a signal ends
+// it, noting SIGTERM and SIGHUP in QV_WAIT.signals; with QV_HANG set too,
+// it first writes SAVED.SAV onto DOSBox's drive D: and then takes no
+// signal of the two. Without QV_WAIT it ends at once.
+constexpr std::string_view kWaitingGame =
+    "if [ -n \"${QV_WAIT:-}\" ]; then\n"
+    "    trap 'echo TERM >> \"$QV_WAIT.signals\"; exit 9' TERM\n"
+    "    trap 'echo HUP >> \"$QV_WAIT.signals\"; exit 9' HUP\n"
+    "    if [ -n \"${QV_HANG:-}\" ]; then\n"
+    "        for a in \"$@\"; do case $a in 'mount d \"'*) d=${a#mount d \\\"}; d=${d%\\\"};"
+    " echo saved > \"$d/SAVED.SAV\" ;; esac; done\n"
+    "        echo \"$PPID $$\" > \"$QV_WAIT\"\n"
+    "        exec sleep 30 < /dev/null > /dev/null 2>&1\n"
+    "    fi\n"
+    "    echo \"$PPID $$\" > \"$QV_WAIT\"\n"
+    "    while :; do sleep 0.05; done\n"
+    "fi\n";
+
+// A world whose name Zeta gets through a link made in the game directory,
+// and the stub engine `engine` running kWaitingGame.
+void waiting_game_setup(Cycle& cycle, const std::string& engine) {
+    use_own_temporary_directory(cycle);
+    make_files(cycle, {"zzt.exe", "My Long World Name.zzt"});
+    write_engine(cycle, engine, 0, std::string(kWaitingGame));
+    if (!fs::exists(cycle.bin() / "sleep")) {
+        fs::create_symlink(on_path("sleep"), cycle.bin() / "sleep");
+    }
+}
+
+constexpr std::string_view kWaitingAddress = "My Long World Name";
+
+// `quorvel play` on the waiting game's world, with only the cycle's PATH,
+// its environment and `extra`.
+std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
+    argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
+    return argv;
+}
+
+// `quorvel play` run in the background in the cycle's directory, with its
+// PATH and environment and `extra`, for a test to signal while its game
+// runs.
+class BackgroundPlay {
+  public:
+    BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra) {
+        ProcessOptions options;
+        options.directory = cycle.path();
+        thread_ = std::thread([this, argv = play_command(cycle, extra), options] {
+            result_ = run_process(argv, options);
+        });
+    }
+    BackgroundPlay(const BackgroundPlay&) = delete;
+    BackgroundPlay& operator=(const BackgroundPlay&) = delete;
+    ~BackgroundPlay() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    ProcessResult finish() {
+        thread_.join();
+        return result_;
+    }
+
+  private:
+    ProcessResult result_;
+    std::thread thread_;
+};
+
+// A play that ends at once, in the foreground.
+ProcessResult quick_play(const Cycle& cycle) {
+    ProcessOptions options;
+    options.directory = cycle.path();
+    return run_process(play_command(cycle, {}), options);
+}
+
+// The process numbers a waiting game wrote: its play's and its own.
+struct GamePids {
+    pid_t play = 0;
+    pid_t game = 0;
+};
+
+std::optional<GamePids> wait_for_game(const fs::path& file) {
+    for (int tries = 0; tries < 500; ++tries) {
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (text.ends_with("\n")) {
+            GamePids pids;
+            std::sscanf(text.c_str(), "%d %d", &pids.play, &pids.game);
+            return pids;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+// Waits until the process `pid` has ended, so that every file it held open
+// is closed: until it is gone or a zombie, which a parent that is not
+// this test's reaps in its own time.
+bool wait_until_ended(pid_t pid) {
+    for (int tries = 0; tries < 500; ++tries) {
+        const ProcessResult state =
+            run_process({"ps", "-o", "stat=", "-p", std::to_string(pid)}, ProcessOptions{});
+        if (state.output.empty() || state.output.front() == 'Z') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The names in `directory` that start with `prefix`.
+std::vector<std::string> names_in(const fs::path& directory, std::string_view prefix = "") {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// SIGTERM or SIGHUP to play mid-game: the game gets the signal, play waits
+// for it, removes its run's folder in the temporary directory and Zeta's
+// link in the game directory, and ends with 128 and the signal's number.
+TEST(Play, SigtermAndSighupArePassedOnToTheGameAndTheRunIsCleared) {
+    struct Case {
+        std::string engine;
+        int signal_number;
+        std::string noted;
+        std::string label;  // the engine as play names it
+    };
+    const std::vector<Case> cases = {
+        {"zeta86", SIGTERM, "TERM", "zeta86"},
+        {"zeta86", SIGHUP, "HUP", "zeta86"},
+        {"dosbox", SIGTERM, "TERM", "dosbox (its output is in dosbox.log)"},
+        {"dosbox", SIGHUP, "HUP", "dosbox (its output is in dosbox.log)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine + " " + c.noted);
+        Cycle cycle;
+        waiting_game_setup(cycle, c.engine);
+        const fs::path pids_file = cycle / "game.pids";
+        BackgroundPlay play(cycle, {"QV_WAIT=" + pids_file.string()});
+        const std::optional<GamePids> pids = wait_for_game(pids_file);
+        ASSERT_TRUE(pids.has_value());
+        // While the game runs, its run's folder and Zeta's link are there.
+        EXPECT_EQ(names_in(cycle / "tmp").size(), 1U);
+        EXPECT_EQ(names_in(cycle.path(), "QV").size(), c.engine == "zeta86" ? 1U : 0U);
+        ::kill(pids->play, c.signal_number);
+        const ProcessResult result = play.finish();
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exit_code, 128 + c.signal_number);
+        EXPECT_EQ(read_text(cycle / "game.pids.signals"), c.noted + "\n");
+        EXPECT_EQ(result.errors, "quorvel play: stopped by SIG" + c.noted +
+                                     ", which was passed on to " + c.label + ".\n");
+        expect_nothing_left(cycle, cycle.path());
+    }
+}
+
+// The world swapped just after the run's link to it is made (by a
+// preloaded library): the link no longer leads to the file looked up, or to
+// no regular file, so the game is not started, play says so and ends with
+// 7, and what it made is removed.
+TEST(Play, AWorldSwappedBeforeTheGameStartsIsRefused) {
+    struct Case {
+        std::string by;
+        fs::file_type becomes;
+    };
+    const std::vector<Case> cases = {
+        {"file", fs::file_type::regular},
+        {"fifo", fs::file_type::fifo},
+        {"device", fs::file_type::character},
+    };
+    for (const std::string engine : {"zeta86", "dosbox"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(engine + " " + c.by);
+            Cycle cycle;
+            waiting_game_setup(cycle, engine);
+            const fs::path world = fs::canonical(cycle / "My Long World Name.zzt");
+            ProcessOptions options;
+            options.directory = cycle.path();
+            const ProcessResult result = run_process(
+                play_command(cycle, {"LD_PRELOAD=" QUORVEL_SWAP_WORLD_SHIM,
+                                     "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                                     "QUORVEL_TEST_SWAP_WORLD=" + world.string(),
+                                     "QUORVEL_TEST_SWAP_BY=" + c.by}),
+                options);
+            ASSERT_TRUE(result.exited) << result.errors;
+            EXPECT_EQ(fs::status(world).type(), c.becomes);
+            EXPECT_EQ(result.exit_code, 7);
+            EXPECT_EQ(result.errors,
+                      "quorvel play: the world \"My Long World Name\" was replaced after it was "
+                      "looked up (by another file, or by something that is not a regular file); "
+                      "not starting the game.\n");
+            EXPECT_FALSE(cycle.dir.exists("game.log"));
+            expect_nothing_left(cycle, cycle.path());
+        }
+    }
+}
+
+// The start script ends the cycle on play's status for SIGTERM: the keys
+// for another run of the catalogue are left unread.
+TEST(Cycle, APlayStoppedBySigtermEndsTheCycleWithItsStatus) {
+    Cycle cycle;
+    waiting_game_setup(cycle, "zeta86");
+    cycle.catalogue_with({std::string(kWaitingAddress)});
+    const fs::path pids_file = cycle / "game.pids";
+    cycle.environment.push_back("QV_WAIT=" + pids_file.string());
+    ProcessResult result;
+    std::thread script([&] { result = cycle.run("x x4"); });
+    const std::optional<GamePids> pids = wait_for_game(pids_file);
+    if (pids) {
+        ::kill(pids->play, SIGTERM);
+    }
+    script.join();
+    ASSERT_TRUE(pids.has_value());
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+    EXPECT_EQ(occurrences(result.output, kExitLine), 1U);
+    expect_nothing_left(cycle, cycle.path());
+}
+
+// A play killed by SIGKILL leaves its run's folder and Zeta's link. They
+// stay while its game still plays (the game holds the run's lock), and
+// while another run is live its own are kept; once the killed run's game
+// has ended too, the next play clears what that run left.
+TEST(Play, AKilledRunsLeftoversAreClearedByTheNextPlayAndALiveRunsKept) {
+    Cycle cycle;
+    waiting_game_setup(cycle, "zeta86");
+    const fs::path killed_pids = cycle / "killed.pids";
+    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string(), "QV_HANG=1"});
+    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
+    ASSERT_TRUE(orphan.has_value());
+    ::kill(orphan->play, SIGKILL);
+    EXPECT_EQ(killed.finish().signal, SIGKILL);
+    const std::vector<std::string> killed_links = names_in(cycle.path(), "QV");
+    const std::vector<std::string> killed_runs = names_in(cycle / "tmp");
+    ASSERT_EQ(killed_links.size(), 1U);
+    ASSERT_EQ(killed_runs.size(), 1U);
+
+    // Its game plays on: nothing of the run is touched.
+    ProcessResult next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0) << next.errors;
+    EXPECT_EQ(names_in(cycle.path(), "QV"), killed_links);
+    EXPECT_EQ(names_in(cycle / "tmp"), killed_runs);
+
+    ::kill(orphan->game, SIGKILL);
+    ASSERT_TRUE(wait_until_ended(orphan->game));
+    const fs::path live_pids = cycle / "live.pids";
+    BackgroundPlay live(cycle, {"QV_WAIT=" + live_pids.string()});
+    const std::optional<GamePids> playing = wait_for_game(live_pids);
+    ASSERT_TRUE(playing.has_value());
+    std::vector<std::string> live_links;
+    std::vector<std::string> live_runs;
+    for (const std::string& name : names_in(cycle.path(), "QV")) {
+        if (name != killed_links.front()) {
+            live_links.push_back(name);
+        }
+    }
+    for (const std::string& name : names_in(cycle / "tmp")) {
+        if (name != killed_runs.front()) {
+            live_runs.push_back(name);
+        }
+    }
+    ASSERT_EQ(live_links.size(), 1U);
+    ASSERT_EQ(live_runs.size(), 1U);
+
+    // The killed run's are cleared, the live run's kept.
+    next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0) << next.errors;
+    EXPECT_EQ(next.errors, "");
+    EXPECT_EQ(names_in(cycle.path(), "QV"), live_links);
+    EXPECT_EQ(names_in(cycle / "tmp"), live_runs);
+
+    ::kill(playing->play, SIGTERM);
+    EXPECT_EQ(live.finish().exit_code, 128 + SIGTERM);
+    expect_nothing_left(cycle, cycle.path());
+}
+
+// What the game of a killed DOSBox run wrote onto drive D: is kept where
+// the game's writes are kept, in that folder, and named once; the rest of
+// the run's folder is removed.
+TEST(Play, AKilledRunsSavedGameIsKeptAndNamedOnce) {
+    Cycle cycle;
+    waiting_game_setup(cycle, "dosbox");
+    const fs::path killed_pids = cycle / "killed.pids";
+    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string(), "QV_HANG=1"});
+    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
+    ASSERT_TRUE(orphan.has_value());
+    ::kill(orphan->play, SIGKILL);
+    killed.finish();
+    ::kill(orphan->game, SIGKILL);
+    ASSERT_TRUE(wait_until_ended(orphan->game));
+    const std::vector<std::string> runs = names_in(cycle / "tmp");
+    ASSERT_EQ(runs.size(), 1U);
+    const fs::path run = fs::canonical(cycle / "tmp" / runs.front());
+
+    const ProcessResult next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0);
+    EXPECT_EQ(next.errors,
+              "quorvel play: the game of an earlier run, which was ended, left files in \"" +
+                  (run / "WORLD").string() + "\"; they are kept there.\n");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::recursive_directory_iterator(run)) {
+        kept.push_back(fs::relative(entry.path(), run).string());
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"WORLD", "WORLD/SAVED.SAV"}));
+    EXPECT_EQ(read_text(run / "WORLD" / "SAVED.SAV"), "saved\n");
+    EXPECT_EQ(names_in(cycle / "tmp"), runs);
+    EXPECT_EQ(quick_play(cycle).errors, "");
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 // The rules of `quorvel play` that need no file: the names the game is
-// given, the engines' command lines and the reading of a launch batch.
+// given, the engines' command lines and the reading of a launch batch; and
+// the check, just before the game starts, that its link still leads to the
+// world that was looked up.
 #include "launch/play.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "launch/launch_batch.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quorvel::launch {
 namespace {
@@ -135,6 +143,58 @@ TEST(Play, ALaunchBatchIsReadFromItsFirstLine) {
         const BatchReading reading = parse_batch(c.bytes);
         EXPECT_EQ(reading.state, c.state);
         EXPECT_EQ(reading.address, c.address);
+    }
+}
+
+// The world looked up, then changed before the game's link to it is made
+// and checked: only the very file, still a regular one, passes.
+TEST(Play, AWorldSwappedAfterTheLookupIsRefused) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string label;
+        std::function<void(const testing::TempDir&)> swap;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const testing::TempDir&) {}, true},
+        {"written to", [](const testing::TempDir& dir) { dir.write("TOWN.ZZT", "new bytes"); },
+         true},
+        {"another file put in its place",
+         [](const testing::TempDir& dir) {
+             dir.write("OTHER.ZZT", "other");
+             fs::rename(dir / "OTHER.ZZT", dir / "TOWN.ZZT");
+         },
+         false},
+        {"a FIFO",
+         [](const testing::TempDir& dir) {
+             fs::remove(dir / "TOWN.ZZT");
+             ASSERT_EQ(::mkfifo((dir / "TOWN.ZZT").c_str(), 0600), 0);
+         },
+         false},
+        {"a link to a device",
+         [](const testing::TempDir& dir) {
+             fs::remove(dir / "TOWN.ZZT");
+             fs::create_symlink("/dev/zero", dir / "TOWN.ZZT");
+         },
+         false},
+        {"removed", [](const testing::TempDir& dir) { fs::remove(dir / "TOWN.ZZT"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const testing::TempDir dir;
+        dir.write("ZZT.EXE", "game");
+        dir.write("TOWN.ZZT", "world");
+        catalogue::WorldLookup lookup(dir.path().string());
+        std::ostringstream said;
+        const auto found = find_game_files(lookup, dir.path().string(), "TOWN",
+                                           console::FailureReport(said, "play"));
+        ASSERT_TRUE(std::holds_alternative<GameFiles>(found));
+        const GameFiles& files = std::get<GameFiles>(found);
+        ASSERT_TRUE(files.world.has_value());
+        c.swap(dir);
+        // As the run does: a link to the world's path, made after the lookup.
+        fs::create_symlink(*files.world, dir / "run-link");
+        EXPECT_EQ(leads_to_found_world(files, (dir / "run-link").string()), c.passes);
     }
 }
 
