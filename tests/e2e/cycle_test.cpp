@@ -396,7 +396,9 @@ std::string fixed_names(const std::string& log) {
 // folders and names. The address is a link's; `world` is the file it must
 // open; `dos_name` the name of its link on DOSBox's drive D:, and
 // `zeta_name` what Zeta gets: the file's own name, or a link
-// "QVnnnnnn.ZZT" made in the game directory.
+// "QVnnnnnn.ZZT" made in the game directory. A world in a folder of its
+// own is instead shown, with its folder, in a folder made for the run,
+// which is DOSBox's C: and Zeta's directory: `dos_name` is its name there.
 struct WorldCase {
     std::string label;
     std::vector<std::string> files;  // world files made, the world among them
@@ -406,7 +408,8 @@ struct WorldCase {
     std::string zeta_name;
     std::string zzt_dir = ".";
     std::vector<std::pair<std::string, std::string>> links{};  // made: name, target
-    int crowd = 0;  // files W0000.ZZT ... added in the world's folder
+    int crowd = 0;            // files W0000.ZZT ... added in the world's folder
+    bool own_folder = false;  // the world is shown in its own folder
 };
 
 const std::vector<WorldCase>& world_cases() {
@@ -422,13 +425,15 @@ const std::vector<WorldCase>& world_cases() {
          .address = "A Haunted Voyage - Kev/HAUNTED",
          .world = "A Haunted Voyage - Kev/haunted.zzt",
          .dos_name = "HAUNTED.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT"},
+         .zeta_name = "HAUNTED.ZZT",
+         .own_folder = true},
         {.label = "a long folder name",
          .files = {"abrokenm_v3/ABROKEN.ZZT"},
          .address = "abrokenm_v3/abroken",
          .world = "abrokenm_v3/ABROKEN.ZZT",
          .dos_name = "ABROKEN.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT"},
+         .zeta_name = "ABROKEN.ZZT",
+         .own_folder = true},
         {.label = "a long file name with blanks",
          .files = {"My Long World Name.zzt"},
          .address = "My Long World Name",
@@ -465,14 +470,16 @@ const std::vector<WorldCase>& world_cases() {
          .address = "Games/ZZT/deep/town",
          .world = "games/zzt/deep/Town.zzt",
          .dos_name = "TOWN.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT"},
+         .zeta_name = "TOWN.ZZT",
+         .own_folder = true},
         {.label = "a folder of 3,000 files",
          .files = {},
          .address = "big/w1500",
          .world = "big/W1500.ZZT",
          .dos_name = "W1500.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT",
-         .crowd = 3000},
+         .zeta_name = "W1500.ZZT",
+         .crowd = 3000,
+         .own_folder = true},
         {.label = "a short alias of a long name",
          .files = {"games/Real Long Name.zzt"},
          .address = "ALIAS",
@@ -545,14 +552,24 @@ TEST(Cycle, EveryEngineIsGivenANameThatOpensTheVeryWorld) {
             EXPECT_EQ(result.errors, "");
             const std::string world = fs::canonical(cycle / c.world).string();
             std::string expected;
-            if (engine == "zeta86") {
+            const std::string run = tmp + "/quorvel-RUN/";
+            if (c.own_folder && engine == "zeta86") {
+                // The run's folder is gone by now: its path as it was.
+                expected = "call=zeta86\ncwd=" + run + "ZZT\narg=-t\narg=" + c.zeta_name +
+                           "\nopens=" + world + "\n";
+            } else if (c.own_folder) {
+                expected = call_log("dosbox-x", cycle.path(),
+                                    {"-fastlaunch", "-nopromptfolder", "-noautoexec", "-c",
+                                     "mount c \"" + run + "ZZT\"", "-c", "c:", "-c",
+                                     "zzt.exe " + c.dos_name, "-c", "exit"}) +
+                           "drive c=" + run + "ZZT\n";
+            } else if (engine == "zeta86") {
                 expected =
                     call_log("zeta86", zzt_dir,
                              super_zzt ? std::vector<std::string>{"-e", "SUPERZ.EXE", c.zeta_name}
                                        : std::vector<std::string>{"-t", c.zeta_name}) +
                     "opens=" + world + "\n";
             } else {
-                const std::string run = tmp + "/quorvel-RUN/";
                 expected = call_log("dosbox-x", cycle.path(),
                                     {"-fastlaunch", "-nopromptfolder", "-noautoexec", "-c",
                                      "mount c \"" + run + "ZZT\"", "-c",
@@ -2201,12 +2218,16 @@ TEST(RealDosbox, StartsTheGameOnTheVeryWorldWhateverItsFoldersAndName) {
         EXPECT_EQ(result.errors, "");
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
         EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
-        const fs::path log = zzt_dir / (super_zzt ? "SUPERZ.LOG" : "ZZT.LOG");
+        // What the game writes lands in the folder it sees as its own: the
+        // world's, when the world has one.
+        const fs::path written = c.own_folder ? (cycle / c.world).parent_path() : zzt_dir;
+        const fs::path log = written / (super_zzt ? "SUPERZ.LOG" : "ZZT.LOG");
         ASSERT_TRUE(fs::exists(log));
         std::ifstream in(log, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                  game_record(" D:\\" + c.dos_name, World::opened, world_contents(c.world)));
-        EXPECT_FALSE(fs::exists(zzt_dir / (super_zzt ? "ZZT.LOG" : "SUPERZ.LOG")));
+                  game_record(c.own_folder ? " " + c.dos_name : " D:\\" + c.dos_name, World::opened,
+                              world_contents(c.world)));
+        EXPECT_FALSE(fs::exists(written / (super_zzt ? "ZZT.LOG" : "SUPERZ.LOG")));
         // DOSBox's banner goes to its log, never over the catalogue.
         EXPECT_EQ(result.output.find("DOSBox"), std::string::npos);
         EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
