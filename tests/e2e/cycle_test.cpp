@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -2382,21 +2383,23 @@ bool give_to_nobody(const fs::path& root) {
 // world's folder, or, when that cannot be written, in the folder kept for
 // it in the state folder; either way the next run is shown it. The flat
 // layout is the game directory as before.
-TEST(RealDosbox, TheGamePlaysInTheWorldsOwnFolder) {
-    if (dosbox_path().empty()) {
-        GTEST_SKIP() << "dosbox is not installed";
-    }
-    struct Case {
-        std::string label;
-        std::vector<std::pair<std::string, std::string>> worlds;  // file, its header's name
-        std::string address;
-        std::string again;                // the file played again
-        std::vector<std::string> listed;  // what the first run lists, sorted
-        std::string saved_in = "";        // where SAVED.SAV lands, under the catalogue's folder
-        bool read_only = false;           // the world's folder cannot be written
-        int crowd = 0;  // notes and worlds added in the world's folder, one in ten a world
-    };
-    std::vector<Case> cases = {
+struct OwnFolderCase {
+    std::string label;
+    std::vector<std::pair<std::string, std::string>> worlds;  // file, its header's name
+    std::string address;
+    std::string again;                // the file played again
+    std::vector<std::string> listed;  // what the first run lists, sorted
+    std::string saved_in = "";        // where SAVED.SAV lands, under the catalogue's folder
+    bool read_only = false;           // the world's folder cannot be written
+    int crowd = 0;  // notes and worlds added in the world's folder, one in ten a world
+};
+
+void PrintTo(const OwnFolderCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::vector<OwnFolderCase> own_folder_cases() {
+    return {
         {.label = "the same world",
          .worlds = {{"zzt/Saga One/town.zzt", "TOWN"}},
          .address = "Saga One/town",
@@ -2435,76 +2438,93 @@ TEST(RealDosbox, TheGamePlaysInTheWorldsOwnFolder) {
          .listed = {"CAVES.ZZT", "TOWN.ZZT", "ZZT.EXE"},
          .saved_in = "zzt"},
     };
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Cycle cycle;
-        use_real_dosbox(cycle);
-        use_own_temporary_directory(cycle);
-        cycle.environment.insert(
-            cycle.environment.end(),
-            {"HOME=" + cycle.path().string(), "XDG_STATE_HOME=" + (cycle / "state").string()});
-        const fs::path zzt_dir = prepare_zzt_dir(cycle, ZztDir::relative, "zzt");
-        write_file(zzt_dir / "ZZT.EXE", replaying_game());
-        const fs::path world_folder = (cycle / c.worlds.front().first).parent_path();
-        fs::create_directories(world_folder);
-        for (const auto& [file, name] : c.worlds) {
-            write_file(cycle / file, tagged_world(fs::path(file).filename().string(), name));
-        }
-        for (int n = 0; n < c.crowd; ++n) {
-            char name[16];
-            std::snprintf(name, sizeof name, n % 10 == 0 ? "W%04d.ZZT" : "N%04d.TXT", n);
-            write_file(world_folder / name, tagged_world(name, name));
-            if (n % 10 == 0) {
-                c.listed.push_back(name);
-            }
-        }
-        std::sort(c.listed.begin(), c.listed.end());
-        fs::path saved = cycle / c.saved_in / "SAVED.SAV";
-        if (c.read_only) {
-            fs::permissions(world_folder, fs::perms::owner_write, fs::perm_options::remove);
-            saved = cycle / "state" / "quorvel" / "worlds" /
-                    state::state_file_name(fs::canonical(world_folder).string(), "") / "SAVED.SAV";
-        }
-        // Root writes any folder, so as root the play runs as an
-        // unprivileged user, who owns the test's files.
-        std::vector<std::string> wrapper;
-        if (c.read_only && ::geteuid() == 0) {
-            if (!give_to_nobody(cycle.path())) {
-                ADD_FAILURE() << "cannot give the test's files to nobody";
-                continue;
-            }
-            wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-        }
-        const std::string again_tag = fs::path(c.again).filename().string();
-        for (const bool second : {false, true}) {
-            SCOPED_TRACE(second ? "the second run" : "the first run");
-            std::vector<std::string> argv = wrapper;
-            argv.insert(argv.end(), {"env", "-i", "PATH=" + cycle.bin().string()});
-            argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
-            argv.insert(argv.end(), {program_path(), "play", c.address});
-            ProcessOptions options;
-            options.directory = cycle.path();
-            const ProcessResult result = run_process(argv, options);
-            ASSERT_TRUE(result.exited);
-            EXPECT_EQ(result.exit_code, 0) << result.errors;
-            EXPECT_EQ(result.errors, "");
-            ASSERT_TRUE(fs::exists(saved)) << saved;
-            std::vector<std::string> listed = c.listed;
-            if (second) {
-                listed.push_back("SAVED.SAV");
-                std::sort(listed.begin(), listed.end());
-            }
-            const Replay replay = read_replay(read_text(saved));
-            EXPECT_EQ(replay.listed, listed);
-            EXPECT_EQ(replay.again, "+" + tagged_world(again_tag, "").substr(0, 16));
-            expect_nothing_left(cycle, zzt_dir);
-        }
-        if (c.read_only) {
-            EXPECT_FALSE(fs::exists(world_folder / "SAVED.SAV"));
-            fs::permissions(world_folder, fs::perms::owner_write, fs::perm_options::add);
+}
+
+class RealDosboxOwnFolder : public ::testing::TestWithParam<OwnFolderCase> {};
+
+TEST_P(RealDosboxOwnFolder, TheGamePlaysInTheWorldsOwnFolder) {
+    if (dosbox_path().empty()) {
+        GTEST_SKIP() << "dosbox is not installed";
+    }
+    OwnFolderCase c = GetParam();
+    Cycle cycle;
+    use_real_dosbox(cycle);
+    use_own_temporary_directory(cycle);
+    cycle.environment.insert(
+        cycle.environment.end(),
+        {"HOME=" + cycle.path().string(), "XDG_STATE_HOME=" + (cycle / "state").string()});
+    const fs::path zzt_dir = prepare_zzt_dir(cycle, ZztDir::relative, "zzt");
+    write_file(zzt_dir / "ZZT.EXE", replaying_game());
+    const fs::path world_folder = (cycle / c.worlds.front().first).parent_path();
+    fs::create_directories(world_folder);
+    for (const auto& [file, name] : c.worlds) {
+        write_file(cycle / file, tagged_world(fs::path(file).filename().string(), name));
+    }
+    for (int n = 0; n < c.crowd; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, n % 10 == 0 ? "W%04d.ZZT" : "N%04d.TXT", n);
+        write_file(world_folder / name, tagged_world(name, name));
+        if (n % 10 == 0) {
+            c.listed.push_back(name);
         }
     }
+    std::sort(c.listed.begin(), c.listed.end());
+    fs::path saved = cycle / c.saved_in / "SAVED.SAV";
+    if (c.read_only) {
+        fs::permissions(world_folder, fs::perms::owner_write, fs::perm_options::remove);
+        saved = cycle / "state" / "quorvel" / "worlds" /
+                state::state_file_name(fs::canonical(world_folder).string(), "") / "SAVED.SAV";
+    }
+    // Root writes any folder, so as root the play runs as an
+    // unprivileged user, who owns the test's files.
+    std::vector<std::string> wrapper;
+    if (c.read_only && ::geteuid() == 0) {
+        if (!give_to_nobody(cycle.path())) {
+            GTEST_SKIP() << "cannot give the test's files to nobody";
+        }
+        wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    const std::string again_tag = fs::path(c.again).filename().string();
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "the second run" : "the first run");
+        std::vector<std::string> argv = wrapper;
+        argv.insert(argv.end(), {"env", "-i", "PATH=" + cycle.bin().string()});
+        argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+        argv.insert(argv.end(), {program_path(), "play", c.address});
+        ProcessOptions options;
+        options.directory = cycle.path();
+        const ProcessResult result = run_process(argv, options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        ASSERT_TRUE(fs::exists(saved)) << saved;
+        std::vector<std::string> listed = c.listed;
+        if (second) {
+            listed.push_back("SAVED.SAV");
+            std::sort(listed.begin(), listed.end());
+        }
+        const Replay replay = read_replay(read_text(saved));
+        EXPECT_EQ(replay.listed, listed);
+        EXPECT_EQ(replay.again, "+" + tagged_world(again_tag, "").substr(0, 16));
+        expect_nothing_left(cycle, zzt_dir);
+    }
+    if (c.read_only) {
+        EXPECT_FALSE(fs::exists(world_folder / "SAVED.SAV"));
+        fs::permissions(world_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
+
+// Each case a test of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(Cases, RealDosboxOwnFolder, ::testing::ValuesIn(own_folder_cases()),
+                         [](const ::testing::TestParamInfo<OwnFolderCase>& info) {
+                             std::string name;
+                             for (const char ch : info.param.label) {
+                                 if (std::isalnum(static_cast<unsigned char>(ch)) != 0) {
+                                     name += ch;
+                                 }
+                             }
+                             return name;
+                         });
 
 // quorvel.bat under DOSBox's own command processor. CALL runs it from the
 // command line DOSBox types, so that DOSBox's "exit" comes once the cycle
