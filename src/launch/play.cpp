@@ -34,6 +34,11 @@
 
 namespace quorvel::launch {
 
+std::filesystem::path default_game_directory() {
+    const char* set = std::getenv("QUORVEL_ZZT_DIR");
+    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
+}
+
 namespace {
 
 constexpr std::string_view kPlayHelp =

@@ -20,6 +20,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -110,6 +111,12 @@ std::variant<GameFiles, int> find_game_files(catalogue::WorldLookup& lookup,
                                              const std::string& game_directory,
                                              std::string_view address,
                                              const console::FailureReport& say);
+
+// The game directory the start script uses: QUORVEL_ZZT_DIR when set,
+// else the current directory. quorvel play and the tools run the game and
+// look worlds up there unless told otherwise, and the player's preview of
+// a world looks its file up there too.
+std::filesystem::path default_game_directory();
 
 // Whether `path` leads to the very world `found` looked up (the same device
 // and inode) and that is a regular file still, as checked just before the

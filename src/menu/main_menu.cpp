@@ -66,13 +66,13 @@ bool changes_catalogue(const console::Key& key) {
     });
 }
 
-void draw_heading(state::Session& session) {
+void draw_heading(state::Session& session, std::string_view note) {
     console::Console& console = session.console;
     state::ProgramState& state = session.state;
 
     console.clear_screen();
     console.print_line(kTitle);
-    console.print_line();
+    console.print_line(note);
     if (state.recent_on_show) {
         console.print_line(kRecentTitle);
     } else if (state.current_category == 0) {
@@ -122,19 +122,27 @@ void draw_address_line(state::Session& session, const catalogue::AddressField& a
     session.console.print_line(line);
 }
 
-void draw_commands(console::Console& console) {
+std::vector<std::string_view> command_lines() {
+    std::vector<std::string_view> lines;
     for (const MenuEntry& entry : kMenu) {
         if (!entry.line.empty()) {
-            console.print_line(entry.line);
+            lines.push_back(entry.line);
         }
+    }
+    return lines;
+}
+
+void draw_commands(console::Console& console) {
+    for (const std::string_view line : command_lines()) {
+        console.print_line(line);
     }
     console.print_line();
 }
 
-void draw_menu(state::Session& session) {
+void draw_menu(state::Session& session, std::string_view note) {
     console::Console& console = session.console;
     state::ProgramState& state = session.state;
-    draw_heading(session);
+    draw_heading(session, note);
 
     // The window of five links around the selection; positions outside the
     // list print nothing. The five positions are counted by a whole-number
@@ -164,10 +172,11 @@ void draw_menu(state::Session& session) {
     draw_commands(console);
 }
 
-void menu_pass(state::Session& session, OwnKeys own_keys) {
-    draw_menu(session);
-    const console::Key key = session.console.read_key();
-    if (own_keys != nullptr && own_keys(session, key)) {
+namespace {
+
+// Runs the command of `key`, if it has one (in the additions' keys first).
+void dispatch(state::Session& session, const console::Key& key, const MenuAdditions& additions) {
+    if (additions.run_key != nullptr && additions.run_key(session, key)) {
         return;
     }
     for (const MenuEntry& entry : kMenu) {
@@ -175,6 +184,19 @@ void menu_pass(state::Session& session, OwnKeys own_keys) {
             entry.run(session);
             return;
         }
+    }
+}
+
+}  // namespace
+
+void menu_pass(state::Session& session, const MenuAdditions& additions) {
+    draw_menu(session, additions.note);
+    const console::Key key = session.console.read_key();
+    try {
+        dispatch(session, key, additions);
+    } catch (const console::CommandLeft&) {
+        // Esc in an empty field left the command; the next pass draws the
+        // menu as it was.
     }
 }
 

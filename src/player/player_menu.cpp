@@ -13,6 +13,8 @@
 #include "launch/launch_batch.hpp"
 #include "menu/main_menu.hpp"
 #include "player/find.hpp"
+#include "player/help_screen.hpp"
+#include "player/preview.hpp"
 #include "state/recent.hpp"
 
 namespace quorvel::player {
@@ -109,7 +111,7 @@ std::vector<bool> still_listed(catalogue::Catalogue& catalogue,
 std::span<const PlayerKey> keys() {
     using console::extended_key;
     using console::Scan;
-    static const std::array<PlayerKey, 14> table = {{
+    static const std::array<PlayerKey, 17> table = {{
         {extended_key(Scan::down), "Down, Up", "move as + and -", commands::move_down},
         {extended_key(Scan::up), "", "", commands::move_up},
         {extended_key(Scan::page_down), "PgDn, PgUp", "move by the window's five links", page_down},
@@ -122,13 +124,19 @@ std::span<const PlayerKey> keys() {
          "Up, Down, PgUp, PgDn move among the matches,\n"
          "Enter uses one as Space would, Esc or Ctrl-C\n"
          "leaves with nothing changed",
-         find},
+         find, "to find"},
         // A paste starts the find with the pasted text, so that a pasted
         // name finds its link instead of running its characters as commands.
         {extended_key(Scan::paste), "", "", find_pasted},
         {"r", "r",
          "the last " + std::to_string(state::kRecentLimit) + " worlds launched here, newest first",
-         show_recently_played},
+         show_recently_played, "for recently played"},
+        {"v", "v",
+         "the selected world's title board as the game\n"
+         "draws it, with its file's details; Space plays it",
+         preview_link},
+        {"?", "?, F1", "a screen of every key; any key returns to the menu", show_help, "for help"},
+        {extended_key(Scan::f1), "", "", show_help},
         // Ctrl-Z is taken before any key is handed over (the console stops
         // the program at it, in the find and at prompts too): the row is
         // here for its help, and keeps it from the original menu.
@@ -165,6 +173,22 @@ std::vector<std::string> help_lines() {
         }
     }
     return lines;
+}
+
+std::string menu_note() {
+    std::string note;
+    for (const PlayerKey& row : keys()) {
+        if (row.on_menu.empty()) {
+            continue;
+        }
+        if (!note.empty()) {
+            note += ", ";
+        }
+        note += row.key;
+        note += ' ';
+        note += row.on_menu;
+    }
+    return note;
 }
 
 bool run_key(state::Session& session, const console::Key& key) {

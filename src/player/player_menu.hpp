@@ -1,7 +1,8 @@
 // The player's menu (--player), beside the original one: one table of its
 // keys, which both runs them and writes their help, and the commands
-// behind them -- more moving keys, Back to the link left, the find and the
-// recently-played list. The original menu's loop looks a key up here
+// behind them -- more moving keys, Back to the link left, the find, the
+// recently-played list and the preview of a world (player/preview.hpp).
+// The original menu's loop looks a key up here
 // first (run_key); what is not the player's goes on to the original menu.
 #pragma once
 
@@ -26,6 +27,9 @@ struct PlayerKey {
     std::string_view shown;        // the key's name in the help
     std::string help;              // what it does; a line end starts a line under it
     void (*run)(state::Session&);  // nullptr: a key the console takes first
+    // For the few keys the menu itself names (menu_note): what the key is
+    // for, after the key.
+    std::string_view on_menu = {};
 };
 
 std::span<const PlayerKey> keys();
@@ -34,10 +38,15 @@ std::span<const PlayerKey> keys();
 // own, then the help text, its further lines under its first.
 std::vector<std::string> help_lines();
 
+// The line the player's menu shows under its title, naming the keys of the
+// rows that have an `on_menu`: "/ to find, r for ...".
+std::string menu_note();
+
 // What else the player's menu changes, for the help under its keys' lines.
-inline constexpr std::array<std::string_view, 2> kHelpNote = {
+inline constexpr std::array<std::string_view, 3> kHelpNote = {
     "Back (3) returns to the link it left, and the row under the list",
-    "shows the selected link's address"};
+    "shows the selected link's address; Esc in a prompt's empty field",
+    "leaves the command with nothing written"};
 
 // Runs the player's command for `key` and says whether there was one.
 // While the recently-played list is on show, the original menu's commands

@@ -1,11 +1,16 @@
 // `quorvel check`: reads the catalogue, writes nothing, and reports each
 // problem a user would want to know of on a line of its own, with the
 // record it concerns and what to do about it.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
@@ -28,7 +33,11 @@ namespace {
 class Report {
   public:
     Report(const Survey& survey, const CheckOptions& options, ToolOutput& output)
-        : survey_(survey), options_(options), output_(output), lookup_(options.game_directory) {}
+        : survey_(survey),
+          options_(options),
+          output_(output),
+          lookup_(options.game_directory),
+          holds_(holds_worlds(survey)) {}
 
     // Every link record, the ones past those the survey holds read in
     // blocks as the lines are printed.
@@ -42,6 +51,9 @@ class Report {
                                 catalogue::Listing listing) { check_link(number, link, listing); });
     }
     void unreached();
+    void hollow();
+    void twice();
+    void unused_aliases();
     void partials();
     void unlinked();
     int finish();
@@ -61,12 +73,54 @@ class Report {
                     catalogue::Listing listing);
     void category_link(const std::string& about, const catalogue::LinkRecord& link);
 
+    std::string category_about(std::size_t number) const {
+        return "category " + std::to_string(number) + " \"" +
+               text(catalogue::without_fill(
+                   catalogue::field_text(survey_.categories[number - 1].name))) +
+               "\": ";
+    }
+    void note_alias(std::string_view address);
+
     const Survey& survey_;
     const CheckOptions& options_;
     ToolOutput& output_;
     catalogue::WorldLookup lookup_;
+    std::vector<bool> holds_;  // of each category: whether a world is beneath it
+    // The aliases the links name, in upper case, with and without ".ZZT".
+    std::unordered_set<std::string> aliases_used_;
     std::size_t problems_ = 0;
 };
+
+// How an address leads out of the game directory, or nullptr when it stays
+// inside: the game is handed the address as it is, so a link can start a
+// world (or any file) anywhere.
+const char* way_out(std::string_view address) {
+    constexpr std::size_t kDriveLength = 2;  // "C:"
+    if (address.starts_with('/') || address.starts_with('\\')) {
+        return "it is an absolute path";
+    }
+    if (address.size() >= kDriveLength && address[1] == ':') {
+        return "it names a drive";
+    }
+    if (address.find("..") == std::string_view::npos) {
+        return nullptr;  // as nearly every address: nothing climbs
+    }
+    long depth = 0;
+    std::size_t start = 0;
+    while (start <= address.size()) {
+        const std::size_t end = std::min(address.find_first_of("/\\", start), address.size());
+        const std::string_view part = address.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return "its \"..\" climbs out of it";
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
 
 void Report::check_link(std::int64_t number, const catalogue::LinkRecord& link,
                         catalogue::Listing listing) {
@@ -82,7 +136,15 @@ void Report::check_link(std::int64_t number, const catalogue::LinkRecord& link,
     }
     if (catalogue::is_category_link(address)) {
         category_link(about(), link);
-    } else if (address.empty()) {
+        return;
+    }
+    note_alias(address);
+    if (const char* out = way_out(address)) {
+        add(about() + "its address " + text(address) + " leads out of the game directory (" + out +
+            "), and the game is handed it as it is; change its address to a path inside " +
+            console::utf8::printable_file_name(options_.game_directory.string()));
+    }
+    if (address.empty()) {
         add(about() +
             "its address is empty, so the game would start without a world; change its address");
     } else if (!launch::can_launch(address)) {  // the fill cut off is blanks alone
@@ -128,12 +190,93 @@ void Report::category_link(const std::string& about, const catalogue::LinkRecord
 void Report::unreached() {
     for (std::size_t number = 1; number < survey_.reached.size(); ++number) {
         if (!survey_.reached[number]) {
-            add("category " + std::to_string(number) + " \"" +
-                text(catalogue::without_fill(
-                    catalogue::field_text(survey_.categories[number - 1].name))) +
-                "\": no link from the main category reaches it; add a link with the address " +
-                catalogue::category_address(static_cast<long long>(number)));
+            add(category_about(number) +
+                "no link from the main category reaches it; add a link with the address " +
+                catalogue::category_address(static_cast<long long>(number)) +
+                (holds_[number] ? ""
+                                : " or, if an import cut short made it, run that import again,"
+                                  " which takes it up"));
         }
+    }
+}
+
+void Report::note_alias(std::string_view address) {
+    const std::size_t folder = kAliasFolder.size();
+    if (address.size() > folder + 1 &&
+        catalogue::CaseBlindEqual()(address.substr(0, folder), kAliasFolder) &&
+        (address[folder] == '/' || address[folder] == '\\')) {
+        const std::string_view name = address.substr(folder + 1);
+        aliases_used_.insert(catalogue::upper_case(name));
+        aliases_used_.insert(catalogue::upper_case(catalogue::looked_for(name)));
+    }
+}
+
+// Reached categories that hold no world, nor does any category they lead
+// to: what an import cut short leaves linked from the menu.
+void Report::hollow() {
+    for (std::size_t number = 1; number < survey_.reached.size(); ++number) {
+        if (survey_.reached[number] && !holds_[number]) {
+            add(category_about(number) +
+                "reached from the main category, but no world is linked in it or in a category"
+                " it leads to (an import cut short leaves such); run that import again, which"
+                " fills it, or delete the links to it");
+        }
+    }
+}
+
+// A category linked twice from one category: the menu lists it twice.
+void Report::twice() {
+    struct CategoryLink {
+        std::int64_t category;
+        std::int64_t target;
+        std::int64_t record;
+        bool operator<(const CategoryLink& other) const {
+            return std::tie(category, target, record) <
+                   std::tie(other.category, other.target, other.record);
+        }
+    };
+    std::vector<CategoryLink> links;
+    for (std::size_t at = 0; at < survey_.links.size(); ++at) {
+        const catalogue::LinkRecord& link = survey_.links[at];
+        if (survey_.listing[at] != catalogue::Listing::listed) {
+            continue;
+        }
+        const std::int64_t target =
+            catalogue::whole_target(catalogue::field_text(link.address), survey_.category_count);
+        if (target > 0) {
+            links.push_back({link.category, target, static_cast<std::int64_t>(at) + 1});
+        }
+    }
+    std::sort(links.begin(), links.end());
+    for (std::size_t at = 1; at < links.size(); ++at) {
+        const CategoryLink& link = links[at];
+        const CategoryLink& before = links[at - 1];
+        if (link.category == before.category && link.target == before.target) {
+            add(about(link.record, survey_.links[static_cast<std::size_t>(link.record) - 1]) +
+                "links category " + std::to_string(link.target) + " again, as record " +
+                std::to_string(before.record) +
+                " in the same category does, so the menu lists it twice; delete one of them");
+        }
+    }
+}
+
+// The aliases of the alias folder that no link names, such as an import
+// stopped before its links were written leaves.
+void Report::unused_aliases() {
+    const std::filesystem::path folder = options_.game_directory / kAliasFolder;
+    const catalogue::WorldLookup::Directory& listed = lookup_.listing(folder.string());
+    std::vector<std::string> unused;
+    for (const catalogue::WorldLookup::Entry& entry : listed.entries) {
+        if (!aliases_used_.contains(catalogue::upper_case(entry.name))) {
+            unused.push_back(entry.name);
+        }
+    }
+    std::sort(unused.begin(), unused.end());
+    for (const std::string& name : unused) {
+        add(console::utf8::printable_file_name(std::string(kAliasFolder) + "/" + name) +
+            ": an alias no link uses (an import stopped before its links leaves such); run"
+            " quorvel import on its world's folder, which links the world through it, or delete"
+            " it");
     }
 }
 
@@ -189,6 +332,11 @@ void Report::unlinked() {
     for (const Folder& top : gathered.tops) {
         walk(top);
     }
+    for (const NotRead& unread : gathered.not_read) {
+        add(console::utf8::printable_file_name(unread.path) + ": " + unread.reason +
+            "; no world beneath it is looked for: make it readable, or name the folder a link"
+            " leads to as a FOLDER");
+    }
 }
 
 int Report::finish() {
@@ -221,6 +369,9 @@ int check_catalogue(const std::filesystem::path& catalogue_directory, const Chec
     Report report(catalogue_survey, options, output);
     report.links(catalogue);
     report.unreached();
+    report.hollow();
+    report.twice();
+    report.unused_aliases();
     report.partials();
     if (options.unlinked) {
         report.unlinked();

@@ -33,7 +33,8 @@ std::optional<GatherOptions> find_sources(const ImportOptions& options,
     if (!is_game_directory(options.game_directory, say)) {
         return std::nullopt;
     }
-    GatherOptions sources{fs::canonical(options.game_directory), {}, options.whole_tree};
+    GatherOptions sources{
+        fs::canonical(options.game_directory), {}, options.whole_tree, options.follow_outside};
     std::vector<fs::path> given = options.folders;
     if (given.empty()) {
         given.push_back(options.game_directory);
@@ -152,7 +153,11 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     out << outcome.lines;
     const std::size_t skipped = gathered.files - gathered.worlds + plan.left;
     out << outcome.added << " added, " << plan.already << " already there, " << skipped
-        << " skipped" << (options.dry_run ? " (a dry run: nothing was written)" : "") << "\n";
+        << " skipped";
+    if (!gathered.not_read.empty()) {
+        out << ", " << gathered.not_read.size() << " not read or not followed";
+    }
+    out << (options.dry_run ? " (a dry run: nothing was written)" : "") << "\n";
     if (!outcome.failure.empty()) {
         out << std::flush;
         say("writing the catalogue failed (" + outcome.failure + "); the " +
@@ -166,7 +171,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
             " no room in the catalogue (see the lines marked skipped)");
         return kFailed;
     }
-    return gathered.status;
+    return gathered.not_read.empty() ? kSuccess : kNotImported;
 }
 
 }  // namespace quorvel::tools

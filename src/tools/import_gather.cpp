@@ -4,8 +4,16 @@
 // a FIFO or a device named like a world never holds the walk up; a folder met
 // again (a symbolic link back up the tree) is not walked twice.
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#else
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -62,6 +70,22 @@ bool is_printable_name(std::string_view name) {
            !trimmed(name).empty();
 }
 
+// Whether the game and the launch batch take `address` as it is: not when
+// it holds a byte the batch breaks on, a control character (TAB and ESC
+// included), a backslash, which the game reads as a folder's end, or a
+// character the command processor running the batch takes for its own
+// (a variable's "%", a redirection's "<" and ">", a pipe's "|").
+bool carried_as_address(std::string_view address) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    constexpr std::string_view kNotCarried = "\\%<>|";
+    return launch::can_launch(address) && std::none_of(address.begin(), address.end(), [&](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < kFirstPrintable || byte == kDelete ||
+                      kNotCarried.find(c) != std::string_view::npos;
+           });
+}
+
 const WorldLookup::FileKey& key_of(const WorldLookup::Directory& listed,
                                    const WorldLookup::Entry& entry) {
     return listed.keys[static_cast<std::size_t>(&entry - listed.entries.data())];
@@ -76,9 +100,72 @@ std::optional<FileId> folder_id(const std::string& path) {
     return FileId{status.st_dev, status.st_ino};
 }
 
-// Deeper than this, a folder is taken for a loop that its names do not show
-// (a folder mounted inside itself).
-constexpr std::size_t kDeepestFolder = 64;
+// The file systems a kernel makes up from its own state (processes,
+// devices, settings), which hold no worlds and can be endless or change
+// while they are read: the name of the one the open folder `fd` lies on,
+// or empty. Told by the file system's type, not by where it is mounted.
+std::string_view pseudo_file_system(int fd, dev_t device) {
+#if defined(__linux__)
+    struct Magic {
+        std::uint32_t magic;
+        std::string_view name;
+    };
+    static constexpr std::array<Magic, 17> kPseudo = {{
+        {0x9fa0, "proc"},
+        {0x62656572, "sysfs"},
+        {0x1cd1, "devpts"},
+        {0x27e0eb, "cgroup"},
+        {0x63677270, "cgroup2"},
+        {0x64626720, "debugfs"},
+        {0x74726163, "tracefs"},
+        {0x73636673, "securityfs"},
+        {0xcafe4a11, "bpf"},
+        {0x6165676c, "pstore"},
+        {0x62656570, "configfs"},
+        {0xde5e81e4, "efivarfs"},
+        {0xf97cff8c, "selinuxfs"},
+        {0x6e736673, "nsfs"},
+        {0x42494e4d, "binfmt_misc"},
+        {0x65735543, "fusectl"},
+        {0x19800202, "mqueue"},
+    }};
+    constexpr std::uint32_t kTmpfs = 0x01021994;
+    struct statfs status {};
+    if (::fstatfs(fd, &status) != 0) {
+        return {};
+    }
+    const auto type = static_cast<std::uint32_t>(status.f_type);
+    for (const Magic& pseudo : kPseudo) {
+        if (pseudo.magic == type) {
+            return pseudo.name;
+        }
+    }
+    // The device folder is a tmpfs like any other, but the one that holds
+    // the null device (looked at once).
+    static const dev_t kNullDevice = [] {
+        struct stat null_device {};
+        return ::stat("/dev/null", &null_device) == 0 ? null_device.st_dev : dev_t{0};
+    }();
+    if (type == kTmpfs && kNullDevice != 0 && kNullDevice == device) {
+        return "devtmpfs";
+    }
+    return {};
+#else
+    static constexpr std::array<std::string_view, 6> kPseudo = {"devfs",    "procfs",  "linprocfs",
+                                                                "linsysfs", "fdescfs", "mqueuefs"};
+    static_cast<void>(device);
+    struct statfs status {};
+    if (::fstatfs(fd, &status) != 0) {
+        return {};
+    }
+    for (const std::string_view name : kPseudo) {
+        if (name == status.f_fstypename) {
+            return name;
+        }
+    }
+    return {};
+#endif
+}
 
 class Walk {
   public:
@@ -103,7 +190,7 @@ class Walk {
         const std::optional<WorldLookup::Place> place =
             lookup_.place(folder_path.empty() ? "x" : folder_path + "/x");
         const bool reachable = place && place->directory == path.native();
-        return folder({path.native(), folder_path, *id, reachable}, path.filename().string(), 0);
+        return folder({path.native(), folder_path, *id, reachable}, path.filename().string());
     }
 
     void finish() const {
@@ -121,14 +208,17 @@ class Walk {
         std::string relative;
         FileId id;
         bool reachable = false;
+        dev_t parent_device = 0;  // the file system of the folder it is listed in
     };
 
     // The folder `name` at `where`, or nullopt when no world lies beneath.
-    // NOLINTNEXTLINE(misc-no-recursion): at most kDeepestFolder deep.
-    std::optional<Folder> folder(const Where& where, const std::string& name, std::size_t depth) {
+    // As deep as the tree goes: a path past the system's limit cannot be
+    // opened, and is reported as a folder that cannot be read.
+    // NOLINTNEXTLINE(misc-no-recursion): as deep as the system lets a path be.
+    std::optional<Folder> folder(const Where& where, const std::string& name) {
         const std::string& path = where.path;
         const FileId id = where.id;
-        if (depth > kDeepestFolder || !seen_.insert(id).second) {
+        if (!seen_.insert(id).second) {
             return std::nullopt;
         }
         Folder folder{catalogue_text(name), where.relative, {}, {}};
@@ -136,6 +226,25 @@ class Walk {
         // Listed and its files opened through one open of the folder, as a
         // walk that reads each header must open it at least.
         console::Directory handle = console::open_directory(path.c_str());
+        if (!handle) {
+            not_read(folder.path,
+                     "a folder that cannot be read (" + std::string(std::strerror(errno)) + ")");
+            return std::nullopt;
+        }
+        // A folder on another file system than its parent's (a mount point,
+        // a link, a folder given) has the file system's type looked at.
+        struct stat status {};
+        const int folder_fd = ::dirfd(handle.get());
+        const dev_t device = ::fstat(folder_fd, &status) == 0 ? status.st_dev : id.device;
+        if (const std::string_view pseudo = device != where.parent_device
+                                                ? pseudo_file_system(folder_fd, device)
+                                                : std::string_view();
+            !pseudo.empty()) {
+            not_read(folder.path, "a folder on " + std::string(pseudo) +
+                                      ", a file system the system makes up, which holds no"
+                                      " worlds; not walked");
+            return std::nullopt;
+        }
         const WorldLookup::Directory& listed = lookup_.listing(path, handle.get());
         std::vector<const WorldLookup::Entry*> entries;
         entries.reserve(listed.entries.size());
@@ -145,7 +254,6 @@ class Walk {
         std::sort(entries.begin(), entries.end(),
                   [](const auto* a, const auto* b) { return a->name < b->name; });
         const bool reachable = where.reachable;
-        const int folder_fd = handle ? ::dirfd(handle.get()) : -1;
         folder.worlds.reserve(static_cast<std::size_t>(
             std::count_if(entries.begin(), entries.end(), [](const WorldLookup::Entry* entry) {
                 return !entry->is_directory && is_world_file_name(entry->name);
@@ -159,6 +267,12 @@ class Walk {
         handle.reset();
         for (const WorldLookup::Entry* entry : entries) {
             if (entry->is_directory && options_.whole_tree) {
+                // The listing looked at an entry of its own only when it is
+                // a symbolic link (or the file system gives no types).
+                if (key_of(listed, *entry).device != 0 &&
+                    !may_follow(path + "/" + entry->name, prefix + entry->name)) {
+                    continue;
+                }
                 const FileId child_id{key_of(listed, *entry).device != 0
                                           ? static_cast<dev_t>(key_of(listed, *entry).device)
                                           : id.device,
@@ -166,8 +280,8 @@ class Walk {
                 // The game reaches a subfolder when it reaches this one and
                 // finds this very entry for the name, of its case twins.
                 const Where child_where{path + "/" + entry->name, prefix + entry->name, child_id,
-                                        reachable && listed.find(entry->name) == entry};
-                if (auto child = this->folder(child_where, entry->name, depth + 1)) {
+                                        reachable && listed.find(entry->name) == entry, device};
+                if (auto child = this->folder(child_where, entry->name)) {
                     folder.children.push_back(std::move(*child));
                 }
             }
@@ -178,13 +292,52 @@ class Walk {
         return folder;
     }
 
+    // Whether the walk goes into the folder at `path` (`relative` to the
+    // game directory): not when it is a symbolic link out of the folders
+    // given, unless that is asked for.
+    bool may_follow(const std::string& path, const std::string& relative) {
+        struct stat status {};
+        if (options_.follow_outside || ::lstat(path.c_str(), &status) != 0 ||
+            !S_ISLNK(status.st_mode)) {
+            return true;
+        }
+        std::error_code error;
+        const fs::path target = fs::canonical(path, error);
+        if (error) {
+            return true;  // the walk then finds it cannot be read, and says so
+        }
+        const bool inside = std::any_of(
+            options_.folders.begin(), options_.folders.end(), [&](const fs::path& given) {
+                const auto [end, rest] =
+                    std::mismatch(given.begin(), given.end(), target.begin(), target.end());
+                return end == given.end();
+            });
+        if (!inside) {
+            not_read(relative,
+                     "a symbolic link to " + target.string() +
+                         ", outside the folders given, not followed",
+                     " (--follow-outside follows it)");
+        }
+        return inside;
+    }
+
+    // One line for the folder or file at `path`, its reason and a hint for
+    // the import; the reason alone is kept for check.
+    void not_read(const std::string& path, std::string reason, std::string_view hint = {}) {
+        const std::string shown_path = path.empty() ? "." : path;
+        skip(shown_path, reason + std::string(hint));
+        gathered_.not_read.push_back({shown_path, std::move(reason)});
+    }
+
     void skip(const std::string& path, std::string_view reason) {
         std::string line = "skipped  ";
         gathered_.lines.push_back(
             line.append(printable_file_name(path)).append(": ").append(reason));
     }
 
-    void progress() {
+    // Counts a world file read (or never opened), with a progress line now
+    // and then.
+    void count_file() {
         ++gathered_.files;
         if (output_.progress && gathered_.files >= kProgressFrom &&
             gathered_.files % kProgressEvery == 0) {
@@ -199,7 +352,6 @@ class Walk {
     void add_world(Folder& folder, const WorldLookup::Directory& listed,
                    const WorldLookup::Entry& entry, const std::string* prefix, int directory,
                    dev_t device) {
-        progress();
         const std::string& file = entry.name;
         std::string path;
         path.reserve(folder.path.size() + 1 + file.size());
@@ -208,6 +360,7 @@ class Walk {
         // nowhere) is opened to learn why.
         const WorldLookup::FileKey& key = key_of(listed, entry);
         if (!entry.is_file && key.inode != 0) {
+            count_file();
             skip(path, "not a regular file (a FIFO, device or socket), so it is never opened");
             return;
         }
@@ -220,10 +373,10 @@ class Walk {
             const std::string reason =
                 "cannot be read (" + std::string(std::strerror(head.error_number)) + ")";
             console::FailureReport(output_.err, "import")(printable_file_name(path) + " " + reason);
-            skip(path, reason);
-            gathered_.status = kReported;
+            not_read(path, reason);
             return;
         }
+        count_file();
         if (!head.reading.world) {
             skip(path, head.reading.reason);
             return;
@@ -274,7 +427,7 @@ class Walk {
         address.reserve(prefix.size() + name.size());
         address.append(prefix).append(name);
         if (address.size() > catalogue::kAddressWidth || address.ends_with(' ') ||
-            !launch::can_launch(address) || catalogue::is_category_link(address)) {
+            !carried_as_address(address) || catalogue::is_category_link(address)) {
             return {};
         }
         return address;

@@ -72,18 +72,26 @@ struct Folder {
     bool merges() const { return worlds.size() == 1 && children.empty(); }
 };
 
+// A folder or world file the walk could not read, or would not go into.
+struct NotRead {
+    std::string path;  // relative to the game directory
+    std::string reason;
+};
+
 struct Gathered {
     std::vector<Folder> tops;        // one for each folder given
-    std::vector<std::string> lines;  // a line for each file skipped
-    std::size_t files = 0;           // world files found, the skipped ones included
+    std::vector<std::string> lines;  // a line for each file skipped or not read
+    std::vector<NotRead> not_read;   // what no world of the tree was looked for in
+    std::size_t files = 0;           // world files read, the skipped ones included
     std::size_t worlds = 0;          // worlds kept
-    int status = kSuccess;
 };
 
 struct GatherOptions {
     std::filesystem::path game;                  // canonical
     std::vector<std::filesystem::path> folders;  // canonical, inside `game`
     bool whole_tree = true;
+    // Whether a symbolic link to a folder outside `folders` is walked.
+    bool follow_outside = false;
 };
 
 // The worlds of each folder's tree (or of the folder alone). `progress` set,

@@ -241,6 +241,7 @@ class Planner {
     std::int64_t head(std::int64_t category) const;
     std::optional<std::int64_t> linked_category(const World& world) const;
     std::pair<std::int64_t, bool> settle(const Folder& child, std::int64_t parent);
+    std::optional<std::int64_t> adopt(const std::string& name, std::int64_t parent, bool& linked);
     std::optional<std::int64_t> adopt_or_make(const std::string& name, std::int64_t parent,
                                               bool& linked);
     void place_children(const Folder& folder, const std::vector<Folder>& children,
@@ -263,7 +264,6 @@ class Planner {
     Slots slots_;
     std::int64_t next_category_;
     std::vector<std::vector<Entry>> entries_;  // the listed links of each category
-    std::vector<bool> has_links_;              // any link not deleted
     std::vector<std::int64_t> more_next_;      // the target of its "More ..." link
     std::vector<std::int64_t> more_from_;      // the category whose "More ..." leads here
     std::vector<std::int64_t> linked_from_;    // a category holding a listed link here
@@ -277,21 +277,16 @@ class Planner {
 void Planner::index_catalogue() {
     const auto size = static_cast<std::size_t>(survey_.last_category()) + 1;
     entries_.resize(size);
-    has_links_.assign(size, false);
     more_next_.assign(size, kNone);
     more_from_.assign(size, kNone);
     linked_from_.assign(size, kNone);
     const std::string more = name_key(kMoreName);
     for (std::size_t at = 0; at < survey_.links.size(); ++at) {
         const catalogue::LinkRecord& link = survey_.links[at];
-        if (survey_.listing[at] == catalogue::Listing::deleted || !usable(link.category)) {
+        if (survey_.listing[at] != catalogue::Listing::listed || !usable(link.category)) {
             continue;
         }
         const auto category = static_cast<std::size_t>(link.category);
-        has_links_[category] = true;
-        if (survey_.listing[at] != catalogue::Listing::listed) {
-            continue;
-        }
         entries_[category].push_back(
             {static_cast<std::int64_t>(at) + 1, sort_key(catalogue::field_text(link.name))});
         const std::int64_t target =
@@ -307,10 +302,11 @@ void Planner::index_catalogue() {
             linked_from_[to] = link.category;
         }
     }
+    const std::vector<bool> holds = holds_worlds(survey_);
     for (std::int64_t number = 1; number <= std::min(survey_.last_category(), kLastCategory);
          ++number) {
         const auto at = static_cast<std::size_t>(number);
-        if (!has_links_[at] && more_from_[at] == kNone) {
+        if (!holds[at] && more_from_[at] == kNone) {
             empty_by_name_[std::string(catalogue::field_text(survey_.categories[at - 1].name))]
                 .push_back(number);
         }
@@ -373,23 +369,42 @@ std::pair<std::int64_t, bool> Planner::settle(const Folder& child, std::int64_t 
                       linked_from_[static_cast<std::size_t>(first)] == kNone && first != parent};
 }
 
-// A category named `name` for entries reached from `parent`: an empty one of
-// that name an earlier import left (linked from `parent`, or from nowhere),
-// or a new one.
+// A category named `name` that holds no world, left by an earlier import
+// cut short, for entries reached from `parent`: one linked from `parent`'s
+// chain (so `linked`), or else one linked from nowhere.
+std::optional<std::int64_t> Planner::adopt(const std::string& name, std::int64_t parent,
+                                           bool& linked) {
+    auto found = empty_by_name_.find(name_key(name));
+    if (found == empty_by_name_.end()) {
+        return std::nullopt;
+    }
+    std::vector<std::int64_t>& numbers = found->second;
+    auto chosen = numbers.end();
+    for (auto at = numbers.begin(); at != numbers.end(); ++at) {
+        const std::int64_t from = linked_from_[static_cast<std::size_t>(*at)];
+        if (from != kNone && head(from) == head(parent)) {
+            chosen = at;
+            break;
+        }
+        if (from == kNone && chosen == numbers.end()) {
+            chosen = at;
+        }
+    }
+    if (chosen == numbers.end()) {
+        return std::nullopt;
+    }
+    const std::int64_t number = *chosen;
+    linked = linked_from_[static_cast<std::size_t>(number)] != kNone;
+    numbers.erase(chosen);
+    return number;
+}
+
+// A category named `name` for entries reached from `parent`: one adopt()
+// finds, or a new one.
 std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std::int64_t parent,
                                                    bool& linked) {
-    auto found = empty_by_name_.find(name_key(name));
-    if (found != empty_by_name_.end()) {
-        std::vector<std::int64_t>& numbers = found->second;
-        for (auto at = numbers.begin(); at != numbers.end(); ++at) {
-            const std::int64_t from = linked_from_[static_cast<std::size_t>(*at)];
-            if (from == parent || from == kNone) {
-                const std::int64_t number = *at;
-                linked = from == parent;
-                numbers.erase(at);
-                return number;
-            }
-        }
+    if (const auto adopted = adopt(name, parent, linked)) {
+        return adopted;
     }
     if (next_category_ > kLastCategory) {
         return std::nullopt;
@@ -400,7 +415,6 @@ std::optional<std::int64_t> Planner::adopt_or_make(const std::string& name, std:
     catalogue::set_field(step.category.name, name);
     categories_made_.push_back(std::move(step));
     entries_.emplace_back();
-    has_links_.push_back(false);
     more_next_.push_back(kNone);
     more_from_.push_back(kNone);
     linked_from_.push_back(parent);
@@ -611,6 +625,16 @@ std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>&
                                      : "";
     for (std::size_t at = 0; at < entries.size(); ++at) {
         NewEntry& entry = entries[at];
+        // A subfolder's category that a cut import made and linked from
+        // here already needs no second link.
+        bool linked = false;
+        if (stop.empty() && entry.child != nullptr && entry.target == kNone) {
+            entry.target = adopt(entry.child->name, last, linked).value_or(kNone);
+            if (linked) {
+                placed[at] = true;
+                continue;
+            }
+        }
         if (stop.empty()) {
             stop = make_room(last, entries, at);
         }
@@ -620,7 +644,6 @@ std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>&
             stop = record ? "" : kLinkFileFull;
         }
         if (stop.empty() && entry.child != nullptr && entry.target == kNone) {
-            bool linked = false;
             const auto made = adopt_or_make(entry.child->name, last, linked);
             stop = made ? "" : kCategoryFileFull;
             entry.target = made.value_or(kNone);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue_lock.hpp"
@@ -123,6 +124,49 @@ void for_each_later_link(
     if (progress) {
         *options.progress_to << "\r" << std::string(70, ' ') << "\r" << std::flush;
     }
+}
+
+std::vector<bool> holds_worlds(const Survey& survey) {
+    const std::size_t size = survey.categories.size() + 1;
+    // The listed category links as (target, from), sorted by target, so
+    // that the links to a category are one run of them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> links_to;
+    std::vector<bool> holds(size, false);
+    std::vector<std::int64_t> pending;
+    for (std::size_t at = 0; at < survey.links.size(); ++at) {
+        const catalogue::LinkRecord& link = survey.links[at];
+        if (survey.listing[at] == catalogue::Listing::deleted || link.category < 0 ||
+            static_cast<std::size_t>(link.category) >= size) {
+            continue;
+        }
+        const std::string_view address = catalogue::field_text(link.address);
+        if (!catalogue::is_category_link(address)) {
+            if (!holds[static_cast<std::size_t>(link.category)]) {
+                holds[static_cast<std::size_t>(link.category)] = true;
+                pending.push_back(link.category);
+            }
+            continue;
+        }
+        const std::int64_t target = catalogue::whole_target(address, survey.category_count);
+        if (survey.listing[at] == catalogue::Listing::listed && target >= 0) {
+            links_to.emplace_back(target, link.category);
+        }
+    }
+    std::sort(links_to.begin(), links_to.end());
+    // From each category holding a world up to every category leading to it.
+    while (!pending.empty()) {
+        const std::int64_t category = pending.back();
+        pending.pop_back();
+        auto link = std::lower_bound(links_to.begin(), links_to.end(),
+                                     std::pair<std::int64_t, std::int64_t>{category, -1});
+        for (; link != links_to.end() && link->first == category; ++link) {
+            if (!holds[static_cast<std::size_t>(link->second)]) {
+                holds[static_cast<std::size_t>(link->second)] = true;
+                pending.push_back(link->second);
+            }
+        }
+    }
+    return holds;
 }
 
 }  // namespace quorvel::tools

@@ -60,4 +60,9 @@ void for_each_later_link(
     const std::function<void(std::int64_t number, const catalogue::LinkRecord& link,
                              catalogue::Listing listing)>& each);
 
+// For each category, 0 to the last, whether a world is linked in it or in a
+// category its listed category links lead to: a category that holds none
+// is what an import cut short leaves, or a category made to be filled.
+std::vector<bool> holds_worlds(const Survey& survey);
+
 }  // namespace quorvel::tools

@@ -27,8 +27,8 @@ namespace quorvel::tools {
 namespace {
 
 constexpr std::string_view kImportHelp =
-    "Usage: quorvel import [--category NAME] [--game-dir DIR] [--top-only] [--dry-run]\n"
-    "                      [FOLDER...]\n"
+    "Usage: quorvel import [--category NAME] [--game-dir DIR] [--top-only]\n"
+    "                      [--follow-outside] [--dry-run] [FOLDER...]\n"
     "Links every ZZT and Super ZZT world in each FOLDER's tree (default: the game\n"
     "directory) into the catalogue in the current directory. Each FOLDER gets a\n"
     "category linked from the main category; below it the categories follow the\n"
@@ -37,7 +37,10 @@ constexpr std::string_view kImportHelp =
     "link. A world whose address would pass 40 characters is linked through an\n"
     "alias in the folder QVLINKS of the game directory. Run again, it adds only the\n"
     "worlds no link opens yet, where the folder's other worlds are linked. Saved\n"
-    "games and files that are not worlds are skipped and reported.\n"
+    "games and files that are not worlds are skipped and reported, and so is each\n"
+    "folder or world file that cannot be read, each symbolic link to a folder\n"
+    "outside the FOLDERs, and each folder on a file system the system makes up\n"
+    "(/proc, /sys, /dev), none of which is walked.\n"
     "\n"
     "  --category NAME  the top category's name; with several FOLDERs, one\n"
     "                   category of that name holds them all\n"
@@ -45,11 +48,13 @@ constexpr std::string_view kImportHelp =
     "                   else the current directory); addresses are relative to\n"
     "                   it, and each FOLDER must lie inside it\n"
     "  --top-only       only the files of each FOLDER itself, not its subfolders\n"
+    "  --follow-outside also walk symbolic links to folders outside the FOLDERs\n"
     "  --dry-run        print what would be done and write nothing\n"
     "\n"
-    "Exit status: 0 done, 1 done but a world file could not be read,\n"
-    "2 nothing or not all done (a bad folder, no room for every world, a\n"
-    "catalogue file that cannot be read or written).\n";
+    "Exit status: 0 done, 2 nothing or not all done (a bad folder, no room for\n"
+    "every world, a catalogue file that cannot be read or written), 3 done but a\n"
+    "folder or world file could not be read or a link was not followed (each has\n"
+    "a line marked skipped).\n";
 
 constexpr std::string_view kListHelp =
     "Usage: quorvel list [--tsv]\n"
@@ -68,13 +73,16 @@ constexpr std::string_view kCheckHelp =
     "Reads the catalogue in the current directory, writes nothing, and reports\n"
     "each problem on a line of its own: world links whose world is not in the\n"
     "game directory, category links that lead nowhere or would end the program,\n"
-    "addresses the launch batch refuses, links never listed, categories no link\n"
-    "reaches, and a partial record at a file's end.\n"
+    "addresses the launch batch refuses or that lead out of the game directory,\n"
+    "links never listed, categories no link reaches, categories reached that hold\n"
+    "no world, a category linked twice from one category, aliases no link uses,\n"
+    "and a partial record at a file's end.\n"
     "\n"
     "  --game-dir DIR  the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
     "                  else the current directory), where world files are looked up\n"
     "  --unlinked      also list the world files under the game directory (or\n"
-    "                  the FOLDERs) that no listed link reaches\n"
+    "                  the FOLDERs) that no listed link reaches, and the folders\n"
+    "                  beneath them it cannot read or will not follow\n"
     "\n"
     "Exit status: 0 nothing to report, 1 problems reported, 2 a catalogue file\n"
     "cannot be read or the game directory is not a folder.\n";
@@ -121,12 +129,6 @@ struct Parsed {
     std::vector<std::string> operands;
 };
 
-// The game directory the start script uses: QUORVEL_ZZT_DIR when set.
-std::filesystem::path default_game_directory() {
-    const char* set = std::getenv("QUORVEL_ZZT_DIR");
-    return set != nullptr && *set != '\0' ? std::filesystem::path(set) : ".";
-}
-
 bool parse_import(OptionReader& reader, Parsed& parsed) {
     if (auto value = reader.value("--game-dir")) {
         parsed.import.game_directory = *value;
@@ -136,6 +138,8 @@ bool parse_import(OptionReader& reader, Parsed& parsed) {
         parsed.import.dry_run = true;
     } else if (reader.word() == "--top-only") {
         parsed.import.whole_tree = false;
+    } else if (reader.word() == "--follow-outside") {
+        parsed.import.follow_outside = true;
     } else {
         return false;
     }
@@ -344,7 +348,7 @@ int run_tool(int argc, char** argv, std::string_view version) {
     const Tool& tool = *find_tool(all[1]);
     OptionReader reader(std::vector<std::string_view>(all.begin() + 2, all.end()));
     Parsed parsed;
-    parsed.import.game_directory = default_game_directory();
+    parsed.import.game_directory = launch::default_game_directory();
     parsed.check.game_directory = parsed.import.game_directory;
     parsed.play.game_directory = parsed.import.game_directory.string();
     if (const std::optional<int> status = parse_words(tool, version, reader, parsed)) {

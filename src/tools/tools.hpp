@@ -22,8 +22,10 @@ namespace quorvel::tools {
 
 // Exit statuses.
 inline constexpr int kSuccess = 0;
-inline constexpr int kReported = 1;  // check found problems; import met an unreadable world
-inline constexpr int kFailed = 2;    // bad arguments, or a file that cannot be read or written
+inline constexpr int kReported = 1;     // check found problems
+inline constexpr int kFailed = 2;       // bad arguments, or a file that cannot be read or written
+inline constexpr int kNotImported = 3;  // import left out a folder or file it could not read,
+                                        // or a link it would not follow
 
 // Where a tool writes, and how.
 struct ToolOutput {
@@ -38,7 +40,8 @@ struct ImportOptions {
     std::filesystem::path game_directory = ".";
     std::vector<std::filesystem::path> folders{};  // default: the game directory
     bool dry_run = false;
-    bool whole_tree = true;  // false: each folder's own files only
+    bool whole_tree = true;       // false: each folder's own files only
+    bool follow_outside = false;  // walk symbolic links to folders outside the FOLDERs
 };
 
 struct ListOptions {

@@ -50,9 +50,10 @@ bool has_lock_flag(std::span<const unsigned char> bytes, const Layout& layout) {
     return false;
 }
 
-}  // namespace
+// What a saved game's byte says is wanted of the file.
+enum class Wanted { world, saved_game };
 
-HeaderReading read_header(std::span<const unsigned char> bytes) {
+HeaderReading read_fields(std::span<const unsigned char> bytes, Wanted wanted) {
     HeaderReading reading;
     if (bytes.size() < kMagicBytes) {
         reading.reason = "too short to hold a world header";
@@ -77,8 +78,9 @@ HeaderReading read_header(std::span<const unsigned char> bytes) {
             "too short to hold a world header (" + std::to_string(bytes.size()) + " bytes)";
         return reading;
     }
-    if (bytes[layout->saved_at] != 0) {
-        reading.reason = "a saved game, not a world";
+    if ((bytes[layout->saved_at] != 0) != (wanted == Wanted::saved_game)) {
+        reading.reason =
+            wanted == Wanted::world ? "a saved game, not a world" : "a world, not a saved game";
         return reading;
     }
     header.name = text_at(bytes, layout->name_length_at);
@@ -86,6 +88,16 @@ HeaderReading read_header(std::span<const unsigned char> bytes) {
     header.locked = has_lock_flag(bytes, *layout);
     reading.world = std::move(header);
     return reading;
+}
+
+}  // namespace
+
+HeaderReading read_header(std::span<const unsigned char> bytes) {
+    return read_fields(bytes, Wanted::world);
+}
+
+std::optional<Header> read_saved_game_header(std::span<const unsigned char> bytes) {
+    return read_fields(bytes, Wanted::saved_game).world;
 }
 
 namespace {

@@ -53,6 +53,11 @@ struct HeaderReading {
 // 388) marks a saved game, which is not a world to link.
 HeaderReading read_header(std::span<const unsigned char> bytes);
 
+// The header of a saved game, whose fields are read as a world's (its name
+// is the name of the world it was saved from), or nothing when `bytes` are
+// not a saved game's.
+std::optional<Header> read_saved_game_header(std::span<const unsigned char> bytes);
+
 // What reading a world file by its name found.
 struct FileHeader {
     int error_number = 0;  // when the file could not be opened or read

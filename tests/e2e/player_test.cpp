@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
 #include "support/transcript.hpp"
+#include "support/world_boards.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -110,10 +112,11 @@ class Player : public ::testing::TestWithParam<OutputCase> {
         return tmux->wait_for_exit();
     }
 
-    // A run started and past the banner, at the menu.
-    std::unique_ptr<TmuxSession> start(const std::string& option) {
+    // A run started and past the banner, at the menu, on a terminal of
+    // `rows` lines.
+    std::unique_ptr<TmuxSession> start(const std::string& option, int rows = 25) {
         std::filesystem::remove(dir.path() / kOutputFile);
-        auto tmux = std::make_unique<TmuxSession>(dir.path(), command(option));
+        auto tmux = std::make_unique<TmuxSession>(dir.path(), command(option), 80, rows);
         EXPECT_TRUE(wait_for(*tmux, "A catalogue and launcher for ZZT worlds"));
         tmux->send_keys({"x"});
         EXPECT_TRUE(wait_for(*tmux, "+ and - to move"));
@@ -263,13 +266,94 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     EXPECT_EQ(tmux->wait_for_exit(), 0);
 }
 
+// ? and F1 show the help screen; the key that leaves it does nothing
+// else, and the menu is where it was.
+TEST_P(Player, TheHelpScreenReturnsToTheSamePlace) {
+    const std::vector<Walk> walks = {
+        {.label = "Question", .keys = {"Space", "Down", "?", "x", "Space"}, .launched = "CAVES"},
+        // Down at the help screen only leaves it: Caves is still selected.
+        {.label = "F1", .keys = {"Space", "Down", "F1", "Down", "Space"}, .launched = "CAVES"},
+        // The recently-played list is still on show after the help: the 3
+        // that leaves the help is no Back, so the 6 deletes nothing there.
+        {.label = "InTheRecentList", .keys = {"r", "?", "3", "6", "4"}, .links_after = all_links()},
+    };
+    walk_all(walks);
+}
+
+// The help screen itself, on a terminal of 24 lines: its first and last
+// rows, with the row after them empty for the cursor.
+TEST_P(Player, TheHelpScreenFitsTwentyFourLines) {
+    std::filesystem::remove(dir.path() / kOutputFile);
+    TmuxSession tmux(dir.path(), command("--player"), 80, 24);
+    ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
+    tmux.send_keys({"?"});
+    ASSERT_TRUE(wait_for(tmux, "leaves the command with nothing written"));
+    if (GetParam().output == Output::terminal) {
+        const std::vector<std::string> rows = tmux.screen();
+        ASSERT_EQ(rows.size(), 24u);
+        EXPECT_EQ(rows[0], "Every key of the menu; any key returns to it.");
+        EXPECT_EQ(rows[1],
+                  "1. Rename Category         5. New Link                Space to use link");
+        EXPECT_EQ(rows[17], "?, F1           a screen of every key; any key returns to the menu");
+        EXPECT_EQ(rows[22], "leaves the command with nothing written");
+        EXPECT_EQ(rows[23], "");
+    }
+    tmux.send_keys({"x"});
+    if (GetParam().output == Output::terminal) {
+        ASSERT_TRUE(tmux.wait_for_text("Main Category"));
+        EXPECT_EQ(tmux.screen()[1], "/ to find, r for recently played, ? for help");
+    }
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// Esc in a prompt's empty field leaves the command with nothing written;
+// on typed text it erases the text, and the prompt goes on. What follows
+// a leaving Esc is a menu key again: the 6 deletes the selected link.
+TEST_P(Player, EscInAnEmptyFieldLeavesTheCommand) {
+    const std::vector<Walk> walks = {
+        {.label = "NewLinkName",
+         .keys = {"5", "Escape", "6", "4"},
+         .links_after = links_without(1)},
+        {.label = "NewLinkAddress",
+         .keys = {"5", "=Half", "Enter", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "NewLinkAfterErasing",
+         .keys = {"5", "=Half", "Escape", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "RenameLink", .keys = {"2", "Escape", "4"}, .links_after = all_links()},
+        {.label = "ChangeAddress", .keys = {"8", "Escape", "4"}, .links_after = all_links()},
+        {.label = "NewCategory", .keys = {"7", "Escape", "4"}, .links_after = all_links()},
+        {.label = "RenameCategory",
+         .keys = {"Space", "1", "Escape", "4"},
+         .links_after = all_links()},
+        // Esc on typed text erases it: the name typed after it is stored.
+        {.label = "EscErasesTypedText",
+         .keys = {"5", "=Half", "Escape", "=Whole", "Enter", "=ADDR", "Enter", "4"},
+         .links_after = all_links() + link_record("Whole", 0, "ADDR")},
+    };
+    walk_all(walks);
+}
+
 // Without the option none of the player's keys does anything: the walk
 // ends in Classics at its first link.
 TEST_P(Player, TheOriginalMenuIgnoresThePlayersKeys) {
-    const Walk walk = {
-        .label = "Original",
-        .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M", "r", "Space"},
-        .launched = "TOWN"};
+    const Walk walk = {.label = "Original",
+                       .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M",
+                                "r", "?", "F1", "Space"},
+                       .launched = "TOWN"};
+    EXPECT_EQ(run("", walk.keys), 0);
+    expect_outcome(walk);
+}
+
+// Without the option Esc only erases, even in an empty field: the prompt
+// stays, and what is typed after it is the link's name.
+TEST_P(Player, TheOriginalMenusEscOnlyErases) {
+    const Walk walk = {.label = "Original",
+                       .keys = {"5", "Escape", "=Mine", "Enter", "=MINE", "Enter", "4"},
+                       .links_after = all_links() + link_record("Mine", 0, "MINE")};
     EXPECT_EQ(run("", walk.keys), 0);
     expect_outcome(walk);
 }
@@ -336,6 +420,73 @@ TEST_P(Player, ARenameOfALinkChangedMeanwhileReadsItsAnswerAndWritesNothing) {
         EXPECT_EQ(dir.read("grec.dat"), reused);
         EXPECT_EQ(dir.read("rzp.bat"), "");
     }
+}
+
+// `v` on the Town link in Classics: on the terminal the world's title board
+// is drawn from its file, read back character by character (its text, its
+// wall on line 25) with the panel beside it, and another key returns to
+// the menu; with the output redirected one line says the preview needs
+// the screen. Nothing is launched either way.
+TEST_P(Player, VShowsTheWorldsTitleBoardAndAnotherKeyReturns) {
+    TitleBoardFile board;
+    board.tile(30, 12, 4, 0x1F).stat({.x = 30, .y = 12, .cycle = 1});
+    const std::string welcome = "WELCOME";
+    for (std::size_t i = 0; i < welcome.size(); ++i) {
+        board.tile(static_cast<int>(10 + i), 3, 47, static_cast<std::uint8_t>(welcome[i]));
+    }
+    for (int x = 1; x <= 60; ++x) {
+        board.tile(x, 25, 21, 0x0E);
+    }
+    dir.write("TOWN.ZZT", board.file({.name = "Town of Tests", .later_boards = 2}));
+    const std::unique_ptr<TmuxSession> tmux = start("--player");
+    send(*tmux, {"Space", "v"});
+    if (GetParam().output == Output::terminal) {
+        ASSERT_TRUE(wait_for(*tmux, "Other keys: back"));
+        const std::vector<std::string> screen = tmux->screen();
+        ASSERT_EQ(screen.size(), 25U);
+        EXPECT_EQ(screen[0].substr(0, 61 + 13), std::string(61, ' ') + "Town of Tests");
+        EXPECT_NE(screen[2].find(std::string(9, ' ') + "WELCOME"), std::string::npos) << screen[2];
+        std::string wall;
+        for (int i = 0; i < 60; ++i) {
+            wall += "\xE2\x96\x88";  // U+2588, the full block of character 219
+        }
+        EXPECT_EQ(screen[24].substr(0, wall.size()), wall);
+        EXPECT_NE(screen[4].find("3 boards"), std::string::npos) << screen[4];
+        send(*tmux, {"x"});
+    } else {
+        EXPECT_TRUE(wait_for(*tmux,
+                             "The preview of a world needs the screen; standard output is "
+                             "redirected."));
+    }
+    EXPECT_TRUE(wait_for(*tmux, "Address: TOWN"));
+    send(*tmux, {"4"});
+    EXPECT_EQ(tmux->wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+// On a terminal of 24 lines the preview leaves out the board's last line
+// (its wall), and the panel's keys take the last two lines there is.
+TEST_P(Player, ThePreviewOnTwentyFourLinesKeepsThePanelsKeys) {
+    if (GetParam().output == Output::file) {
+        GTEST_SKIP() << "the preview needs the screen";
+    }
+    TitleBoardFile board;
+    board.tile(30, 12, 4, 0x1F).stat({.x = 30, .y = 12, .cycle = 1});
+    for (int x = 1; x <= 60; ++x) {
+        board.tile(x, 25, 21, 0x0E);
+    }
+    dir.write("TOWN.ZZT", board.file({.name = "Town of Tests", .later_boards = 0}));
+    const std::unique_ptr<TmuxSession> tmux = start("--player", 24);
+    send(*tmux, {"Space", "v"});
+    ASSERT_TRUE(wait_for(*tmux, "Other keys: back"));
+    const std::vector<std::string> screen = tmux->screen();
+    ASSERT_EQ(screen.size(), 24U);
+    EXPECT_NE(screen[23].find("Other keys: back"), std::string::npos) << screen[23];
+    EXPECT_EQ(screen[23].find("\xE2\x96\x88"), std::string::npos) << screen[23];
+    send(*tmux, {"x"});
+    EXPECT_TRUE(wait_for(*tmux, "Address: TOWN"));
+    send(*tmux, {"4"});
+    EXPECT_EQ(tmux->wait_for_exit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, Player, both_outputs(),

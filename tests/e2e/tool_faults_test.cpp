@@ -1,7 +1,7 @@
 // The tools where things go wrong: an import killed at each write of the
-// catalogue in turn (by strace's fault injection), after which the next
-// import completes the catalogue without a second copy of anything and check
-// finds nothing; a full standard output, which is one line on standard error
+// catalogue in turn (by strace's fault injection) or stopped by a full disk
+// at each record, which check reports until the next import ends with the
+// catalogue one whole import makes; a full standard output, which is one line on standard error
 // and a status that is not 0; an import whose reader does not read; and a
 // link file far larger than the menu can list, which list and check read in
 // bounded memory.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/size_limit.hpp"
 #include "support/temp_dir.hpp"
 #include "support/world_tree.hpp"
 
@@ -40,31 +41,135 @@ void make_tree(const TempDir& dir) {
     put_world(dir / "g" / "b" / "c" / "FIVE.ZZT", {.name = "Five"});
 }
 
-TEST(ToolFaults, KilledAtAnyWriteTheNextImportLeavesNothingTwice) {
-    if (::access("/usr/bin/strace", X_OK) != 0) {
-        GTEST_SKIP() << "strace is not installed";
+// A larger tree: a folder of 110 worlds (a continuation), a folder of 105
+// two-world subfolders (a continuation of category links), a folder with a
+// name too long for an address (aliases), and one-world folders that merge.
+void make_large_tree(const TempDir& dir) {
+    make_tree(dir);
+    const auto numbered = [](int n) { return std::to_string(1000 + n).substr(1); };
+    for (int n = 0; n < 110; ++n) {
+        put_world(dir / "g" / "e" / ("W" + numbered(n) + ".ZZT"), {.name = "World " + numbered(n)});
     }
-    for (int write = 1; write <= 8; ++write) {
-        SCOPED_TRACE(write);
-        TempDir dir;
-        make_tree(dir);
-        run_in(dir, {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
-                     "inject=pwrite64:signal=KILL:when=" + std::to_string(write), program_path(),
-                     "import", "g"});
-        const ProcessResult again = run_in(dir, {program_path(), "import", "g"});
-        EXPECT_EQ(again.exit_code, 0) << again.output << again.errors;
-        const ProcessResult checked = run_in(dir, {program_path(), "check"});
-        EXPECT_EQ(checked.output, "No problems found.\n");
-        const Walked walked = walk_catalogue(read_links(dir.read("grec.dat")));
-        EXPECT_EQ(walked.worlds.size(), 5U);
-        std::size_t links = 0;
-        for (const ReadLink& link : read_links(dir.read("grec.dat"))) {
-            links += link.category >= 0 ? 1 : 0;
+    for (int n = 0; n < 105; ++n) {
+        const fs::path sub = dir / "g" / "m" / ("sub" + numbered(n));
+        put_world(sub / "A.ZZT", {.name = "A " + numbered(n)});
+        put_world(sub / "B.ZZT", {.name = "B " + numbered(n)});
+    }
+    for (int n = 0; n < 3; ++n) {
+        put_world(
+            dir / "g" / "A folder name too long for an address" / ("L" + numbered(n) + ".ZZT"),
+            {.name = "Long " + numbered(n)});
+        put_world(dir / "g" / ("one" + numbered(n)) / "ONLY.ZZT", {.name = "Only " + numbered(n)});
+    }
+}
+
+// What comes to a tree after its first import: worlds in folders it has,
+// and new folders, one of them a continuation's worth.
+void add_to_tree(const TempDir& dir, bool large) {
+    put_world(dir / "g" / "a" / "EXTRA.ZZT", {.name = "Extra"});
+    put_world(dir / "g" / "b" / "c" / "NEW.ZZT", {.name = "New"});
+    put_world(dir / "g" / "n" / "X.ZZT", {.name = "X"});
+    put_world(dir / "g" / "n" / "o" / "Y.ZZT", {.name = "Y"});
+    put_world(dir / "g" / "n" / "o" / "Z.ZZT", {.name = "Z"});
+    for (int n = 0; large && n < 20; ++n) {
+        put_world(dir / "g" / "e" / ("V" + std::to_string(n) + ".ZZT"),
+                  {.name = "Late " + std::to_string(n)});
+    }
+    for (int n = 0; large && n < 100; ++n) {
+        put_world(dir / "g" / "p" / ("P" + std::to_string(n) + ".ZZT"),
+                  {.name = "Pale " + std::to_string(n)});
+    }
+}
+
+std::vector<std::string> outline_of(const TempDir& dir) {
+    return catalogue_outline(dir.exists("categ.dat") ? dir.read("categ.dat") : "",
+                             dir.exists("grec.dat") ? dir.read("grec.dat") : "");
+}
+
+std::size_t file_bytes(const TempDir& dir, std::string_view name) {
+    return dir.exists(name) ? dir.read(name).size() : 0;
+}
+
+// An import of "g" cut short, by a kill at one of its writes or by a file
+// size limit (a full disk), and then run again whole, ends with the
+// catalogue one whole import makes: the same outline, so the same
+// categories, none of them empty or linked twice, and every world once.
+struct CutImport {
+    const char* what;
+    bool large;
+    bool existing;  // "g" imported before worlds and folders were added
+    bool killed;    // otherwise stopped by a full disk
+    int every;      // the kill points (the nth write) or link records tried, 1 in `every`
+};
+
+TEST(ToolFaults, AnImportCutShortThenRunAgainEndsAsOneWholeImport) {
+    const bool have_strace = ::access("/usr/bin/strace", X_OK) == 0;
+    const CutImport cases[] = {
+        {"small tree, new catalogue, killed at each write", false, false, true, 1},
+        {"small tree, existing catalogue, killed at each write", false, true, true, 1},
+        {"large tree, new catalogue, killed at each write", true, false, true, 1},
+        {"large tree, existing catalogue, killed at each write", true, true, true, 1},
+        {"small tree, new catalogue, disk full at each link record", false, false, false, 1},
+        {"small tree, existing catalogue, disk full at each link record", false, true, false, 1},
+        {"large tree, new catalogue, disk full at sampled records", true, false, false, 53},
+        {"large tree, existing catalogue, disk full at sampled records", true, true, false, 29},
+    };
+    const auto prepare = [](const TempDir& dir, const CutImport& cut) {
+        cut.large ? make_large_tree(dir) : make_tree(dir);
+        if (cut.existing) {
+            EXPECT_EQ(run_in(dir, {program_path(), "import", "g"}).exit_code, 0);
         }
-        // Five worlds and the links to "g", "b" and "c" ("a" has two worlds
-        // too): nothing more.
-        EXPECT_EQ(links, 9U);
-        EXPECT_EQ(dir.read("categ.dat").size(), 4U * 30U);
+        add_to_tree(dir, cut.large);
+    };
+    for (const CutImport& cut : cases) {
+        SCOPED_TRACE(cut.what);
+        if (cut.killed && !have_strace) {
+            continue;
+        }
+        const TempDir whole;
+        prepare(whole, cut);
+        ASSERT_EQ(run_in(whole, {program_path(), "import", "g"}).exit_code, 0);
+        const std::vector<std::string> wanted = outline_of(whole);
+        const std::size_t records = file_bytes(whole, "grec.dat") / 72;
+        bool cut_short = true;
+        for (int point = (cut.every + 1) / 2; cut_short; point += cut.every) {
+            SCOPED_TRACE(point);
+            const TempDir dir;
+            prepare(dir, cut);
+            // A kill point counts writes; a limit counts link records past
+            // what the file held (categ.dat's records are 30 bytes, so a
+            // new catalogue's categories are cut at the first few).
+            const std::string limit = std::to_string(file_bytes(dir, "grec.dat") + 72 * point);
+            const std::vector<std::string> wrapper =
+                cut.killed
+                    ? std::vector<
+                          std::string>{"/usr/bin/strace",
+                                       "-f",
+                                       "-o",
+                                       "/dev/null",
+                                       "-e",
+                                       "inject=pwrite64:signal=KILL:when=" + std::to_string(point)}
+                    : std::vector<std::string>{"prlimit", "--fsize=" + limit};
+            const ProcessResult first =
+                run_wrapped(dir, wrapper, {program_path(), "import", "g"}, "");
+            // Once the import goes through whole, every point has been tried.
+            cut_short = !first.exited || first.exit_code != 0;
+            // Until then, check tells that something is missing.
+            if (outline_of(dir) != wanted) {
+                const ProcessResult checked =
+                    run_in(dir, {program_path(), "check", "--unlinked", "g"});
+                EXPECT_EQ(checked.exit_code, 1) << checked.output;
+            }
+            const ProcessResult again = run_in(dir, {program_path(), "import", "g"});
+            EXPECT_EQ(again.exit_code, 0) << again.output << again.errors;
+            const std::vector<std::string> got = outline_of(dir);
+            EXPECT_EQ(got, wanted);
+            EXPECT_EQ(file_bytes(dir, "grec.dat") / 72, records);
+            EXPECT_EQ(run_in(dir, {program_path(), "check"}).output, "No problems found.\n");
+            if (got != wanted) {
+                break;  // one point's difference tells enough
+            }
+        }
     }
 }
 

@@ -1,12 +1,16 @@
 // The catalogue tools run as the real program: help and bad arguments, an
 // import of the sample worlds then list and check over it, a link made by
-// import launched through the start script, a full disk during an import,
-// unreadable files, and that list and check write nothing.
+// import launched through the start script, names an address cannot carry,
+// a full disk during an import, unreadable files, what the import will not
+// read or follow, a tree 70 folders deep, and that list and check write
+// nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -19,6 +23,7 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
 #include "support/world_files.hpp"
+#include "support/world_tree.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -178,6 +183,31 @@ TEST(Tools, AWorldPastTheAddressWidthPlaysThroughItsAlias) {
     EXPECT_EQ(play_first_world(dir, environment), "QVLINKS/LONG0001\n");
 }
 
+// A world whose file name the game or the launch batch cannot carry in an
+// address is linked through an alias: check finds it, and it plays.
+TEST(Tools, AWorldWhoseNameAnAddressCannotCarryPlaysThroughAnAlias) {
+    const struct {
+        std::string file;
+        std::string alias;
+    } cases[] = {
+        {"back\\slash.zzt", "QVLINKS/BACK0001"},  // the game reads a folder's end
+        {"tab\tname.zzt", "QVLINKS/TABN0001"},   {"esc\x1bname.zzt", "QVLINKS/ESCN0001"},
+        {"per%cent.zzt", "QVLINKS/PERC0001"},  // the command processor's own
+        {"pipe|name.zzt", "QVLINKS/PIPE0001"},   {"less<more>.zzt", "QVLINKS/LESS0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        TempDir dir;
+        put_world(dir / "odd" / c.file, {.name = "Odd"});
+        const ProcessResult imported = run_tool(dir, {"import", "odd"});
+        ASSERT_EQ(imported.exit_code, 0) << imported.output << imported.errors;
+        EXPECT_NE(imported.output.find("(" + c.alias + ") in category 1"), std::string::npos)
+            << imported.output;
+        EXPECT_EQ(run_tool(dir, {"check"}).output, "No problems found.\n");
+        EXPECT_EQ(play_first_world(dir, {}), c.alias + "\n");
+    }
+}
+
 TEST(Tools, AFullDiskStopsTheImportWithEveryWrittenRecordWhole) {
     TempDir dir;
     const std::vector<std::string> wrapper = size_limit_wrapper(dir);
@@ -227,10 +257,150 @@ TEST(Tools, UnreadableFiles) {
     other.write("w/TOWN.ZZT", world_bytes({.name = "Town"}));
     fs::create_symlink("nowhere", other / "w" / "GONE.ZZT");
     const ProcessResult result = run_tool(other, {"import", "w"});
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.errors,
               "quorvel import: w/GONE.ZZT cannot be read (No such file or directory)\n");
-    EXPECT_NE(result.output.find("1 added, 0 already there, 1 skipped\n"), std::string::npos);
+    EXPECT_NE(result.output.find("skipped  w/GONE.ZZT: cannot be read (No such file or directory)\n"
+                                 "category 1"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(
+        result.output.find("1 added, 0 already there, 0 skipped, 1 not read or not followed\n"),
+        std::string::npos);
+}
+
+// What the import cannot read or will not go into is one line each, with
+// its reason, counted in the total, and status 3; the worlds beside it are
+// imported. Each tree holds g/a/ONE.ZZT beside what is not read.
+TEST(Tools, WhatTheImportDoesNotReadIsALineEachAndStatus3) {
+    struct Case {
+        const char* what;
+        std::function<bool(const TempDir&)> make;  // false: cannot be made here
+        std::vector<std::string> options;
+        std::string line;
+        bool as_another_user = false;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of mode 000, read by another user",
+         [](const TempDir& dir) {
+             put_world(dir / "g/locked/TWO.ZZT", {.name = "Two"});
+             fs::permissions(dir / "g" / "locked", fs::perms::none);
+             return true;
+         },
+         {},
+         "skipped  g/locked: a folder that cannot be read (Permission denied)\n",
+         true},
+        {"a symbolic link to the root",
+         [](const TempDir& dir) {
+             fs::create_directory_symlink("/", dir / "g" / "root");
+             return true;
+         },
+         {},
+         "skipped  g/root: a symbolic link to /, outside the folders given, not followed"
+         " (--follow-outside follows it)\n"},
+        {"a symbolic link out of the folder given, inside the game directory",
+         [](const TempDir& dir) {
+             put_world(dir / "elsewhere/TWO.ZZT", {.name = "Two"});
+             fs::create_directory_symlink("../elsewhere", dir / "g" / "there");
+             return true;
+         },
+         {},
+         "skipped  g/there: a symbolic link to {dir}/elsewhere, outside the folders given, not"
+         " followed (--follow-outside follows it)\n"},
+        {"a link to the process file system, followed on request",
+         [](const TempDir& dir) {
+             fs::create_directory_symlink("/proc/self", dir / "g" / "self");
+             std::error_code error;
+             return fs::exists("/proc/self/status", error);
+         },
+         {"--follow-outside"},
+         "skipped  g/self: a folder on proc, a file system the system makes up, which holds no"
+         " worlds; not walked\n"},
+        {"a link to the kernel's objects, followed on request",
+         [](const TempDir& dir) {
+             fs::create_directory_symlink("/sys", dir / "g" / "sys");
+             std::error_code error;
+             return fs::exists("/sys/kernel", error);
+         },
+         {"--follow-outside"},
+         "skipped  g/sys: a folder on sysfs, a file system the system makes up, which holds no"
+         " worlds; not walked\n"},
+        // The device folder's file system is a tmpfs, told apart by being
+        // the one that holds the null device.
+        {"a link to the device folder, followed on request",
+         [](const TempDir& dir) {
+             fs::create_directory_symlink("/dev", dir / "g" / "dev");
+             struct stat folder {};
+             struct stat null_device {};
+             return ::stat("/dev", &folder) == 0 && ::stat("/dev/null", &null_device) == 0 &&
+                    folder.st_dev == null_device.st_dev;
+         },
+         {"--follow-outside"},
+         "skipped  g/dev: a folder on devtmpfs, a file system the system makes up, which holds"
+         " no worlds; not walked\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        put_world(dir / "g/a/ONE.ZZT", {.name = "One"});
+        if (!c.make(dir)) {
+            continue;
+        }
+        std::vector<std::string> wrapper;
+        if (c.as_another_user) {
+            fs::permissions(dir.path(), fs::perms::all);
+            if (::geteuid() == 0) {
+                wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+            }
+            const ProcessResult probe =
+                run_wrapped(dir, wrapper, {"sh", "-c", "test -w . && ! test -r g/locked"}, "");
+            if (!probe.exited || probe.exit_code != 0) {
+                continue;  // no user here whom the mode stops
+            }
+        }
+        std::vector<std::string> command = {program_path(), "import"};
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        command.push_back("g");
+        const ProcessResult result = run_wrapped(dir, wrapper, command, "");
+        std::string line = c.line;
+        if (const std::size_t at = line.find("{dir}"); at != std::string::npos) {
+            line.replace(at, 5, fs::canonical(dir.path()).string());
+        }
+        EXPECT_EQ(result.exit_code, 3) << result.output << result.errors;
+        EXPECT_EQ(result.output.rfind(line, 0), 0U) << result.output;
+        EXPECT_NE(result.output.find("added    g/a/ONE.ZZT as \"One\""), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("1 added, 0 already there, 0 skipped, 1 not read or not"
+                                     " followed\n"),
+                  std::string::npos)
+            << result.output;
+        // check --unlinked names it too, as a world it cannot look for.
+        const ProcessResult checked =
+            run_wrapped(dir, wrapper, {program_path(), "check", "--unlinked", "g"}, "");
+        const std::string path = line.substr(9, line.find(':') - 9);
+        EXPECT_EQ(checked.exit_code, 1);
+        EXPECT_NE(checked.output.find(path + ": a "), std::string::npos) << checked.output;
+        fs::permissions(dir.path(), fs::perms::all);
+        if (dir.exists("g/locked")) {
+            fs::permissions(dir / "g" / "locked", fs::perms::owner_all);
+        }
+    }
+}
+
+// No depth limit short of the system's: a world 70 folders down is linked,
+// and opens.
+TEST(Tools, AWorldSeventyFoldersDownIsImported) {
+    TempDir dir;
+    fs::path folder = "g";
+    for (int depth = 1; depth < 70; ++depth) {
+        folder /= "d";
+    }
+    put_world(dir.path() / folder / "DEEP.ZZT", {.name = "Deep"});
+    const ProcessResult result = run_tool(dir, {"import", "g"});
+    EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
+    EXPECT_NE(result.output.find("1 added, 0 already there, 0 skipped\n"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(run_tool(dir, {"check"}).output, "No problems found.\n");
 }
 
 TEST(Tools, ListAndCheckCreateNoFile) {

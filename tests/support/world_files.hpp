@@ -3,7 +3,8 @@
 // and up to 20 characters (ZZT at 29 and 30, Super ZZT at 27 and 28), and
 // the flags after the name (each a length byte and 20 characters), the
 // number of boards besides the title board at 2, and the saved-game byte
-// (ZZT 264, Super ZZT 388). The rest is zero bytes.
+// (ZZT 264, Super ZZT 388); ZZT's torch ticks at 21. The rest is zero
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ struct WorldFile {
     int length_byte = -1;                   // -1: the name's own length
     int later_boards = 0;                   // boards besides the title board, 0 to 255 here
     std::vector<std::string_view> flags{};  // from the first flag's place on
+    int torch_ticks = 0;                    // ZZT only: a torch lit when the world opens
 };
 
 inline std::string world_bytes(const WorldFile& world) {
@@ -48,6 +50,10 @@ inline std::string world_bytes(const WorldFile& world) {
         flag_at += 21;
     }
     bytes[saved_at] = world.saved ? '\x01' : '\0';
+    if (zzt) {
+        bytes[21] = static_cast<char>(world.torch_ticks & 0xFF);
+        bytes[22] = static_cast<char>((world.torch_ticks >> 8) & 0xFF);
+    }
     if (world.size != 0) {
         bytes.resize(world.size, '\0');
     }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +85,59 @@ inline Walked walk_catalogue(const std::vector<ReadLink>& links) {
         }
     }
     return walked;
+}
+
+// The shape of a catalogue as a player walking it from the main category
+// sees it, apart from record and category numbers: each category's listed
+// links in sorted order, a world as its name and address, a category link
+// as its name, its category's name and, indented below, what that holds
+// (a category met again on the way down shows as "(again)"). Two
+// catalogues with the same outline list the same things in the same places.
+inline std::vector<std::string> catalogue_outline(const std::string& category_bytes,
+                                                  const std::string& link_bytes) {
+    constexpr std::size_t kNameWidth = 30;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at + kNameWidth <= category_bytes.size(); at += kNameWidth) {
+        names.push_back(unfilled(std::string_view(category_bytes).substr(at, kNameWidth)));
+    }
+    const std::vector<ReadLink> links = read_links(link_bytes);
+    std::vector<std::int64_t> path;
+    const auto outline = [&](const auto& self, std::int64_t category,
+                             const std::string& indent) -> std::vector<std::vector<std::string>> {
+        std::vector<std::vector<std::string>> entries;
+        std::size_t listed = 0;
+        for (const ReadLink& link : links) {
+            if (link.category != category || link.record > 32767 || ++listed > 100) {
+                continue;
+            }
+            std::vector<std::string>& lines = entries.emplace_back();
+            if (!link.address.starts_with("%c")) {
+                lines.push_back(indent + link.name + " = " + link.address);
+                continue;
+            }
+            const std::int64_t target = std::stoll(link.address.substr(2));
+            const bool known = target > 0 && static_cast<std::size_t>(target) <= names.size();
+            lines.push_back(indent + link.name + " -> [" +
+                            (known ? names[static_cast<std::size_t>(target - 1)] : "?") + "]");
+            if (std::find(path.begin(), path.end(), target) != path.end() || !known) {
+                lines.back() += " (again)";
+                continue;
+            }
+            path.push_back(target);
+            for (std::vector<std::string>& below : self(self, target, indent + "  ")) {
+                lines.insert(lines.end(), below.begin(), below.end());
+            }
+            path.pop_back();
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    path.push_back(0);
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& entry : outline(outline, 0, "")) {
+        lines.insert(lines.end(), entry.begin(), entry.end());
+    }
+    return lines;
 }
 
 }  // namespace quorvel::testing

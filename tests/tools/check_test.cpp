@@ -64,8 +64,9 @@ TEST(Check, SoundCataloguesHaveNothingToReport) {
         // Blanks inside a number are ignored: "%c 2" leads to category 2.
         {"ReachedThroughAChain",
          category_record("One") + category_record("Two"),
-         link_record("One", 0, "%c1") + link_record("Two", 1, "%c 2"),
-         {}},
+         link_record("One", 0, "%c1") + link_record("Two", 1, "%c 2") +
+             link_record("Town", 2, "TOWN"),
+         {"TOWN.ZZT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -85,6 +86,8 @@ TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
     };
     const std::string one = category_record("One");
     const std::string to_one = link_record("One", 0, "%c1");
+    // A world in category 1, so that it is no empty category.
+    const std::string in_one = link_record("Town", 1, "TOWN");
     const std::vector<Case> cases = {
         {"MissingWorld", "", link_record("Lost", 0, "LOST"),
          "record 1 \"Lost\": no world LOST.ZZT in GAME (looked up ignoring case); put the world "
@@ -104,25 +107,25 @@ TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
         {"Nul", "", link_record("Nul", 0, std::string("A\0B", 3)),
          "record 1 \"Nul\": its address holds a CR, LF, NUL or byte 26, which the launch batch "
          "refuses, so using it does nothing; change its address\n"},
-        {"TargetPastTheCount", one, to_one + link_record("Far", 1, "%c2"),
+        {"TargetPastTheCount", one, to_one + link_record("Far", 1, "%c2") + in_one,
          "record 2 \"Far\": its target 2 is not a category of the catalogue (0 to 1), so using "
          "it does nothing; change its address\n"},
         {"NegativeTarget", "", link_record("Below", 0, "%c-1"),
          "record 1 \"Below\": its target -1 is not a category of the catalogue (0 to 0), so "
          "using it does nothing; change its address\n"},
-        {"RoundsToRecordZero", one, to_one + link_record("Tiny", 0, "%c0.4"),
+        {"RoundsToRecordZero", one, to_one + link_record("Tiny", 0, "%c0.4") + in_one,
          "record 2 \"Tiny\": using it ends the program with \"Bad record number\" (0.4 rounds to "
          "record 0); change its address to %c0 for the main category\n"},
-        {"HalfRoundsToZeroToo", one, to_one + link_record("Half", 0, "%c.5"),
+        {"HalfRoundsToZeroToo", one, to_one + link_record("Half", 0, "%c.5") + in_one,
          "record 2 \"Half\": using it ends the program with \"Bad record number\" (.5 rounds to "
          "record 0); change its address to %c0 for the main category\n"},
-        {"TypeMismatch", one, to_one + link_record("Typed", 0, "%c1.5%"),
+        {"TypeMismatch", one, to_one + link_record("Typed", 0, "%c1.5%") + in_one,
          "record 2 \"Typed\": using it ends the program with \"Type mismatch\" (address "
          "%c1.5%); change its address to %c and a category number\n"},
-        {"Overflow", one, to_one + link_record("Huge", 0, "%c1E999"),
+        {"Overflow", one, to_one + link_record("Huge", 0, "%c1E999") + in_one,
          "record 2 \"Huge\": using it ends the program with \"Overflow\" (address %c1E999); "
          "change its address to %c and a category number\n"},
-        {"Fraction", one, to_one + link_record("Part", 0, "%c0.75"),
+        {"Fraction", one, to_one + link_record("Part", 0, "%c0.75") + in_one,
          "record 2 \"Part\": its target 0.75 is not a whole number, so it shows the name of "
          "category 1 without its links; change its address to %c1\n"},
         {"CategoryNotInTheCatalogue", "", link_record("Stray", 4, "%c0"),
@@ -131,19 +134,20 @@ TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
         {"NegativeCategory", "", link_record("Stray", -2, "%c0"),
          "record 1 \"Stray\": never listed: category -2 can never be shown; delete it, or make "
          "its category\n"},
-        {"UnreachedCategory", one + category_record("Two"), to_one,
+        {"UnreachedCategory", one + category_record("Two"), to_one + in_one,
          "category 2 \"Two\": no link from the main category reaches it; add a link with the "
-         "address %c2\n"},
-        {"PartialRecords", one + "Tw", to_one + "0123456789",
+         "address %c2 or, if an import cut short made it, run that import again, which takes it "
+         "up\n"},
+        {"PartialRecords", one + "Tw", to_one + in_one + "0123456789",
          "categ.dat: ends in a partial record 2 (2 of 30 bytes), which is never read; cut it off "
          "with truncate -s 30 categ.dat\n"
-         "grec.dat: ends in a partial record 2 (10 of 72 bytes), which is never read; cut it off "
-         "with truncate -s 72 grec.dat\n"},
+         "grec.dat: ends in a partial record 3 (10 of 72 bytes), which is never read; cut it off "
+         "with truncate -s 144 grec.dat\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         testing::TempDir dir;
-        const CheckRun run = check(dir, c.categories, c.links, {});
+        const CheckRun run = check(dir, c.categories, c.links, {"TOWN.ZZT"});
         std::string expected = c.report;
         for (std::size_t at; (at = expected.find("GAME")) != std::string::npos;) {
             expected.replace(at, 4, (dir / "game").string());
@@ -154,6 +158,112 @@ TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
         EXPECT_EQ(run.status, kReported);
         EXPECT_EQ(run.out, expected);
     }
+}
+
+// What an import cut short leaves, and addresses that lead out of the game
+// directory: one line each.
+TEST(Check, ReportsWhatACutImportLeavesAndAddressesLeadingOut) {
+    struct Case {
+        std::string label;
+        std::string categories;
+        std::string links;
+        std::string report;  // without the count line
+    };
+    const std::string one = category_record("One");
+    const std::string to_one = link_record("One", 0, "%c1");
+    const std::string in_one = link_record("Town", 1, "TOWN");
+    const std::string out =
+        " leads out of the game directory (%s), and the game is handed it as it is; change its"
+        " address to a path inside GAME\n";
+    const auto leads_out = [&](const std::string& about, const std::string& how) {
+        std::string line = about + out;
+        line.replace(line.find("%s"), 2, how);
+        return line;
+    };
+    const auto no_world = [](const std::string& about, const std::string& looked_for) {
+        return about + ": no world " + looked_for +
+               " in GAME (looked up ignoring case); put the world there or change the link's"
+               " address\n";
+    };
+    const std::vector<Case> cases = {
+        {"EmptyCategoryLinked", one + category_record("Two"),
+         to_one + in_one + link_record("Two", 0, "%c2"),
+         "category 2 \"Two\": reached from the main category, but no world is linked in it or in "
+         "a category it leads to (an import cut short leaves such); run that import again, which "
+         "fills it, or delete the links to it\n"},
+        // Two holds only a link to Three, which holds nothing: both are empty.
+        {"EmptyBelowEmpty", one + category_record("Two") + category_record("Three"),
+         to_one + in_one + link_record("Two", 0, "%c2") + link_record("Three", 2, "%c3"),
+         "category 2 \"Two\": reached from the main category, but no world is linked in it or in "
+         "a category it leads to (an import cut short leaves such); run that import again, which "
+         "fills it, or delete the links to it\n"
+         "category 3 \"Three\": reached from the main category, but no world is linked in it or "
+         "in a category it leads to (an import cut short leaves such); run that import again, "
+         "which fills it, or delete the links to it\n"},
+        {"LinkedTwiceFromOneCategory", one, to_one + in_one + link_record("One again", 0, "%c1"),
+         "record 3 \"One again\": links category 1 again, as record 1 in the same category does, "
+         "so the menu lists it twice; delete one of them\n"},
+        {"AbsolutePath", "", link_record("Abs", 0, "/nowhere/TOWN"),
+         leads_out("record 1 \"Abs\": its address /nowhere/TOWN", "it is an absolute path") +
+             no_world("record 1 \"Abs\"", "/nowhere/TOWN.ZZT")},
+        {"BackslashRoot", "", link_record("Root", 0, "\\TOWN"),
+         leads_out("record 1 \"Root\": its address \\TOWN", "it is an absolute path") +
+             no_world("record 1 \"Root\"", "\\TOWN.ZZT")},
+        {"Drive", "", link_record("Drive", 0, "C:TOWN"),
+         leads_out("record 1 \"Drive\": its address C:TOWN", "it names a drive") +
+             no_world("record 1 \"Drive\"", "C:TOWN.ZZT")},
+        {"ClimbsOut", "", link_record("Up", 0, "sub/../../TOWN"),
+         leads_out("record 1 \"Up\": its address sub/../../TOWN", "its \"..\" climbs out of it") +
+             no_world("record 1 \"Up\"", "sub/../../TOWN.ZZT")},
+        {"ClimbsOutByBackslash", "", link_record("Up", 0, "..\\TOWN"),
+         leads_out("record 1 \"Up\": its address ..\\TOWN", "its \"..\" climbs out of it") +
+             no_world("record 1 \"Up\"", "..\\TOWN.ZZT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::TempDir dir;
+        const CheckRun run = check(dir, c.categories, c.links, {"TOWN.ZZT"});
+        std::string expected = c.report;
+        for (std::size_t at; (at = expected.find("GAME")) != std::string::npos;) {
+            expected.replace(at, 4, (dir / "game").string());
+        }
+        const std::size_t lines =
+            static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
+        expected += std::to_string(lines) + (lines == 1 ? " problem" : " problems") + " found.\n";
+        EXPECT_EQ(run.status, kReported);
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+// An address that goes down and back up stays inside: nothing to report of
+// where it leads (the world is looked up as the game would).
+TEST(Check, AnAddressThatClimbsBackInsideIsNotReportedAsLeadingOut) {
+    testing::TempDir dir;
+    const CheckRun run = check(dir, "", link_record("Down and up", 0, "sub/../TOWN"), {"TOWN.ZZT"});
+    EXPECT_EQ(run.out.find("leads out"), std::string::npos) << run.out;
+}
+
+// An alias that no link names, by its own name or without ".ZZT", in any
+// case or with a backslash, is reported; the ones the links use are not.
+TEST(Check, ReportsAliasesNoLinkUses) {
+    testing::TempDir dir;
+    const fs::path aliases = dir / "game" / "QVLINKS";
+    fs::create_directories(aliases);
+    dir.write("game/TOWN.ZZT", "");
+    for (const char* name : {"TOWN0001.ZZT", "TOWN0002.ZZT", "ZOO00001.SZT", "LEFT0001.ZZT"}) {
+        fs::create_symlink("../TOWN.ZZT", aliases / name);
+    }
+    const CheckRun run =
+        check(dir, "",
+              link_record("Town", 0, "QVLINKS/TOWN0001") +
+                  link_record("Town two", 0, "qvlinks\\town0002.zzt") +
+                  link_record("Zoo", 0, "QVLINKS/ZOO00001.SZT") + link_record("Gone", -1, ""),
+              {});
+    EXPECT_EQ(run.out,
+              "QVLINKS/LEFT0001.ZZT: an alias no link uses (an import stopped before its links "
+              "leaves such); run quorvel import on its world's folder, which links the world "
+              "through it, or delete it\n"
+              "1 problem found.\n");
 }
 
 TEST(Check, ReportsLinksPastTheHundredthAndPastRecord32767) {
@@ -189,7 +299,8 @@ TEST(Check, ACategoryReachedOnlyThroughALinkNeverListedIsNotReached) {
               "record 101 \"One\": never listed: after the 100 links category 0 lists; delete "
               "links before it or move it to another category\n"
               "category 1 \"One\": no link from the main category reaches it; add a link with the "
-              "address %c1\n"
+              "address %c1 or, if an import cut short made it, run that import again, which takes "
+              "it up\n"
               "2 problems found.\n");
 }
 

@@ -102,7 +102,7 @@ TEST(ImportGather, KeepsWorldsAndSaysWhyTheOtherFilesAreSkipped) {
     // Every file named like a world counts; readme.txt does not.
     EXPECT_EQ(gathered.files, 7U);
     EXPECT_EQ(gathered.worlds, 3U);
-    EXPECT_EQ(gathered.status, kSuccess);
+    EXPECT_TRUE(gathered.not_read.empty());
     EXPECT_EQ(tree.errors, "");
 }
 

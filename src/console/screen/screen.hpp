@@ -6,7 +6,8 @@
 //
 // Rows and columns are 0-based here (row 0 is the screen's line 1). The text
 // area is rows 0 to 23; row 24 is blanked by clear() and never written or
-// scrolled otherwise.
+// scrolled by the output rules (only a picture set cell by cell with at()
+// reaches it).
 #pragma once
 
 #include <array>
