@@ -696,18 +696,13 @@ ListedFolder list_folder(const std::string& path) {
 }
 
 // Makes the run's folder that shows the game the world's own folder
-// `world_folder` (see shown_folder.hpp), with the records of where what
-// the game writes there goes; gives the name the world has there, or the
-// errno value of the failure.
-std::variant<std::string, int> show_world_folder(const std::string& run,
-                                                 catalogue::WorldLookup& lookup,
-                                                 const std::string& game_directory,
-                                                 const GameFiles& found,
-                                                 const std::string& world_folder, bool super_zzt) {
-    const std::string shown = run + std::string(kGameDrive);
-    if (const int error_number = RunFolder::directory(shown)) {
-        return error_number;
-    }
+// `world_folder`, with the records of where what the game writes there
+// goes; gives the name the world has there, or the errno value of the
+// failure.
+std::variant<std::string, int> show_for_run(const std::string& run, catalogue::WorldLookup& lookup,
+                                            const std::string& game_directory,
+                                            const GameFiles& found,
+                                            const std::string& world_folder) {
     if (const int error_number =
             RunFolder::link(world_folder, run + std::string(kWorldFolderRecord))) {
         return error_number;
@@ -718,25 +713,8 @@ std::variant<std::string, int> show_world_folder(const std::string& run,
             return error_number;
         }
     }
-    ListedFolder game{real_path(game_directory), {}};
-    const catalogue::WorldLookup::Directory& listed = lookup.listing(game_directory);
-    for (const std::string_view own : kGameOwnFiles) {
-        if (const catalogue::WorldLookup::Entry* entry = listed.find(own);
-            entry != nullptr && entry->is_file) {
-            game.names.push_back(entry->name);
-        }
-    }
-    const world::FileHeader header = world::read_header_file(*found.world);
-    const ShownFolder plan = plan_shown_folder(
-        kept ? list_folder(*kept) : ListedFolder{}, list_folder(world_folder), game,
-        file_name_of(*found.world), header.reading.world ? header.reading.world->name : "",
-        game_extension(super_zzt));
-    for (const ShownFile& file : plan.files) {
-        if (const int error_number = RunFolder::link(file.target, shown + "/" + file.dos_name)) {
-            return error_number;
-        }
-    }
-    return plan.world_name;
+    return show_world_folder(run + std::string(kGameDrive), lookup, game_directory, found,
+                             world_folder, kept);
 }
 
 // Refuses a world that is no longer the file looked up.
@@ -761,8 +739,7 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
     if (const std::optional<std::string> folder = own_world_folder(found, game_directory)) {
         std::variant<std::string, int> shown = made.make();
         if (std::get<int>(shown) == 0) {
-            shown =
-                show_world_folder(made.path(), lookup, game_directory, found, *folder, super_zzt);
+            shown = show_for_run(made.path(), lookup, game_directory, found, *folder);
         }
         if (const int* error_number = std::get_if<int>(&shown)) {
             say("cannot show the game the world's folder " + in_quotes(*folder) +
@@ -853,7 +830,7 @@ int play_dosbox(Engine engine, const std::string& program, catalogue::WorldLooku
     if (const std::optional<std::string> folder = own_world_folder(found, game_directory)) {
         dosbox.game_mount = run + std::string(kGameDrive);
         const std::variant<std::string, int> shown =
-            show_world_folder(run, lookup, game_directory, found, *folder, super_zzt);
+            show_for_run(run, lookup, game_directory, found, *folder);
         if (const int* error_number = std::get_if<int>(&shown)) {
             return cannot("the folder showing the world's folder " + in_quotes(*folder),
                           *error_number);
@@ -1102,6 +1079,36 @@ bool leads_to_found_world(const GameFiles& found, const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
            status.st_dev == found.world_device && status.st_ino == found.world_inode;
+}
+
+std::variant<std::string, int> show_world_folder(const std::string& shown,
+                                                 catalogue::WorldLookup& lookup,
+                                                 const std::string& game_directory,
+                                                 const GameFiles& found,
+                                                 const std::string& world_folder,
+                                                 const std::optional<std::string>& kept) {
+    if (::mkdir(shown.c_str(), 0700) != 0) {
+        return errno;
+    }
+    ListedFolder game{real_path(game_directory), {}};
+    const catalogue::WorldLookup::Directory& listed = lookup.listing(game_directory);
+    for (const std::string_view own : kGameOwnFiles) {
+        if (const catalogue::WorldLookup::Entry* entry = listed.find(own);
+            entry != nullptr && entry->is_file) {
+            game.names.push_back(entry->name);
+        }
+    }
+    const world::FileHeader header = world::read_header_file(*found.world);
+    const ShownFolder plan = plan_shown_folder(
+        kept ? list_folder(*kept) : ListedFolder{}, list_folder(world_folder), game,
+        file_name_of(*found.world), header.reading.world ? header.reading.world->name : "",
+        game_extension(is_super_zzt(*found.world)));
+    for (const ShownFile& file : plan.files) {
+        if (::symlink(file.target.c_str(), (shown + "/" + file.dos_name).c_str()) != 0) {
+            return errno;
+        }
+    }
+    return plan.world_name;
 }
 
 std::string_view play_help() {

@@ -124,6 +124,18 @@ std::filesystem::path default_game_directory();
 // a device in between is refused.
 bool leads_to_found_world(const GameFiles& found, const std::string& path);
 
+// Makes the folder `shown` that shows the game the world's own folder
+// `world_folder` (its real path), where `found` (of the game directory
+// `game_directory`, listed by `lookup`) lives, with the files kept for it
+// in `kept` (see shown_folder.hpp): a folder of symbolic links. Gives the
+// name the world has there, or the errno value of the failure.
+std::variant<std::string, int> show_world_folder(const std::string& shown,
+                                                 catalogue::WorldLookup& lookup,
+                                                 const std::string& game_directory,
+                                                 const GameFiles& found,
+                                                 const std::string& world_folder,
+                                                 const std::optional<std::string>& kept);
+
 // What `quorvel play`'s command line asks for.
 struct PlayRequest {
     std::optional<std::string> batch{};  // the launch batch to read, or ...
