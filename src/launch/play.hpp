@@ -9,7 +9,12 @@
 // the world is drive D:, each reached through a symbolic link with a DOS
 // name in a directory made for the run and removed afterwards. Zeta runs in
 // the game directory and opens the world by its own name when the game can
-// take it, otherwise by a DOS-named link made there for the run.
+// take it, otherwise by a DOS-named link made there for the run. That is
+// for a world of the game directory itself; for a world in a folder of its
+// own, drive C: and Zeta's directory are instead a folder of links showing
+// that folder to the game (shown_folder.hpp), and what the game makes
+// there is handed on to the world's folder, or to the folder kept for it
+// in the state folder, when the run ends.
 //
 // Whatever is made for a run is recorded in its folder in the temporary
 // directory, beside a lock the play and the game hold: the run clears it
