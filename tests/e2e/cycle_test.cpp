@@ -2526,6 +2526,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealDosboxOwnFolder, ::testing::ValuesIn(own_fol
                              return name;
                          });
 
+// The stub engines see the same: Zeta runs in the folder showing the
+// world's own, DOSBox-X mounts it as C:; each lists it and writes a saved
+// game there, which lands in the world's folder and is shown to the next
+// run, whose write goes through the link into that very file.
+TEST(Cycle, ZetaAndDosboxXAreShownTheWorldsOwnFolder) {
+    for (const std::string engine : {"zeta86", "dosbox-x"}) {
+        SCOPED_TRACE(engine);
+        Cycle cycle;
+        const std::string tmp = use_own_temporary_directory(cycle);
+        cycle.environment.push_back("HOME=" + cycle.path().string());
+        // The folder the game has as its own: Zeta's current one, DOSBox's C:.
+        const std::string log = sh_quoted((cycle / "game.log").string());
+        write_engine(cycle, engine, 0,
+                     "c=.\n"
+                     "for a in \"$@\"; do case $a in 'mount c \"'*'\"') c=${a#mount c \\\"}; "
+                     "c=${c%\\\"} ;; esac; done\n"
+                     "cd \"$c\" && for f in *; do printf '%s ' \"$f\"; done >> " +
+                         log + " && echo >> " + log + " && echo saved >> SAVED.SAV\n");
+        write_file(cycle / "ZZT.EXE", "game");
+        write_file(cycle / "Saga" / "PART1.ZZT", tagged_world("one", "PART2"));
+        write_file(cycle / "Saga" / "part2.zzt", tagged_world("two", "PART2"));
+        write_file(cycle / "Saga" / "Notes.txt", "notes");
+        cycle.catalogue_with({"Saga/part1"});
+        for (const std::string listed :
+             {"PART1.ZZT PART2.ZZT ZZT.EXE \n", "PART1.ZZT PART2.ZZT SAVED.SAV ZZT.EXE \n"}) {
+            fs::remove(cycle / "game.log");
+            const ProcessResult result = cycle.run("x x4");
+            ASSERT_TRUE(result.exited);
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(result.errors, "");
+            const std::string run = tmp + "/quorvel-RUN/ZZT";
+            const std::string called =
+                engine == "zeta86"
+                    ? "call=zeta86\ncwd=" + run + "\narg=-t\narg=PART1.ZZT\nopens=" +
+                          fs::canonical(cycle / "Saga" / "PART1.ZZT").string() + "\n"
+                    : "call=dosbox-x\ncwd=" + fs::canonical(cycle.path()).string() +
+                          "\narg=-fastlaunch\narg=-nopromptfolder\narg=-noautoexec\narg=-c\n"
+                          "arg=mount c \"" +
+                          run +
+                          "\"\narg=-c\narg=c:\narg=-c\n"
+                          "arg=zzt.exe PART1.ZZT\narg=-c\narg=exit\ndrive c=" +
+                          run + "\n";
+            EXPECT_EQ(fixed_names(cycle.log()), called + listed);
+            expect_nothing_left(cycle, cycle.path());
+        }
+        EXPECT_EQ(read_text(cycle / "Saga" / "SAVED.SAV"), "saved\nsaved\n");
+        EXPECT_EQ(read_text(cycle / "Saga" / "Notes.txt"), "notes");
+    }
+}
+
 // quorvel.bat under DOSBox's own command processor. CALL runs it from the
 // command line DOSBox types, so that DOSBox's "exit" comes once the cycle
 // ends (control passes on to rzp.bat and back to quorvel.bat, never back
