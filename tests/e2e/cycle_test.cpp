@@ -1531,11 +1531,12 @@ constexpr std::string_view kWaitingAddress = "My Long World Name";
 
 // `quorvel play` on the waiting game's world, with only the cycle's PATH,
 // its environment and `extra`.
-std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra) {
+std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra,
+                                      std::string_view address = kWaitingAddress) {
     std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
     argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
     argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
+    argv.insert(argv.end(), {program_path(), "play", std::string(address)});
     return argv;
 }
 
@@ -1544,10 +1545,11 @@ std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std:
 // runs.
 class BackgroundPlay {
   public:
-    BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra) {
+    BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra,
+                   std::string_view address = kWaitingAddress) {
         ProcessOptions options;
         options.directory = cycle.path();
-        thread_ = std::thread([this, argv = play_command(cycle, extra), options] {
+        thread_ = std::thread([this, argv = play_command(cycle, extra, address), options] {
             result_ = run_process(argv, options);
         });
     }
@@ -1819,6 +1821,38 @@ TEST(Play, AKilledRunsSavedGameIsKeptAndNamedOnce) {
     EXPECT_EQ(read_text(run / "WORLD" / "SAVED.SAV"), "saved\n");
     EXPECT_EQ(names_in(cycle / "tmp"), runs);
     EXPECT_EQ(quick_play(cycle).errors, "");
+}
+
+// A killed run of a world in a folder of its own: the saved game its game
+// made in the folder it had as its own is handed on to the world's folder
+// by the next play, which clears the run.
+TEST(Play, AKilledRunsSavedGameInAWorldsOwnFolderIsHandedOnByTheNextPlay) {
+    Cycle cycle;
+    use_own_temporary_directory(cycle);
+    make_files(cycle, {"zzt.exe", "My Long World Name.zzt", "Saga/PART1.ZZT"});
+    write_engine(cycle, "dosbox", 0,
+                 "if [ -n \"${QV_WAIT:-}\" ]; then\n"
+                 "    for a in \"$@\"; do case $a in 'mount c \"'*) c=${a#mount c \\\"};"
+                 " c=${c%\\\"}; echo saved > \"$c/SAVED.SAV\" ;; esac; done\n"
+                 "    echo \"$PPID $$\" > \"$QV_WAIT\"\n"
+                 "    exec sleep 30 < /dev/null > /dev/null 2>&1\n"
+                 "fi\n");
+    fs::create_symlink(on_path("sleep"), cycle.bin() / "sleep");
+    const fs::path killed_pids = cycle / "killed.pids";
+    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string()}, "Saga/PART1");
+    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
+    ASSERT_TRUE(orphan.has_value());
+    ::kill(orphan->play, SIGKILL);
+    killed.finish();
+    ::kill(orphan->game, SIGKILL);
+    ASSERT_TRUE(wait_until_ended(orphan->game));
+    EXPECT_FALSE(fs::exists(cycle / "Saga" / "SAVED.SAV"));
+
+    const ProcessResult next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0);
+    EXPECT_EQ(next.errors, "");
+    EXPECT_EQ(read_text(cycle / "Saga" / "SAVED.SAV"), "saved\n");
+    EXPECT_EQ(names_in(cycle / "tmp"), std::vector<std::string>{});
 }
 
 }  // namespace
