@@ -838,7 +838,7 @@ int play_dosbox(Engine engine, const std::string& program, catalogue::WorldLooku
             return cannot("the folder showing the world's folder " + in_quotes(*folder),
                           *error_number);
         }
-        const std::string& name = std::get<std::string>(shown);
+        const auto& name = std::get<std::string>(shown);
         if (!leads_to_found_world(found, dosbox.game_mount + "/" + name)) {
             return world_replaced(address, say);
         }

@@ -56,8 +56,8 @@ std::string chosen_name(std::string_view name, const std::string& extension, con
     std::string candidate = stem + extension;
     for (unsigned number = 1; taken.contains(candidate); ++number) {
         const std::string digits = std::to_string(number);
-        candidate =
-            stem.substr(0, std::min(stem.size(), kDosStem - digits.size())) + digits + extension;
+        candidate = stem.substr(0, std::min(stem.size(), kDosStem - digits.size()));
+        candidate.append(digits).append(extension);
     }
     return candidate;
 }
