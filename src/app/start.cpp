@@ -38,11 +38,17 @@ void run(console::Console& console, const std::filesystem::path& directory,
     menu::draw_banner(console);
 
     catalogue::Catalogue catalogue(directory);
-    state::Session session{console,        catalogue,    directory,     state::ProgramState{},
-                           options.places, options.menu, options.recent};
+    const state::PlaceStore* const places = options.places ? &*options.places : nullptr;
+    state::Session session{console,
+                           catalogue,
+                           directory,
+                           state::ProgramState{},
+                           places,
+                           options.menu,
+                           options.recent ? &*options.recent : nullptr};
     console.read_key();
-    if (options.places != nullptr) {
-        restore_place(session, *options.places);
+    if (places != nullptr) {
+        restore_place(session, *places);
     } else {
         session.rebuild_view();
     }

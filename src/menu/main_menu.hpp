@@ -26,11 +26,14 @@ void draw_menu(state::Session& session, std::string_view note = {});
 // The parts of a pass, for the find, which draws its matches in the window:
 // the title, `note` (mostly nothing) and the category on show with the
 // empty row after them; one row of the window; the selected link's address
-// on the row under the window (the player's menu); the command list with
-// its empty row.
+// on the row under the window (the player's menu: a world by its real file
+// when it is reached through an alias, cut in the middle to fit; in the
+// find, after the path of the link's category); the command list with its
+// empty row.
 void draw_heading(state::Session& session, std::string_view note = {});
 void draw_window_line(console::Console& console, std::string_view name, bool selected);
-void draw_address_line(state::Session& session, const catalogue::AddressField& address);
+void draw_address_line(state::Session& session, const catalogue::AddressField& address,
+                       std::string_view category_path = {});
 void draw_commands(console::Console& console);
 
 // The lines of the command list, in the order the menu prints them.

@@ -61,10 +61,18 @@ void use_recent_link(state::Session& session) {
         show_recently_played(session);
         return;
     }
-    if (launch::can_launch(catalogue::field_text(state.link_buffer.address))) {
-        note_launch(session, launched.record);
-        commands::launch_link(session);
+    if (!launch::can_launch(catalogue::field_text(state.link_buffer.address))) {
+        return;
     }
+    // The link is shown in its own category, as the find shows a match, so
+    // that the place kept for the next run is the link played.
+    const state::Place from = session.place();
+    if (!show_link(session, from, launched.link.category, launched.record, launched.link.name)) {
+        show_recently_played(session);
+        return;
+    }
+    note_launch(session, launched.record);
+    commands::launch_link(session);
 }
 
 void move_to(state::Session& session, console::Single position) {
@@ -120,7 +128,7 @@ std::span<const PlayerKey> keys() {
         {extended_key(Scan::end), "", "", move_last},
         {"M", "M", "the main category, as m", go_main},
         {"/", "/",
-         "find a link of any category by name or address:\n"
+         "find a link by the words of its name, category path or file:\n"
          "Up, Down, PgUp, PgDn move among the matches,\n"
          "Enter uses one as Space would, Esc or Ctrl-C\n"
          "leaves with nothing changed",
@@ -270,6 +278,22 @@ void show_recently_played(state::Session& session) {
             state.recent_links.push_back(kept[at]);
         }
     }
+}
+
+bool show_link(state::Session& session, const state::Place& from, std::int16_t category,
+               std::int16_t record, const catalogue::NameField& name) {
+    show_at(session, from, category, 1);
+    const catalogue::CategoryView& view = session.state.view;
+    const auto end = view.entries.begin() + view.stored;
+    const auto listed =
+        std::find_if(view.entries.begin(), end, [&](const catalogue::ViewEntry& entry) {
+            return entry.record == record && entry.name == name;
+        });
+    if (listed == end) {
+        return false;
+    }
+    session.state.selection = static_cast<console::Single>(listed - view.entries.begin() + 1);
+    return true;
 }
 
 void show_at(state::Session& session, const state::Place& from, console::Single category,

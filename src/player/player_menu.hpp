@@ -75,6 +75,13 @@ void use_link(state::Session& session);
 // first.
 void show_recently_played(state::Session& session);
 
+// Puts category `category` on show as show_at() does, with the link of
+// record `record` named `name` selected, and says whether the view lists
+// it (another program may have changed the link file); when it does not,
+// the selection is the first link.
+bool show_link(state::Session& session, const state::Place& from, std::int16_t category,
+               std::int16_t record, const catalogue::NameField& name);
+
 // Puts category `category` on show with the link at `position` selected, as
 // if the player had gone there from where `from` was on show: Back then
 // returns to `from`. The view is rebuilt.

@@ -244,8 +244,8 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     const std::string find_row = "Find :town" + std::string(38, ' ') + "3 matches";
     ASSERT_TRUE(wait_for(*tmux, find_row));
     const std::vector<std::string> rows = {
-        "Vandrel Quorvel", "",          "Main Category", "", "Town of ZZT",
-        "Town of ZZT",     "Deep Town", "Address: TOWN",
+        "Vandrel Quorvel", "",          "Main Category",           "", "Town of ZZT",
+        "Town of ZZT",     "Deep Town", "Classics  Address: TOWN",
     };
     if (GetParam().output == Output::terminal) {
         const std::vector<std::string> screen = tmux->screen();

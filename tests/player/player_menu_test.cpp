@@ -224,7 +224,7 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "PgDn, PgUp      move by the window's five links",
         "Home, End       go to the first, the last link",
         "M               the main category, as m",
-        "/               find a link of any category by name or address:",
+        "/               find a link by the words of its name, category path or file:",
         "                Up, Down, PgUp, PgDn move among the matches,",
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
