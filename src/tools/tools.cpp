@@ -133,7 +133,10 @@ constexpr std::string_view kPlayDescription =
     "added to a name without an extension. The game runs under QUORVEL_GAME (a\n"
     "command, given the address as stored as its last argument), else the first\n"
     "of zeta86, dosbox and dosbox-x on PATH (DOSBox's own output goes to\n"
-    "dosbox.log in the current directory).\n";
+    "dosbox.log in the current directory). A world in a folder of its own is\n"
+    "shown to the game with that folder as its current one, and what the game\n"
+    "makes there is moved into that folder (or, when it cannot take it, into\n"
+    "the state folder's worlds folder) when the game ends.\n";
 constexpr std::array kPlayOptions = {
     options::Option{kGameDir, "DIR",
                     "the directory of ZZT.EXE and the worlds (default:\n"
