@@ -307,12 +307,12 @@ void draw_preview(console::Screen& screen, const WorldPreview& preview, int rows
                  console::kColumns);
         return;
     }
-    const world::Picture picture = world::draw_title_screen(preview.board);
-    for (int row = 0; row < std::min(rows, world::kPictureHeight); ++row) {
-        for (int column = 0; column < world::kPictureWidth; ++column) {
-            screen.at(row, column) = world::picture_at(picture, row, column);
-        }
-    }
+    // Straight into the screen's cells, which are kColumns to a row.
+    world::draw_title_screen(
+        preview.board,
+        std::span<console::Cell>(&screen.at(0, 0),
+                                 static_cast<std::size_t>(console::kColumns) * console::kRows),
+        console::kColumns, std::min(rows, world::kPictureHeight));
     draw_panel(screen, preview, rows);
 }
 

@@ -498,23 +498,29 @@ constexpr int kCellsPerTile = 2;
 
 Picture draw_title_screen(const TitleBoard& board) {
     Picture picture;
-    const Painter painter(board);
-    const auto put = [&](int row, int column, console::Cell cell) {
-        picture[static_cast<std::size_t>(row) * kPictureWidth + static_cast<std::size_t>(column)] =
-            cell;
+    draw_title_screen(board, picture, kPictureWidth, kPictureHeight);
+    return picture;
+}
+
+void draw_title_screen(const TitleBoard& board, std::span<console::Cell> cells, std::size_t stride,
+                       int rows) {
+    rows = std::clamp(rows, 0, kPictureHeight);
+    const auto row_of = [&](int row) {
+        return cells.subspan(static_cast<std::size_t>(row) * stride, kPictureWidth);
     };
+    const Painter painter(board);
     if (board.kind == Kind::zzt) {
         // The board covers the picture: each of its cells is written once.
         static_assert(kZztLayout.board_width == kPictureWidth &&
                       kZztLayout.board_height == kPictureHeight);
-        for (int y = 1; y <= kPictureHeight; ++y) {
-            painter.paint_row(1, y,
-                              std::span<console::Cell>(picture).subspan(
-                                  static_cast<std::size_t>(y - 1) * kPictureWidth, kPictureWidth));
+        for (int y = 1; y <= rows; ++y) {
+            painter.paint_row(1, y, row_of(y - 1));
         }
-        return picture;
+        return;
     }
-    picture.fill(console::Cell{' ', 0x00});
+    for (int row = 0; row < rows; ++row) {
+        std::ranges::fill(row_of(row), console::Cell{' ', 0x00});
+    }
     // The game's camera: the player in the middle, kept inside the board.
     const int player_x = board.stats.empty() ? 0 : board.stats[0].x;
     const int player_y = board.stats.empty() ? 0 : board.stats[0].y;
@@ -524,16 +530,15 @@ Picture draw_title_screen(const TitleBoard& board) {
         std::clamp(player_y - kSuperZztViewHeight / 2, 1, board.height - kSuperZztViewHeight + 1);
     const int first_column = (kPictureWidth - kSuperZztViewWidth * kCellsPerTile) / 2;
     const int first_row = (kPictureHeight - kSuperZztViewHeight) / 2;
-    for (int dy = 0; dy < kSuperZztViewHeight; ++dy) {
+    for (int dy = 0; dy < std::min(kSuperZztViewHeight, rows - first_row); ++dy) {
+        const std::span<console::Cell> row = row_of(first_row + dy);
         for (int dx = 0; dx < kSuperZztViewWidth; ++dx) {
             const console::Cell cell = painter.cell(left + dx, top + dy);
-            const int column = first_column + dx * kCellsPerTile;
-            put(first_row + dy, column, cell);
-            put(first_row + dy, column + 1,
-                is_block(cell.byte) ? cell : console::Cell{' ', cell.attribute});
+            const auto column = static_cast<std::size_t>(first_column + dx * kCellsPerTile);
+            row[column] = cell;
+            row[column + 1] = is_block(cell.byte) ? cell : console::Cell{' ', cell.attribute};
         }
     }
-    return picture;
 }
 
 }  // namespace quorvel::world
