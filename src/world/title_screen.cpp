@@ -534,7 +534,8 @@ void draw_title_screen(const TitleBoard& board, std::span<console::Cell> cells, 
         const std::span<console::Cell> row = row_of(first_row + dy);
         for (int dx = 0; dx < kSuperZztViewWidth; ++dx) {
             const console::Cell cell = painter.cell(left + dx, top + dy);
-            const auto column = static_cast<std::size_t>(first_column + dx * kCellsPerTile);
+            const int at = first_column + dx * kCellsPerTile;
+            const auto column = static_cast<std::size_t>(at);
             row[column] = cell;
             row[column + 1] = is_block(cell.byte) ? cell : console::Cell{' ', cell.attribute};
         }
