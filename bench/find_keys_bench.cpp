@@ -1,12 +1,24 @@
 // How many keys the player's find takes to launch a world of a large
-// archive: a catalogue of 3,000 worlds, made as an import makes one (a link
-// in the main category to the first of a chain of categories of 99 worlds
-// and a "More ..." link each, names sorted), with names like an archive's:
-// about a third share their name with another world ("Town of ZZT" many
-// times over), the rest are their own. For each of 100 worlds drawn by a
-// fixed seed, the keys are "/", the shortest piece of the world's name or
-// file name that makes it the first match, and Enter. The goal is a median
-// of at most 8 keys.
+// archive, counted two ways.
+//
+// The first, on a catalogue of 3,000 worlds made as an import makes one (a
+// link in the main category to the first of a chain of categories of 99
+// worlds and a "More ..." link each, names sorted), with names like an
+// archive's: about a third share their name with another world ("Town of
+// ZZT" many times over), the rest are their own. For each of 100 worlds
+// drawn by a fixed seed, the keys are "/", the shortest piece of the
+// world's name or file name that makes it the first match, and Enter.
+//
+// The second, on an archive kept as archives keep their games: authors'
+// categories holding their games' categories, each game's worlds in it and
+// its file under the author's and the game's folders; half the worlds have
+// a title that other worlds have too (TOWN, RIVER: a header's name is
+// usually its file's). The player types "/", the first letters of the
+// title and, where the title repeats, a blank and the first letters of the
+// game's folder (as few of each as do best, up to eight), then Down until
+// the world is selected, and Enter.
+//
+// The goal for each is a median of at most 8 keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +27,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -22,6 +36,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/records.hpp"
 #include "player/find_index.hpp"
@@ -167,7 +182,7 @@ void BM_KeysToLaunchInAnArchive(benchmark::State& state) {
     std::size_t links = 0;
     {
         catalogue::Catalogue catalogue(directory);
-        const player::FindIndex index = player::FindIndex::build(catalogue);
+        const player::FindIndex index = player::FindIndex::build(catalogue, directory);
         links = index.links().size();
         // The index lists the links in record order: the main category's
         // link, then each category's worlds and its "More ..." link.
@@ -196,6 +211,191 @@ void BM_KeysToLaunchInAnArchive(benchmark::State& state) {
     state.counters["keys_worst"] = static_cast<double>(keys.back());
 }
 BENCHMARK(BM_KeysToLaunchInAnArchive)->Iterations(1);
+
+// The second archive: kAuthors authors of kGamesPerAuthor games each, a
+// game of one to six worlds.
+constexpr int kAuthors = 90;
+constexpr int kGamesPerAuthor = 10;
+constexpr int kMostWorldsPerGame = 6;
+
+constexpr std::array<std::string_view, 16> kRepeatedTitles = {
+    "TOWN",   "RIVER",  "CAVES",  "DEMO",   "TEST",    "WORLD", "CASTLE", "INTRO",
+    "PART 1", "PART 2", "ENDING", "FOREST", "DUNGEON", "TITLE", "MAIN",   "START",
+};
+constexpr std::array<std::string_view, 24> kSyllables = {
+    "ka",  "lo", "mi",  "ren", "sa", "to", "vel", "dor", "fi",  "gan", "jo",  "pra",
+    "bel", "cu", "dra", "el",  "hu", "ix", "mor", "nu",  "quo", "ril", "tsu", "zen",
+};
+
+// A made-up word of two or three syllables, capitalised: the names of
+// authors, games and the titles of their own are as varied as real ones.
+std::string made_up_word(std::mt19937& random) {
+    std::string word;
+    const int syllables = 2 + static_cast<int>(random() % 2);
+    for (int i = 0; i < syllables; ++i) {
+        word += kSyllables[random() % kSyllables.size()];
+    }
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    return word;
+}
+
+// A name of a made-up word and, as often as not, a common one after it.
+std::string made_up_name(std::mt19937& random) {
+    std::string name = made_up_word(random);
+    if (random() % 2 == 0) {
+        name += " " + std::string(kSecondWords[random() % kSecondWords.size()]);
+    }
+    return name;
+}
+
+struct ArchiveWorld {
+    std::string title;
+    std::string game;  // the game's folder, as its category is named
+    std::int16_t category = 0;
+    std::string address;
+};
+
+struct KeptArchive {
+    std::vector<ArchiveWorld> worlds;
+    std::string links;
+    std::string categories;
+};
+
+// The archive's catalogue as an import of its folders would make it: the
+// main category lists the authors, each author's category its games, each
+// game's category its worlds, by their titles.
+KeptArchive kept_archive() {
+    std::mt19937 random(kSeed);
+    KeptArchive archive;
+    std::set<std::string> games;
+    std::set<std::string> titles;
+    std::int16_t next_category = 1;
+    const auto add_category = [&](const std::string& name) {
+        catalogue::CategoryRecord record_of;
+        catalogue::set_field(record_of.name, name);
+        const auto bytes = catalogue::encode(record_of);
+        archive.categories.append(bytes.data(), bytes.size());
+        return next_category++;
+    };
+    for (int a = 0; a < kAuthors; ++a) {
+        const std::string author = made_up_word(random) + " " + made_up_word(random);
+        const std::int16_t author_category = add_category(author);
+        archive.links += record(author, 0, "%c" + std::to_string(author_category));
+        for (int g = 0; g < kGamesPerAuthor; ++g) {
+            std::string game;
+            do {
+                game = made_up_name(random);
+                if (random() % 3 == 0) {
+                    game += " " + std::to_string(random() % 9 + 1);
+                }
+            } while (!games.insert(game).second);
+            const std::int16_t game_category = add_category(game);
+            archive.links += record(game, author_category, "%c" + std::to_string(game_category));
+            const int count = static_cast<int>(random() % kMostWorldsPerGame) + 1;
+            for (int w = 0; w < count; ++w) {
+                ArchiveWorld world;
+                if (random() % 2 == 0) {
+                    world.title = std::string(kRepeatedTitles[random() % kRepeatedTitles.size()]);
+                } else {
+                    do {
+                        world.title = made_up_name(random) +
+                                      std::string(kThirdWords[random() % kThirdWords.size()]);
+                    } while (!titles.insert(world.title).second);
+                }
+                world.game = game;
+                world.category = game_category;
+                world.address =
+                    "A" + std::to_string(a) + "/G" + std::to_string(g) + "/W" + std::to_string(w);
+                archive.links += record(world.title, game_category, world.address);
+                archive.worlds.push_back(std::move(world));
+            }
+        }
+    }
+    return archive;
+}
+
+// The most letters of the game's folder the player types.
+constexpr std::size_t kMostTyped = 8;
+
+// The place of `target` among the matches of `text`.
+std::size_t place_of(const player::FindIndex& index, std::size_t target, std::string_view text,
+                     std::vector<std::size_t>& matches) {
+    index.find(text, matches);
+    return static_cast<std::size_t>(std::find(matches.begin(), matches.end(), target) -
+                                    matches.begin());
+}
+
+// The fewest keys to launch `target` as the player types: "/", the first
+// letters of its title and, when other worlds share the title, a blank and
+// the first letters of its game's folder, up to kMostTyped; the Downs
+// to the world; Enter.
+std::size_t keys_as_typed(const player::FindIndex& index, std::size_t target,
+                          const ArchiveWorld& world, bool repeated) {
+    std::vector<std::size_t> matches;
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    const std::string_view title = world.title;
+    const std::string_view game = world.game;
+    for (std::size_t i = 1; i <= title.size(); ++i) {
+        const std::size_t most_of_game = repeated ? std::min(game.size(), kMostTyped) : 0;
+        for (std::size_t j = 0; j <= most_of_game; ++j) {
+            std::string text(title.substr(0, i));
+            if (j > 0) {
+                text.append(" ").append(game.substr(0, j));
+            }
+            const std::size_t place = place_of(index, target, text, matches);
+            if (place < matches.size()) {
+                fewest = std::min(fewest, 1 + text.size() + place + 1);
+            }
+        }
+    }
+    return fewest;
+}
+
+void BM_KeysTypedAsAPlayer(benchmark::State& state) {
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("quorvel-kept-archive-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directory(directory);
+    const KeptArchive archive = kept_archive();
+    std::ofstream(directory / catalogue::kLinkFileName, std::ios::binary) << archive.links;
+    std::ofstream(directory / catalogue::kCategoryFileName, std::ios::binary) << archive.categories;
+    std::vector<std::size_t> keys;
+    std::size_t links = 0;
+    {
+        catalogue::Catalogue catalogue(directory);
+        const player::FindIndex index = player::FindIndex::build(catalogue, directory);
+        links = index.links().size();
+        std::map<std::string, int> title_count;
+        for (const ArchiveWorld& world : archive.worlds) {
+            ++title_count[world.title];
+        }
+        // The index lists the links in record order, the worlds among them.
+        std::vector<std::size_t> world_link;
+        for (std::size_t i = 0; i < index.links().size(); ++i) {
+            if (!catalogue::is_category_link(catalogue::field_text(index.links()[i].address))) {
+                world_link.push_back(i);
+            }
+        }
+        std::mt19937 random(kSeed);
+        for ([[maybe_unused]] auto _ : state) {
+            keys.clear();
+            for (int n = 0; n < kDrawn; ++n) {
+                const std::size_t world = random() % archive.worlds.size();
+                const ArchiveWorld& drawn = archive.worlds[world];
+                keys.push_back(
+                    keys_as_typed(index, world_link[world], drawn, title_count[drawn.title] > 1));
+            }
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    std::sort(keys.begin(), keys.end());
+    state.counters["links"] = static_cast<double>(links);
+    state.counters["keys_median"] =
+        static_cast<double>(keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;
+    state.counters["keys_worst"] = static_cast<double>(keys.back());
+}
+BENCHMARK(BM_KeysTypedAsAPlayer)->Iterations(1);
 
 }  // namespace
 }  // namespace quorvel::bench

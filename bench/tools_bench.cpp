@@ -235,7 +235,7 @@ void BM_TreeImportOverWalk(benchmark::State& state) {
     const auto empty_catalogue = [&] {
         fs::remove(fixture.directory() / catalogue::kLinkFileName);
         fs::remove(fixture.directory() / catalogue::kCategoryFileName);
-        fs::remove_all(fixture.directory() / tools::kAliasFolder);
+        fs::remove_all(fixture.directory() / catalogue::kAliasFolder);
     };
     empty_catalogue();
     tools::import_worlds(fixture.directory(), options, output);

@@ -19,8 +19,9 @@
 // devices. Properties checked:
 // - the only failures are "Bad record number" and "Overflow";
 // - the view lists exactly the whole link records up to the last listable
-//   one whose category field equals the current category, in record order
-//   with their names, at most 100 of them, and counts them all;
+//   one whose category field is 0 or more and equals the current category,
+//   in record order with their names, at most 100 of them, and counts them
+//   all;
 // - the screen's cursor stays inside the 80x25 screen.
 #include <fcntl.h>
 #include <unistd.h>
@@ -138,7 +139,11 @@ void check_view(const catalogue::CategoryView& view, std::string_view links, flo
         const auto low = static_cast<unsigned char>(record[catalogue::kLinkCategoryOffset]);
         const auto high = static_cast<unsigned char>(record[catalogue::kLinkCategoryOffset + 1]);
         const auto field = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-        if (static_cast<float>(field) != current) {
+        // A field below 0 names no category (-1 is a deleted slot), so the
+        // view of a negative category lists nothing. The menu never shows
+        // one: a category link only leads to 0 and up, and a saved place
+        // below 0 starts at the main category.
+        if (field < 0 || static_cast<float>(field) != current) {
             continue;
         }
         if (matches < catalogue::kViewCapacity) {

@@ -15,8 +15,11 @@
 //   UTF-8 c2 and the byte; never one inside a UTF-8 character) is never a
 //   typed character other than the keypad's (Enter, = * + , - . / and the
 //   digits);
-// - reading the bytes as they arrive uses every byte and stops, and a paste
-//   key's text holds no control byte but Tab and at most 255 characters.
+// - reading the bytes as they arrive uses every byte and stops (a paste
+//   left open by a false end marker ends after the silence that follows the
+//   last byte), and a paste key's text holds no control byte but Tab and at
+//   most 255 characters.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -76,11 +79,18 @@ void check_decoding(const KeyDecoder& decoder, console::Encoding encoding, std::
 }
 
 void check_reading(const KeyDecoder& decoder, std::string_view script) {
-    KeyReader reader(decoder);
+    // The script's bytes all come at one moment; once they are used up, the
+    // terminal stays quiet, and every look that finds no byte lets the
+    // paste's silence pass. A paste whose end marker had more bytes right
+    // behind it is still open then (those bytes are its text), and only that
+    // silence ends it and gives its bytes back as its key.
+    std::chrono::milliseconds now{0};
+    KeyReader reader(decoder, [&] { return now; });
     std::size_t at = 0;
     std::size_t bytes_sent = 0;
     const KeyReader::ReadByte read = [&](int /*wait_ms*/) -> KeyReader::Got {
         if (at == script.size()) {
+            now += std::chrono::milliseconds(console::kPasteSilenceMs);
             return {.kind = KeyReader::Got::Kind::timeout};
         }
         const auto c = static_cast<unsigned char>(script[at++]);

@@ -38,18 +38,29 @@ void run(console::Console& console, const std::filesystem::path& directory,
     menu::draw_banner(console);
 
     catalogue::Catalogue catalogue(directory);
-    state::Session session{console,        catalogue,    directory,     state::ProgramState{},
-                           options.places, options.menu, options.recent};
+    const state::PlaceStore* const places = options.places ? &*options.places : nullptr;
+    state::Session session{console,
+                           catalogue,
+                           directory,
+                           state::ProgramState{},
+                           places,
+                           options.menu,
+                           options.recent ? &*options.recent : nullptr};
     console.read_key();
-    if (options.places != nullptr) {
-        restore_place(session, *options.places);
+    if (places != nullptr) {
+        restore_place(session, *places);
     } else {
         session.rebuild_view();
     }
-    const menu::OwnKeys own_keys =
-        options.menu == state::MenuKind::player ? player::run_key : nullptr;
+    menu::MenuAdditions additions;
+    if (options.menu == state::MenuKind::player) {
+        additions = {.run_key = player::run_key, .note = player::menu_note()};
+        // In the player's menu Esc in a prompt's empty field leaves the
+        // command, so that one begun by mistake can be left.
+        console.set_empty_field_escape(console::EmptyFieldEscape::leaves_command);
+    }
     for (;;) {
-        menu::menu_pass(session, own_keys);
+        menu::menu_pass(session, additions);
     }
 }
 

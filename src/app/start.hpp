@@ -6,26 +6,13 @@
 
 #include <filesystem>
 
+#include "app/command_line.hpp"
 #include "console/console.hpp"
-#include "state/program_state.hpp"
-#include "state/recent.hpp"
-#include "state/resume.hpp"
 
 namespace quorvel::app {
 
-// What the options of a run change.
-struct RunOptions {
-    // With --resume, the menu starts where the last run here left off, and
-    // Exit and a launch keep the place here for the next run.
-    const state::PlaceStore* places = nullptr;
-    // --player: the player's menu, with its recently-played list kept in
-    // `recent` (none when no state directory is known).
-    state::MenuKind menu = state::MenuKind::original;
-    const state::RecentStore* recent = nullptr;
-};
-
 // Start-up in `directory`, then the menu for ever. Leaves only by an Ending.
 [[noreturn]] void run(console::Console& console, const std::filesystem::path& directory,
-                      const RunOptions& options = {});
+                      const RunOptions& options);
 
 }  // namespace quorvel::app

@@ -35,19 +35,28 @@ CategoryTarget category_target(std::string_view address, long double category_co
     return result;
 }
 
-std::vector<bool> reached_from_main(const std::vector<std::vector<std::int64_t>>& leads_to) {
-    std::vector<bool> reached(leads_to.size(), false);
+std::vector<std::int64_t> first_reached_from(
+    const std::vector<std::vector<std::int64_t>>& leads_to) {
+    std::vector<std::int64_t> from(leads_to.size(), -1);
     std::vector<std::int64_t> to_visit = {0};
-    reached[0] = true;
-    while (!to_visit.empty()) {
-        const auto from = static_cast<std::size_t>(to_visit.back());
-        to_visit.pop_back();
-        for (const std::int64_t to : leads_to[from]) {
-            if (!reached[static_cast<std::size_t>(to)]) {
-                reached[static_cast<std::size_t>(to)] = true;
+    from[0] = 0;
+    for (std::size_t next = 0; next < to_visit.size(); ++next) {
+        const std::int64_t category = to_visit[next];
+        for (const std::int64_t to : leads_to[static_cast<std::size_t>(category)]) {
+            if (from[static_cast<std::size_t>(to)] < 0) {
+                from[static_cast<std::size_t>(to)] = category;
                 to_visit.push_back(to);
             }
         }
+    }
+    return from;
+}
+
+std::vector<bool> reached_from_main(const std::vector<std::vector<std::int64_t>>& leads_to) {
+    const std::vector<std::int64_t> from = first_reached_from(leads_to);
+    std::vector<bool> reached(from.size());
+    for (std::size_t c = 0; c < from.size(); ++c) {
+        reached[c] = from[c] >= 0;
     }
     return reached;
 }

@@ -48,10 +48,21 @@ struct CategoryTarget {
 // accepts) in a catalogue of `category_count` categories.
 CategoryTarget category_target(std::string_view address, long double category_count);
 
+// The name of the link by which a category too long for one list goes on in
+// the next, its continuation.
+inline constexpr std::string_view kMoreName = "More ...";
+
 // The categories reached from the main one along category links, where
 // `leads_to[c]` holds the categories that category c's links show (each
 // below leads_to.size(), which must be at least 1): element c of the result
 // says whether category c is reached.
 std::vector<bool> reached_from_main(const std::vector<std::vector<std::int64_t>>& leads_to);
+
+// The same walk, breadth first: element c of the result is the category
+// from whose links category c was first reached (the fewest category links
+// from the main one), 0 for the main category itself, and -1 for a
+// category not reached.
+std::vector<std::int64_t> first_reached_from(
+    const std::vector<std::vector<std::int64_t>>& leads_to);
 
 }  // namespace quorvel::catalogue

@@ -26,7 +26,8 @@ namespace quorvel::catalogue {
 namespace {
 
 namespace errors = console::errors;
-using console::fail_with_errno;
+
+constexpr std::string_view kNotRegular = "not a regular file";
 
 constexpr mode_t kCreateMode = 0666;  // narrowed by the umask
 
@@ -35,6 +36,11 @@ bool denied_writing(int error_number) {
 }
 
 }  // namespace
+
+void RecordFile::fail_on(int error_number, std::string_view doing, std::string_view reason,
+                         const char* source, int line) const {
+    console::fail_on_file(error_number, path_, doing, reason, source, line);
+}
 
 std::int64_t record_number(double number) {
     const double whole = std::nearbyint(number);
@@ -78,7 +84,7 @@ void RecordFile::open_file() {
     int read_only_error = reading_only ? EACCES : 0;
     if (fd < 0 && reading_only) {
         if (errno != ENOENT) {
-            fail_with_errno(errno);
+            fail_on(errno, console::kOpening);
         }
         // Read as the empty file the read-write open would have created.
         if (fd_ >= 0) {
@@ -93,28 +99,30 @@ void RecordFile::open_file() {
     if (fd < 0) {
         const int write_error = errno;
         if (!denied_writing(write_error)) {
-            fail_with_errno(write_error);
+            fail_on(write_error, console::kOpening);
         }
         // The file may still be readable; then it is used read-only and the
         // first write to it fails. If not, the reason reported is the one
         // that stopped the read-write open.
         fd = console::open_file(path_.c_str(), O_RDONLY | kFlags);
         if (fd < 0) {
-            fail_with_errno(write_error);
+            fail_on(write_error, console::kOpening);
         }
         read_only = true;
         read_only_error = write_error;
     }
     struct stat status {};
     int error_number = 0;
+    std::string_view reason;
     if (::fstat(fd, &status) != 0) {
         error_number = errno;
     } else if (!S_ISREG(status.st_mode)) {
         error_number = EACCES;  // a FIFO, a device, or a directory opened read-only
+        reason = kNotRegular;
     }
     if (error_number != 0) {
         ::close(fd);
-        fail_with_errno(error_number);
+        fail_on(error_number, console::kOpening, reason);
     }
     if (fd_ >= 0) {
         ::close(fd_);
@@ -133,11 +141,11 @@ std::uint64_t RecordFile::length() const {
         return 0;
     }
     if (fd_ < 0) {
-        fail_with_errno(EBADF);
+        fail_on(EBADF, console::kReading);
     }
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
-        fail_with_errno(errno);
+        fail_on(errno, console::kReading);
     }
     return static_cast<std::uint64_t>(status.st_size);
 }
@@ -164,11 +172,11 @@ std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> bytes) {
         return 0;
     }
     if (fd_ < 0) {
-        fail_with_errno(EBADF);
+        fail_on(EBADF, console::kReading);
     }
     std::size_t done = 0;
     if (const int error_number = console::read_fully(fd_, bytes, done, offset); error_number != 0) {
-        fail_with_errno(error_number);
+        fail_on(error_number, console::kReading);
     }
     return done;
 }
@@ -203,7 +211,7 @@ void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
     if (read_only_) {
         // A file without write permission is an access error; one on a
         // read-only file system is a write-protected disk.
-        fail_with_errno(read_only_error_);
+        fail_on(read_only_error_, console::kWriting);
     }
     const std::uint64_t old_length = length();
     unflushed_ = true;
@@ -217,7 +225,7 @@ void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
         if (offset + bytes.size() > old_length) {
             static_cast<void>(::ftruncate(fd_, static_cast<off_t>(old_length)));
         }
-        fail_with_errno(error_number);
+        fail_on(error_number, console::kWriting);
     }
 }
 
@@ -247,7 +255,7 @@ void RecordFile::lock() {
         return;  // nothing to lock, and nothing is written through it
     }
     if (fd_ < 0) {
-        fail_with_errno(EBADF);
+        fail_on(EBADF, console::kLocking);
     }
     for (;;) {
         // A signal that came before the wait would not interrupt it.
@@ -256,7 +264,7 @@ void RecordFile::lock() {
             return;
         }
         if (errno != EINTR) {
-            fail_with_errno(errno);
+            fail_on(errno, console::kLocking);
         }
     }
 }
@@ -285,7 +293,7 @@ void RecordFile::flush() {
     // the program can do.
     const int error = console::flush_to_device(fd_);
     if (error != 0 && error != EINVAL) {
-        fail_with_errno(error);
+        fail_on(error, console::kFlushing);
     }
     unflushed_ = false;
 }
@@ -298,7 +306,7 @@ void RecordFile::close() {
     fd_ = -1;
     // After an interrupted close the descriptor is gone all the same.
     if (::close(fd) != 0 && errno != EINTR) {
-        fail_with_errno(errno);
+        fail_on(errno, console::kClosing);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace quorvel::catalogue {
 
@@ -83,6 +84,11 @@ class RecordFile {
 
   private:
     void open_file();
+    // Ends the program with the error report for `error_number`, met while
+    // `doing` something to this file, which the line after it names.
+    [[noreturn]] void fail_on(int error_number, std::string_view doing,
+                              std::string_view reason = {}, const char* source = __builtin_FILE(),
+                              int line = __builtin_LINE()) const;
     std::uint64_t offset_of(std::int64_t record) const;
     void check_size(std::size_t size) const;
     std::size_t read_at(std::uint64_t offset, std::span<char> bytes);

@@ -3,8 +3,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -87,6 +90,26 @@ std::string looked_for(std::string_view address) {
     const std::string_view name =
         last_part == std::string_view::npos ? address : address.substr(last_part + 1);
     return std::string(address).append(added_extension(name));
+}
+
+std::optional<std::string> alias_target(const std::filesystem::path& game_directory,
+                                        std::string_view address) {
+    const std::string folder = std::string(kAliasFolder) + "/";
+    if (!address.starts_with(folder) ||
+        address.find_first_of("/\\", folder.size()) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::filesystem::path alias = game_directory / looked_for(address);
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink(alias.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) {
+        return std::nullopt;
+    }
+    const std::string_view held(target.data(), static_cast<std::size_t>(length));
+    if (!held.starts_with(kAliasTargetPrefix)) {
+        return std::nullopt;
+    }
+    return std::string(held.substr(kAliasTargetPrefix.size()));
 }
 
 const WorldLookup::Directory::Slot* WorldLookup::Directory::slot_of(

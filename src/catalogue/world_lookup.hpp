@@ -36,6 +36,21 @@ inline constexpr std::string_view kDefaultExtension = ".ZZT";
 // The extension of a Super ZZT world's file.
 inline constexpr std::string_view kSuperZztExtension = ".SZT";
 
+// The folder inside the game directory where an import keeps its aliases:
+// symbolic links with 8.3 names to worlds whose own address would not fit
+// a link's 40 characters, or that the game could not open by their own name.
+inline constexpr std::string_view kAliasFolder = "QVLINKS";
+
+// What an alias holds before the world's path: the way from the alias
+// folder back to the game directory, relative, so that the game directory
+// can move with its aliases.
+inline constexpr std::string_view kAliasTargetPrefix = "../";
+
+// The world file an import's alias at `address` leads to, relative to the
+// game directory, or nullopt when `address` names no such alias there.
+std::optional<std::string> alias_target(const std::filesystem::path& game_directory,
+                                        std::string_view address);
+
 // What the game looks for for `address`: the address, with ".ZZT" added
 // when its last part ("/" and "\" separate parts) has no extension.
 std::string looked_for(std::string_view address);

@@ -22,6 +22,7 @@ constexpr int kKeyWaitMs = 100;
 
 const Key kCtrlBreak = extended_key(Scan::ctrl_break);
 const Key kPaste = extended_key(Scan::paste);
+const Key kEsc = ordinary_key(code::kEsc);
 const Key kCtrlZ = ordinary_key(code::ctrl('Z'));
 
 constexpr std::string_view kRedoFromStart = "Redo from start";
@@ -194,7 +195,12 @@ std::string Console::edit_line() {
     while (result == LineEditor::Result::editing) {
         draw_field(screen_, area, editor);
         show(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
-        result = type_key(editor, wait_for_key(field_waits()));
+        const Key key = wait_for_key(field_waits());
+        if (key == kEsc && editor.text().empty() &&
+            empty_field_escape_ == EmptyFieldEscape::leaves_command) {
+            throw CommandLeft{};
+        }
+        result = type_key(editor, key);
     }
     draw_field(screen_, area, editor);
     screen_.add_to_transcript(editor.text());

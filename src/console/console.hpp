@@ -32,6 +32,16 @@ struct ConsoleDevices {
     OutputStream* stream = nullptr;  // a redirected standard output, or nothing
 };
 
+// What Esc does in a prompt whose field is empty: what it does on typed
+// text (erase the line, which leaves it empty), or leave the command the
+// prompt belongs to, which the player's menu asks for.
+enum class EmptyFieldEscape { erases, leaves_command };
+
+// What input_field throws when Esc leaves the command: the menu's loop takes
+// it and draws the menu again. Nothing is written, since every command asks
+// its prompts before it writes.
+struct CommandLeft {};
+
 class Console {
   public:
     explicit Console(ConsoleDevices devices);
@@ -46,7 +56,9 @@ class Console {
     void print_double_line(Double value);
 
     // Shows the prompt, reads one answer and returns it fitted to `width`.
+    // Throws CommandLeft for Esc in the empty field, where set so.
     std::string input_field(std::string_view prompt, std::size_t width);
+    void set_empty_field_escape(EmptyFieldEscape escape) { empty_field_escape_ = escape; }
 
     // A key string without waiting; empty when no key is waiting.
     Key poll_key();
@@ -94,6 +106,10 @@ class Console {
     // Whether the screen is shown at all: false with a redirected standard
     // output, which takes only printed text.
     bool shows_screen() const { return devices_.display != nullptr; }
+    // The rows of the screen the display shows (Display::rows_shown).
+    int rows_shown() const {
+        return devices_.display != nullptr ? devices_.display->rows_shown() : kRows;
+    }
 
   private:
     void flush();
@@ -111,6 +127,7 @@ class Console {
     ConsoleDevices devices_;
     Screen screen_;
     int key_wait_ms_ = kSequenceGapMs;
+    EmptyFieldEscape empty_field_escape_ = EmptyFieldEscape::erases;
     CtrlZ ctrl_z_ = CtrlZ::key;
     std::string pasted_text_;
 };

@@ -4,6 +4,7 @@
 #include "launch/launch_batch.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,14 +30,21 @@ constexpr std::string_view kLineEnd = "\r\n";
 void write_batch_file(const std::filesystem::path& path, std::string_view contents) {
     const int fd = console::create_empty_regular_file(path.c_str());
     if (fd < 0) {
-        console::fail_with_errno(errno);
+        const int error_number = errno;
+        // What the open met, rather than how the refusal of it is worded
+        // (ELOOP for a link, ENXIO for a FIFO without a reader).
+        struct stat status {};
+        const bool other_than_a_file =
+            ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+        console::fail_on_file(error_number, path, console::kOpening,
+                              other_than_a_file ? "not a regular file" : "");
     }
     if (const int error_number = console::write_all(fd, contents); error_number != 0) {
         ::close(fd);
-        console::fail_with_errno(error_number);
+        console::fail_on_file(error_number, path, console::kWriting);
     }
     if (::close(fd) != 0 && errno != EINTR) {
-        console::fail_with_errno(errno);
+        console::fail_on_file(errno, path, console::kClosing);
     }
 }
 

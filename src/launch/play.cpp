@@ -39,31 +39,6 @@ std::filesystem::path default_game_directory() {
 
 namespace {
 
-constexpr std::string_view kPlayHelp =
-    "Usage: quorvel play [--game-dir DIR] ADDRESS\n"
-    "       quorvel play [--game-dir DIR] --batch FILE\n"
-    "Starts the game on the world ADDRESS, or on the world an armed launch batch\n"
-    "FILE names (its first line, \"zzt.exe \" and the address), emptying FILE first.\n"
-    "The world and ZZT.EXE (SUPERZ.EXE for an address ending in .SZT) are looked\n"
-    "up in the game directory as the game looks them up: ignoring case, with .ZZT\n"
-    "added to a name without an extension. The game runs under QUORVEL_GAME (a\n"
-    "command, given the address as stored as its last argument), else the first\n"
-    "of zeta86, dosbox and dosbox-x on PATH (DOSBox's own output goes to\n"
-    "dosbox.log in the current directory).\n"
-    "\n"
-    "  --game-dir DIR  the directory of ZZT.EXE and the worlds (default:\n"
-    "                  QUORVEL_ZZT_DIR, else the current directory)\n"
-    "  --batch FILE    read the address from the launch batch FILE\n"
-    "\n"
-    "SIGTERM and SIGHUP are passed on to the game; once it has ended and what was\n"
-    "made for the run is removed, play ends with 128 and the signal's number.\n"
-    "\n"
-    "Exit status: 0 the game ended with 0, 1 it ended otherwise, 2 bad arguments\n"
-    "or a batch that cannot be read, emptied or is not a launch batch, 3 the\n"
-    "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
-    "6 no engine, or it cannot be started, 7 the world was replaced before the\n"
-    "game started, 129 (SIGHUP) or 143 (SIGTERM) stopped by that signal.\n";
-
 constexpr std::string_view kDosboxLog = "dosbox.log";
 
 // A run's folder in the temporary directory: "quorvel-" and six characters.
@@ -869,10 +844,6 @@ bool leads_to_found_world(const GameFiles& found, const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
            status.st_dev == found.world_device && status.st_ino == found.world_inode;
-}
-
-std::string_view play_help() {
-    return kPlayHelp;
 }
 
 int run_play(const PlayRequest& request, std::ostream& err) {

@@ -131,9 +131,6 @@ struct PlayRequest {
     std::string game_directory = ".";
 };
 
-// The help text of `quorvel play`.
-std::string_view play_help();
-
 // Plays what `request` names, saying on `err` what went wrong; returns the
 // exit status.
 int run_play(const PlayRequest& request, std::ostream& err);

@@ -51,20 +51,18 @@ bool leaves_find(const console::Key& key) {
 // where the find began.
 void use_match(state::Session& session, const IndexedLink& match) {
     const state::Place from = session.place();
-    show_at(session, from, match.category, 1);
-    // The match's position as the view now lists it: another program may
-    // have changed the link file since the find began.
-    const catalogue::CategoryView& view = session.state.view;
-    const auto listed =
-        std::find_if(view.entries.begin(), view.entries.begin() + view.stored,
-                     [&](const catalogue::ViewEntry& entry) {
-                         return entry.record == match.record && entry.name == match.name;
-                     });
-    if (listed == view.entries.begin() + view.stored) {
+    // Another program may have changed the link file since the find began.
+    if (!show_link(session, from, match.category, match.record, match.name)) {
         return;
     }
-    session.state.selection = static_cast<console::Single>(listed - view.entries.begin() + 1);
+    const catalogue::ViewEntry* listed = session.state.view.entry_at(session.state.selection);
     const bool category_link = catalogue::is_category_link(catalogue::field_text(listed->address));
+    if (!category_link) {
+        // The menu as Space would find it, the find's row gone: a world
+        // launched from here leaves the screen as a launch by Space does,
+        // with the game's first line on the row after the commands.
+        menu::draw_menu(session, menu_note());
+    }
     use_link(session);
     if (category_link) {
         session.state.previous_category = from.current_category;
@@ -98,7 +96,8 @@ void draw_find(state::Session& session, const FindIndex& index,
     if (matches.empty()) {
         console.print_line();
     } else {
-        menu::draw_address_line(session, index.links()[matches[selected]].address);
+        const IndexedLink& link = index.links()[matches[selected]];
+        menu::draw_address_line(session, link.address, index.path_of(link.category));
     }
     menu::draw_commands(console);
     console.print_text(find_row(text, matches.size()));
@@ -108,7 +107,7 @@ namespace {
 
 // The find's loop, its field starting with `text` (typed as a paste is).
 void run_find(state::Session& session, std::string_view text) {
-    const FindIndex index = FindIndex::build(session.catalogue);
+    const FindIndex index = FindIndex::build(session.catalogue, session.directory);
     console::LineEditor editor(kFindLength);
     editor.paste(text);
     session.console.beep(editor.take_beeps());
@@ -131,9 +130,6 @@ void run_find(state::Session& session, std::string_view text) {
         const console::LineEditor::Result result = session.console.type_key(editor, key);
         if (result == console::LineEditor::Result::accepted) {
             if (!matches.empty()) {
-                // Enter ends the find's row as it ends a prompt's, so that a
-                // game started from here writes on a line of its own.
-                session.console.print_line();
                 use_match(session, index.links()[matches[selected]]);
                 return;
             }

@@ -1,7 +1,7 @@
 // The player's find (`/`): a field on the prompt row under the menu; with
-// each key typed the window shows the links of every category whose name or
-// address holds the text, with their number; Enter uses the selected match
-// as Space uses a link, Esc leaves everything as it was.
+// each key typed the window shows the links of every category that match
+// the text (find_index.hpp), with their number; Enter uses the selected
+// match as Space uses a link, Esc leaves everything as it was.
 #pragma once
 
 #include <cstddef>
@@ -34,9 +34,10 @@ void find(state::Session& session);
 // commands.
 void find_pasted(state::Session& session);
 
-// Draws the menu with `matches` in its window, the selected one's address
-// under it, and the find's row with `text`, leaving the cursor after the
-// row's count. Exposed for the benchmark of a find key.
+// Draws the menu with `matches` in its window, the selected one's category
+// path and address or file under it, and the find's row with `text`,
+// leaving the cursor after the row's count. Exposed for the benchmark of a
+// find key.
 void draw_find(state::Session& session, const FindIndex& index,
                const std::vector<std::size_t>& matches, std::size_t selected,
                std::string_view text);

@@ -13,6 +13,7 @@
 #include "launch/launch_batch.hpp"
 #include "menu/main_menu.hpp"
 #include "player/find.hpp"
+#include "player/help_screen.hpp"
 #include "player/preview.hpp"
 #include "state/recent.hpp"
 
@@ -60,10 +61,18 @@ void use_recent_link(state::Session& session) {
         show_recently_played(session);
         return;
     }
-    if (launch::can_launch(catalogue::field_text(state.link_buffer.address))) {
-        note_launch(session, launched.record);
-        commands::launch_link(session);
+    if (!launch::can_launch(catalogue::field_text(state.link_buffer.address))) {
+        return;
     }
+    // The link is shown in its own category, as the find shows a match, so
+    // that the place kept for the next run is the link played.
+    const state::Place from = session.place();
+    if (!show_link(session, from, launched.link.category, launched.record, launched.link.name)) {
+        show_recently_played(session);
+        return;
+    }
+    note_launch(session, launched.record);
+    commands::launch_link(session);
 }
 
 void move_to(state::Session& session, console::Single position) {
@@ -110,7 +119,7 @@ std::vector<bool> still_listed(catalogue::Catalogue& catalogue,
 std::span<const PlayerKey> keys() {
     using console::extended_key;
     using console::Scan;
-    static const std::array<PlayerKey, 15> table = {{
+    static const std::array<PlayerKey, 17> table = {{
         {extended_key(Scan::down), "Down, Up", "move as + and -", commands::move_down},
         {extended_key(Scan::up), "", "", commands::move_up},
         {extended_key(Scan::page_down), "PgDn, PgUp", "move by the window's five links", page_down},
@@ -119,21 +128,23 @@ std::span<const PlayerKey> keys() {
         {extended_key(Scan::end), "", "", move_last},
         {"M", "M", "the main category, as m", go_main},
         {"/", "/",
-         "find a link of any category by name or address:\n"
+         "find a link by the words of its name, category path or file:\n"
          "Up, Down, PgUp, PgDn move among the matches,\n"
          "Enter uses one as Space would, Esc or Ctrl-C\n"
          "leaves with nothing changed",
-         find},
+         find, "to find"},
         // A paste starts the find with the pasted text, so that a pasted
         // name finds its link instead of running its characters as commands.
         {extended_key(Scan::paste), "", "", find_pasted},
         {"r", "r",
          "the last " + std::to_string(state::kRecentLimit) + " worlds launched here, newest first",
-         show_recently_played},
+         show_recently_played, "for recently played"},
         {"v", "v",
          "the selected world's title board as the game\n"
          "draws it, with its file's details; Space plays it",
          preview_link},
+        {"?", "?, F1", "a screen of every key; any key returns to the menu", show_help, "for help"},
+        {extended_key(Scan::f1), "", "", show_help},
         // Ctrl-Z is taken before any key is handed over (the console stops
         // the program at it, in the find and at prompts too): the row is
         // here for its help, and keeps it from the original menu.
@@ -170,6 +181,22 @@ std::vector<std::string> help_lines() {
         }
     }
     return lines;
+}
+
+std::string menu_note() {
+    std::string note;
+    for (const PlayerKey& row : keys()) {
+        if (row.on_menu.empty()) {
+            continue;
+        }
+        if (!note.empty()) {
+            note += ", ";
+        }
+        note += row.key;
+        note += ' ';
+        note += row.on_menu;
+    }
+    return note;
 }
 
 bool run_key(state::Session& session, const console::Key& key) {
@@ -251,6 +278,22 @@ void show_recently_played(state::Session& session) {
             state.recent_links.push_back(kept[at]);
         }
     }
+}
+
+bool show_link(state::Session& session, const state::Place& from, std::int16_t category,
+               std::int16_t record, const catalogue::NameField& name) {
+    show_at(session, from, category, 1);
+    const catalogue::CategoryView& view = session.state.view;
+    const auto end = view.entries.begin() + view.stored;
+    const auto listed =
+        std::find_if(view.entries.begin(), end, [&](const catalogue::ViewEntry& entry) {
+            return entry.record == record && entry.name == name;
+        });
+    if (listed == end) {
+        return false;
+    }
+    session.state.selection = static_cast<console::Single>(listed - view.entries.begin() + 1);
+    return true;
 }
 
 void show_at(state::Session& session, const state::Place& from, console::Single category,

@@ -27,6 +27,9 @@ struct PlayerKey {
     std::string_view shown;        // the key's name in the help
     std::string help;              // what it does; a line end starts a line under it
     void (*run)(state::Session&);  // nullptr: a key the console takes first
+    // For the few keys the menu itself names (menu_note): what the key is
+    // for, after the key.
+    std::string_view on_menu = {};
 };
 
 std::span<const PlayerKey> keys();
@@ -35,10 +38,15 @@ std::span<const PlayerKey> keys();
 // own, then the help text, its further lines under its first.
 std::vector<std::string> help_lines();
 
+// The line the player's menu shows under its title, naming the keys of the
+// rows that have an `on_menu`: "/ to find, r for ...".
+std::string menu_note();
+
 // What else the player's menu changes, for the help under its keys' lines.
-inline constexpr std::array<std::string_view, 2> kHelpNote = {
+inline constexpr std::array<std::string_view, 3> kHelpNote = {
     "Back (3) returns to the link it left, and the row under the list",
-    "shows the selected link's address"};
+    "shows the selected link's address; Esc in a prompt's empty field",
+    "leaves the command with nothing written"};
 
 // Runs the player's command for `key` and says whether there was one.
 // While the recently-played list is on show, the original menu's commands
@@ -66,6 +74,13 @@ void use_link(state::Session& session);
 // that still hold what was launched and that the menu still lists, newest
 // first.
 void show_recently_played(state::Session& session);
+
+// Puts category `category` on show as show_at() does, with the link of
+// record `record` named `name` selected, and says whether the view lists
+// it (another program may have changed the link file); when it does not,
+// the selection is the first link.
+bool show_link(state::Session& session, const state::Place& from, std::int16_t category,
+               std::int16_t record, const catalogue::NameField& name);
 
 // Puts category `category` on show with the link at `position` selected, as
 // if the player had gone there from where `from` was on show: Back then

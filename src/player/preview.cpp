@@ -331,7 +331,7 @@ void preview_link(state::Session& session) {
         return;
     }
     const WorldPreview preview = read_preview(launch::default_game_directory(), address);
-    draw_preview(console.screen_cells(), preview);
+    draw_preview(console.screen_cells(), preview, console.rows_shown());
     if (console.read_key() == " " && preview.failure.empty()) {
         use_link(session);
     }

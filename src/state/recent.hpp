@@ -21,7 +21,6 @@
 namespace quorvel::state {
 
 inline constexpr std::size_t kRecentLimit = 20;
-inline constexpr std::string_view kRecentExtension = ".recent";
 
 // A launched link: its record number and the record as it was launched, so
 // that a record that no longer holds it is told apart.

@@ -237,6 +237,58 @@ void write_state_text(const fs::path& file, const std::string& text) {
         return;
     }
     replace_file(file, text);
+    remove_stale_state_files(file.parent_path());
+}
+
+std::optional<std::string> state_file_directory(std::string_view file_name, std::string_view text) {
+    std::string_view extension;
+    for (const std::string_view known : kStateExtensions) {
+        if (file_name.ends_with(known)) {
+            extension = known;
+        }
+    }
+    if (extension.empty() || !text.ends_with(kLineEnd)) {
+        return std::nullopt;
+    }
+    const std::string_view body = text.substr(0, text.size() - 1);
+    // Each line that starts with the key is a candidate, the first line of
+    // the text included.
+    std::size_t at = 0;
+    for (;;) {
+        const std::string_view line = body.substr(at);
+        if (line.starts_with(kDirectoryKey)) {
+            const std::string_view directory = line.substr(kDirectoryKey.size());
+            if (state_file_name(directory, extension) == file_name) {
+                return std::string(directory);
+            }
+        }
+        const std::size_t end = body.find(kLineEnd, at);
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        at = end + 1;
+    }
+}
+
+void remove_stale_state_files(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const std::optional<std::string> text = read_state_text(entry->path());
+        const std::optional<std::string> directory =
+            text ? state_file_directory(name, *text) : std::nullopt;
+        if (!directory) {
+            continue;
+        }
+        struct stat status {};
+        const bool gone = ::stat(directory->c_str(), &status) != 0
+                              ? errno == ENOENT || errno == ENOTDIR
+                              : !S_ISDIR(status.st_mode);
+        if (gone) {
+            ::unlink(entry->path().c_str());
+        }
+    }
 }
 
 std::optional<PlaceStore> PlaceStore::for_directory(const fs::path& catalogue_directory,

@@ -7,6 +7,7 @@
 // no place comes back.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ std::optional<std::filesystem::path> state_directory(const char* xdg_state_home,
 // extension of the kind of state (the place's, or the recently-played
 // list's).
 inline constexpr std::string_view kPlaceExtension = ".state";
+inline constexpr std::string_view kRecentExtension = ".recent";  // the recently-played list's
+inline constexpr std::array<std::string_view, 2> kStateExtensions = {kPlaceExtension,
+                                                                     kRecentExtension};
 std::string state_file_name(std::string_view directory,
                             std::string_view extension = kPlaceExtension);
 
@@ -82,9 +86,25 @@ std::optional<StateFile> state_file_for(const std::filesystem::path& catalogue_d
 std::optional<std::string> read_state_text(const std::filesystem::path& file);
 
 // Writes a state file whole, through a temporary file renamed into place
-// (creating the state directory, mode 0700, when missing). When that fails,
-// the old file (if any) stays as it was and nothing is said.
+// (creating the state directory, mode 0700, when missing), then removes the
+// state files of catalogue directories that are gone (see
+// remove_stale_state_files). When the write fails, the old file (if any)
+// stays as it was and nothing is said.
 void write_state_text(const std::filesystem::path& file, const std::string& text);
+
+// The catalogue directory a state file named `file_name` was written for,
+// from its text: the path after a line's "directory " up to the text's last
+// LF whose hash the name holds (so a place's file and a recently-played
+// list alike, whatever the records before it hold). Nothing for a name or
+// a text this program does not write.
+std::optional<std::string> state_file_directory(std::string_view file_name, std::string_view text);
+
+// Removes each state file in `folder` (a regular file directly in it, named
+// as state_file_name() names them) whose catalogue directory no longer
+// exists. Everything else there is spared: files of other names, damaged
+// ones, subfolders and what they hold, and the state of a directory that
+// cannot be looked at (a folder without permission, say).
+void remove_stale_state_files(const std::filesystem::path& folder);
 
 class PlaceStore {
   public:

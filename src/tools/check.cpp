@@ -152,8 +152,8 @@ void Report::check_link(std::int64_t number, const catalogue::LinkRecord& link,
             "its address holds a CR, LF, NUL or byte 26, which the launch batch refuses, so"
             " using it does nothing; change its address");
     } else if (!lookup_.has_world(address)) {
-        const bool alias =
-            catalogue::upper_case(address).starts_with(catalogue::upper_case(kAliasFolder) + "/");
+        const bool alias = catalogue::upper_case(address).starts_with(
+            catalogue::upper_case(catalogue::kAliasFolder) + "/");
         add(about() + "no world " + text(catalogue::looked_for(address)) + " in " +
             console::utf8::printable_file_name(options_.game_directory.string()) +
             (alias ? " (an alias an import made, whose world has moved or gone); run quorvel import"
@@ -201,9 +201,9 @@ void Report::unreached() {
 }
 
 void Report::note_alias(std::string_view address) {
-    const std::size_t folder = kAliasFolder.size();
+    const std::size_t folder = catalogue::kAliasFolder.size();
     if (address.size() > folder + 1 &&
-        catalogue::CaseBlindEqual()(address.substr(0, folder), kAliasFolder) &&
+        catalogue::CaseBlindEqual()(address.substr(0, folder), catalogue::kAliasFolder) &&
         (address[folder] == '/' || address[folder] == '\\')) {
         const std::string_view name = address.substr(folder + 1);
         aliases_used_.insert(catalogue::upper_case(name));
@@ -263,7 +263,7 @@ void Report::twice() {
 // The aliases of the alias folder that no link names, such as an import
 // stopped before its links were written leaves.
 void Report::unused_aliases() {
-    const std::filesystem::path folder = options_.game_directory / kAliasFolder;
+    const std::filesystem::path folder = options_.game_directory / catalogue::kAliasFolder;
     const catalogue::WorldLookup::Directory& listed = lookup_.listing(folder.string());
     std::vector<std::string> unused;
     for (const catalogue::WorldLookup::Entry& entry : listed.entries) {
@@ -273,7 +273,7 @@ void Report::unused_aliases() {
     }
     std::sort(unused.begin(), unused.end());
     for (const std::string& name : unused) {
-        add(console::utf8::printable_file_name(std::string(kAliasFolder) + "/" + name) +
+        add(console::utf8::printable_file_name(std::string(catalogue::kAliasFolder) + "/" + name) +
             ": an alias no link uses (an import stopped before its links leaves such); run"
             " quorvel import on its world's folder, which links the world through it, or delete"
             " it");

@@ -171,7 +171,7 @@ class Walk {
   public:
     Walk(const GatherOptions& options, ToolOutput& output, Gathered& gathered)
         : options_(options), output_(output), gathered_(gathered), lookup_(options.game) {
-        if (const auto aliases = folder_id((options.game / kAliasFolder).native())) {
+        if (const auto aliases = folder_id((options.game / catalogue::kAliasFolder).native())) {
             seen_.insert(*aliases);  // the aliases are links to worlds found elsewhere
         }
     }
@@ -391,7 +391,7 @@ class Walk {
         const std::string_view stem =
             std::string_view(file).substr(0, file.size() - kExtensionLength);
         const std::string_view mark = header.kind == world::Kind::super_zzt ? kSuperZztMark : "";
-        const std::string base = is_printable_name(header.name) ? std::string(trimmed(header.name))
+        const std::string base = is_printable_name(header.name) ? header_text(trimmed(header.name))
                                                                 : catalogue_text(stem);
         World world{std::move(path), file, fitted_name(base, mark), {}, {}, header.kind, id};
         world.key = sort_key(world.name);

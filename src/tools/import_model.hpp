@@ -24,18 +24,6 @@
 
 namespace quorvel::tools {
 
-// The folder inside the game directory where an import keeps its aliases:
-// symbolic links with 8.3 names to worlds whose own address would not fit
-// a link's 40 characters, or that the game could not open by their own name.
-inline constexpr std::string_view kAliasFolder = "QVLINKS";
-
-// What an alias holds before the world's path: the way from the alias
-// folder back to the game directory, relative, so that the game directory
-// can move with its aliases.
-inline constexpr std::string_view kAliasTargetPrefix = "../";
-
-inline constexpr std::string_view kMoreName = "More ...";
-
 // Which file a path names, so that one world reached by two paths (a
 // symbolic link, an alias) is one world.
 struct FileId {

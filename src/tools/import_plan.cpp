@@ -107,7 +107,7 @@ struct Aliases {
     std::unordered_map<std::string, int> next_number;  // the last number tried, by base
 
     Aliases(const fs::path& game, const std::vector<Folder>& tops) {
-        const fs::path path = game / kAliasFolder;
+        const fs::path path = game / catalogue::kAliasFolder;
         const console::Directory handle = console::open_directory(path.c_str());
         if (!handle) {
             return;
@@ -131,9 +131,10 @@ struct Aliases {
                     ::readlinkat(folder, item.d_name, target.data(), target.size());
                 const std::string_view held(target.data(),
                                             length > 0 ? static_cast<std::size_t>(length) : 0);
-                const auto world = held.starts_with(kAliasTargetPrefix)
-                                       ? worlds.find(held.substr(kAliasTargetPrefix.size()))
-                                       : worlds.end();
+                const auto world =
+                    held.starts_with(catalogue::kAliasTargetPrefix)
+                        ? worlds.find(held.substr(catalogue::kAliasTargetPrefix.size()))
+                        : worlds.end();
                 if (world != worlds.end()) {
                     by_world.try_emplace(world->second, name);
                     return;
@@ -280,7 +281,7 @@ void Planner::index_catalogue() {
     more_next_.assign(size, kNone);
     more_from_.assign(size, kNone);
     linked_from_.assign(size, kNone);
-    const std::string more = name_key(kMoreName);
+    const std::string more = name_key(catalogue::kMoreName);
     for (std::size_t at = 0; at < survey_.links.size(); ++at) {
         const catalogue::LinkRecord& link = survey_.links[at];
         if (survey_.listing[at] != catalogue::Listing::listed || !usable(link.category)) {
@@ -522,7 +523,7 @@ void Planner::push_link(std::int64_t record, std::int64_t category, const NewEnt
         if (entry.world->kind == world::Kind::zzt && upper_case(alias).ends_with(".ZZT")) {
             alias.resize(alias.size() - 4);
         }
-        address = made = std::string(kAliasFolder) + "/" + alias;
+        address = made = std::string(catalogue::kAliasFolder) + "/" + alias;
     }
     catalogue::set_field(step.link.address, address);
     links_.push_back(std::move(step));
@@ -607,7 +608,7 @@ std::string Planner::make_room(std::int64_t& last, const std::vector<NewEntry>& 
         if (!record) {
             return kLinkFileFull;
         }
-        push_link(*record, last, {std::string(kMoreName), {}, nullptr, nullptr, *made});
+        push_link(*record, last, {std::string(catalogue::kMoreName), {}, nullptr, nullptr, *made});
     }
     last = *made;
     return {};
@@ -673,8 +674,8 @@ KnownAddresses known_addresses(const std::vector<Folder>& tops,
     KnownAddresses known;
     known.alias_addresses.reserve(aliases.size());
     for (const auto& [id, name] : aliases) {
-        const std::string_view address =
-            known.alias_addresses.emplace_back(std::string(kAliasFolder).append("/").append(name));
+        const std::string_view address = known.alias_addresses.emplace_back(
+            std::string(catalogue::kAliasFolder).append("/").append(name));
         known.by_address.emplace(address, id);
         if (address.size() >= catalogue::kDefaultExtension.size() &&
             catalogue::CaseBlindEqual()(

@@ -33,7 +33,7 @@ constexpr std::size_t kRunRecords = 128;
 // that each alias is made by its name in the open folder.
 class AliasFolder {
   public:
-    explicit AliasFolder(const fs::path& game) : path_(game / kAliasFolder) {}
+    explicit AliasFolder(const fs::path& game) : path_(game / catalogue::kAliasFolder) {}
     ~AliasFolder() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -54,7 +54,7 @@ class AliasFolder {
                 throw FileFailure{std::error_code(errno, std::generic_category()), path_};
             }
         }
-        const std::string target = std::string(kAliasTargetPrefix) + step.world->path;
+        const std::string target = std::string(catalogue::kAliasTargetPrefix) + step.world->path;
         if (::symlinkat(target.c_str(), fd_, step.alias.c_str()) != 0) {
             throw FileFailure{std::error_code(errno, std::generic_category()), path_ / step.alias};
         }
@@ -118,7 +118,7 @@ void StepLines::add(const Step& step) {
     switch (step.kind) {
         case Step::Kind::alias:
             text_.append("alias    ")
-                .append(kAliasFolder)
+                .append(catalogue::kAliasFolder)
                 .append("/")
                 .append(step.alias)
                 .append(" for ");

@@ -8,15 +8,10 @@
 
 #include "console/screen/ascii.hpp"
 #include "console/screen/cp437.hpp"
+#include "console/screen/near_letters.hpp"
 #include "console/screen/utf8.hpp"
 
 namespace quorvel::tools {
-
-namespace {
-
-constexpr char kReplacement = '?';
-
-}  // namespace
 
 Charset locale_charset() {
     return console::utf8::environment_is_utf8() ? Charset::utf8 : Charset::ascii;
@@ -37,20 +32,11 @@ std::string shown(std::string_view bytes, Charset charset) {
 }
 
 std::string catalogue_text(std::string_view file_name) {
-    std::string out;
-    out.reserve(file_name.size());  // a byte for each character, and each takes one or more
-    while (!file_name.empty()) {
-        const console::utf8::Decoded decoded = console::utf8::decode(file_name);
-        file_name.remove_prefix(decoded.length);
-        const char32_t c = decoded.code;
-        const std::optional<std::uint8_t> byte =
-            decoded.status != console::utf8::Decoded::Status::character ||
-                    console::ascii::is_control(c)
-                ? std::nullopt
-                : console::cp437::byte_for(c);
-        out.push_back(byte ? static_cast<char>(*byte) : kReplacement);
-    }
-    return out;
+    return console::cp437::from_utf8(file_name);
+}
+
+std::string header_text(std::string_view header_name) {
+    return console::cp437::decoded_if_utf8(header_name);
 }
 
 }  // namespace quorvel::tools

@@ -22,8 +22,13 @@ std::string shown(std::string_view bytes, Charset charset);
 
 // A file name turned into catalogue bytes, for a link's or a category's
 // name: each UTF-8 character becomes the code-page-437 byte of the same
-// glyph, and a character the code page lacks, a control character or a
-// byte that is not UTF-8 becomes "?".
+// glyph or its near letters (\u0141 to L), and a character with none, a
+// control character or a byte that is not UTF-8 becomes "?".
 std::string catalogue_text(std::string_view file_name);
+
+// A world header's name as catalogue bytes: as it is, one byte per
+// character, unless it is UTF-8 beyond ASCII (a world saved by a newer
+// editor), which is turned as a file name is.
+std::string header_text(std::string_view header_name);
 
 }  // namespace quorvel::tools

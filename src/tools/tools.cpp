@@ -13,6 +13,7 @@
 #include <iostream>
 #include <new>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "console/ending/ending.hpp"
@@ -21,14 +22,23 @@
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/play.hpp"
+#include "options/options.hpp"
 
 namespace quorvel::tools {
 
 namespace {
 
-constexpr std::string_view kImportHelp =
-    "Usage: quorvel import [--category NAME] [--game-dir DIR] [--top-only]\n"
-    "                      [--follow-outside] [--dry-run] [FOLDER...]\n"
+constexpr std::string_view kGameDir = "--game-dir";
+constexpr std::string_view kHelp = "--help";
+
+constexpr std::string_view kVersion = "--version";
+
+// --help and --version, which every tool answers; its usage and option
+// list leave them out.
+constexpr options::Option kHelpOption{kHelp, "", ""};
+constexpr options::Option kVersionOption{kVersion, "", ""};
+
+constexpr std::string_view kImportDescription =
     "Links every ZZT and Super ZZT world in each FOLDER's tree (default: the game\n"
     "directory) into the catalogue in the current directory. Each FOLDER gets a\n"
     "category linked from the main category; below it the categories follow the\n"
@@ -40,185 +50,176 @@ constexpr std::string_view kImportHelp =
     "games and files that are not worlds are skipped and reported, and so is each\n"
     "folder or world file that cannot be read, each symbolic link to a folder\n"
     "outside the FOLDERs, and each folder on a file system the system makes up\n"
-    "(/proc, /sys, /dev), none of which is walked.\n"
-    "\n"
-    "  --category NAME  the top category's name; with several FOLDERs, one\n"
-    "                   category of that name holds them all\n"
-    "  --game-dir DIR   the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
-    "                   else the current directory); addresses are relative to\n"
-    "                   it, and each FOLDER must lie inside it\n"
-    "  --top-only       only the files of each FOLDER itself, not its subfolders\n"
-    "  --follow-outside also walk symbolic links to folders outside the FOLDERs\n"
-    "  --dry-run        print what would be done and write nothing\n"
-    "\n"
+    "(/proc, /sys, /dev), none of which is walked.\n";
+constexpr std::array kImportOptions = {
+    options::Option{"--category", "NAME",
+                    "the top category's name; with several FOLDERs, one\n"
+                    "category of that name holds them all"},
+    options::Option{kGameDir, "DIR",
+                    "the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
+                    "else the current directory); addresses are relative to\n"
+                    "it, and each FOLDER must lie inside it"},
+    options::Option{"--top-only", "", "only the files of each FOLDER itself, not its subfolders"},
+    options::Option{"--follow-outside", "",
+                    "also walk symbolic links to folders outside the FOLDERs"},
+    options::Option{"--dry-run", "", "print what would be done and write nothing"},
+    kHelpOption,
+    kVersionOption,
+};
+const std::array<std::vector<options::UsageWord>, 1> kImportUsage = {{
+    {{"--category"},
+     {kGameDir},
+     {"--top-only"},
+     {"--follow-outside"},
+     {"--dry-run"},
+     {"", "[FOLDER...]"}},
+}};
+constexpr std::string_view kImportExit =
     "Exit status: 0 done, 2 nothing or not all done (a bad folder, no room for\n"
     "every world, a catalogue file that cannot be read or written), 3 done but a\n"
     "folder or world file could not be read or a link was not followed (each has\n"
     "a line marked skipped).\n";
 
-constexpr std::string_view kListHelp =
-    "Usage: quorvel list [--tsv]\n"
+constexpr std::string_view kListDescription =
     "Prints the catalogue in the current directory: each category with its\n"
     "number and name and its links in record order (record, name, address),\n"
     "marking the links the menu never lists, the deleted slots and a partial\n"
-    "record at a file's end.\n"
-    "\n"
-    "  --tsv  one tab-separated line per record, for scripts: file, record,\n"
-    "         kind, category, name, address, status (see quorvel(6))\n"
-    "\n"
+    "record at a file's end.\n";
+constexpr std::array kListOptions = {
+    options::Option{"--tsv", "",
+                    "one tab-separated line per record, for scripts: file, record,\n"
+                    "kind, category, name, address, status (see quorvel(6))"},
+    kHelpOption,
+    kVersionOption,
+};
+const std::array<std::vector<options::UsageWord>, 1> kListUsage = {{{{"--tsv"}}}};
+constexpr std::string_view kListExit =
     "Exit status: 0 listed, 2 a catalogue file cannot be read.\n";
 
-constexpr std::string_view kCheckHelp =
-    "Usage: quorvel check [--game-dir DIR] [--unlinked [FOLDER...]]\n"
+constexpr std::string_view kCheckDescription =
     "Reads the catalogue in the current directory, writes nothing, and reports\n"
     "each problem on a line of its own: world links whose world is not in the\n"
     "game directory, category links that lead nowhere or would end the program,\n"
     "addresses the launch batch refuses or that lead out of the game directory,\n"
     "links never listed, categories no link reaches, categories reached that hold\n"
     "no world, a category linked twice from one category, aliases no link uses,\n"
-    "and a partial record at a file's end.\n"
-    "\n"
-    "  --game-dir DIR  the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
-    "                  else the current directory), where world files are looked up\n"
-    "  --unlinked      also list the world files under the game directory (or\n"
-    "                  the FOLDERs) that no listed link reaches, and the folders\n"
-    "                  beneath them it cannot read or will not follow\n"
-    "\n"
+    "and a partial record at a file's end.\n";
+constexpr std::array kCheckOptions = {
+    options::Option{kGameDir, "DIR",
+                    "the directory the game runs in (default: QUORVEL_ZZT_DIR,\n"
+                    "else the current directory), where world files are looked up"},
+    options::Option{"--unlinked", "",
+                    "also list the world files under the game directory (or\n"
+                    "the FOLDERs) that no listed link reaches, and the folders\n"
+                    "beneath them it cannot read or will not follow"},
+    kHelpOption,
+    kVersionOption,
+};
+const std::array<std::vector<options::UsageWord>, 1> kCheckUsage = {{
+    {{kGameDir}, {"--unlinked", " [FOLDER...]"}},
+}};
+constexpr std::string_view kCheckExit =
     "Exit status: 0 nothing to report, 1 problems reported, 2 a catalogue file\n"
     "cannot be read or the game directory is not a folder.\n";
 
-// The words after the tool's name, read one option at a time.
-class OptionReader {
-  public:
-    explicit OptionReader(std::vector<std::string_view> words) : words_(std::move(words)) {}
-
-    bool done() const { return at_ >= words_.size(); }
-    std::string_view word() const { return words_[at_]; }
-    void next() { ++at_; }
-
-    // Takes "--name VALUE" or "--name=VALUE".
-    std::optional<std::string> value(std::string_view name) {
-        const std::string_view word = words_[at_];
-        if (word == name) {
-            if (at_ + 1 >= words_.size()) {
-                missing_ = true;
-                return std::nullopt;
-            }
-            at_ += 1;
-            return std::string(words_[at_]);
-        }
-        if (word.starts_with(name) && word.size() > name.size() && word[name.size()] == '=') {
-            return std::string(word.substr(name.size() + 1));
-        }
-        return std::nullopt;
-    }
-    bool missing() const { return missing_; }
-
-  private:
-    std::vector<std::string_view> words_;
-    std::size_t at_ = 0;
-    bool missing_ = false;
+constexpr std::string_view kPlayDescription =
+    "Starts the game on the world ADDRESS, or on the world an armed launch batch\n"
+    "FILE names (its first line, \"zzt.exe \" and the address), emptying FILE first.\n"
+    "The world and ZZT.EXE (SUPERZ.EXE for an address ending in .SZT) are looked\n"
+    "up in the game directory as the game looks them up: ignoring case, with .ZZT\n"
+    "added to a name without an extension. The game runs under QUORVEL_GAME (a\n"
+    "command, given the address as stored as its last argument), else the first\n"
+    "of zeta86, dosbox and dosbox-x on PATH (DOSBox's own output goes to\n"
+    "dosbox.log in the current directory).\n";
+constexpr std::array kPlayOptions = {
+    options::Option{kGameDir, "DIR",
+                    "the directory of ZZT.EXE and the worlds (default:\n"
+                    "QUORVEL_ZZT_DIR, else the current directory)"},
+    options::Option{"--batch", "FILE", "read the address from the launch batch FILE"},
+    kHelpOption,
+    kVersionOption,
 };
+const std::array<std::vector<options::UsageWord>, 2> kPlayUsage = {{
+    {{kGameDir}, {"", "ADDRESS"}},
+    {{kGameDir}, {"--batch", "", true}},
+}};
+constexpr std::string_view kPlayExit =
+    "SIGTERM and SIGHUP are passed on to the game; once it has ended and what was\n"
+    "made for the run is removed, play ends with 128 and the signal's number.\n"
+    "\n"
+    "Exit status: 0 the game ended with 0, 1 it ended otherwise, 2 bad arguments\n"
+    "or a batch that cannot be read, emptied or is not a launch batch, 3 the\n"
+    "batch is empty or missing, 4 no such world, 5 no ZZT.EXE or SUPERZ.EXE,\n"
+    "6 no engine, or it cannot be started, 7 the world was replaced before the\n"
+    "game started, 129 (SIGHUP) or 143 (SIGTERM) stopped by that signal.\n";
 
-// Every tool's options; each tool reads and uses its own.
-struct Parsed {
+std::filesystem::path game_directory(const options::Given& given) {
+    const std::optional<std::string> named = given.value(kGameDir);
+    return named ? std::filesystem::path(*named) : launch::default_game_directory();
+}
+
+std::vector<std::filesystem::path> folders(const options::Given& given) {
+    return {given.operands().begin(), given.operands().end()};
+}
+
+int run_import(const options::Given& given, ToolOutput& output) {
     ImportOptions import;
-    ListOptions list;
+    import.category = given.value("--category");
+    import.game_directory = game_directory(given);
+    import.folders = folders(given);
+    import.dry_run = given.has("--dry-run");
+    import.whole_tree = !given.has("--top-only");
+    import.follow_outside = given.has("--follow-outside");
+    return import_worlds(".", import, output);
+}
+
+int run_list(const options::Given& given, ToolOutput& output) {
+    return list_catalogue(".", ListOptions{.tsv = given.has("--tsv")}, output);
+}
+
+int run_check(const options::Given& given, ToolOutput& output) {
     CheckOptions check;
+    check.game_directory = game_directory(given);
+    check.unlinked = given.has("--unlinked");
+    check.folders = folders(given);
+    return check_catalogue(".", check, output);
+}
+
+int run_play(const options::Given& given, ToolOutput& output) {
     launch::PlayRequest play;
-    std::vector<std::string> operands;
-};
-
-bool parse_import(OptionReader& reader, Parsed& parsed) {
-    if (auto value = reader.value("--game-dir")) {
-        parsed.import.game_directory = *value;
-    } else if (auto name = reader.value("--category")) {
-        parsed.import.category = *name;
-    } else if (reader.word() == "--dry-run") {
-        parsed.import.dry_run = true;
-    } else if (reader.word() == "--top-only") {
-        parsed.import.whole_tree = false;
-    } else if (reader.word() == "--follow-outside") {
-        parsed.import.follow_outside = true;
-    } else {
-        return false;
+    play.game_directory = game_directory(given).string();
+    play.batch = given.value("--batch");
+    if (!play.batch) {
+        play.address = given.operands().front();
     }
-    return true;
-}
-
-int run_import(Parsed& parsed, ToolOutput& output) {
-    parsed.import.folders.assign(parsed.operands.begin(), parsed.operands.end());
-    return import_worlds(".", parsed.import, output);
-}
-
-bool parse_list(OptionReader& reader, Parsed& parsed) {
-    parsed.list.tsv = parsed.list.tsv || reader.word() == "--tsv";
-    return reader.word() == "--tsv";
-}
-
-int run_list(Parsed& parsed, ToolOutput& output) {
-    return list_catalogue(".", parsed.list, output);
-}
-
-bool parse_check(OptionReader& reader, Parsed& parsed) {
-    if (auto value = reader.value("--game-dir")) {
-        parsed.check.game_directory = *value;
-    } else if (reader.word() == "--unlinked") {
-        parsed.check.unlinked = true;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-int run_check(Parsed& parsed, ToolOutput& output) {
-    parsed.check.folders.assign(parsed.operands.begin(), parsed.operands.end());
-    return check_catalogue(".", parsed.check, output);
-}
-
-bool parse_play(OptionReader& reader, Parsed& parsed) {
-    if (auto value = reader.value("--game-dir")) {
-        parsed.play.game_directory = *value;
-    } else if (auto batch = reader.value("--batch")) {
-        parsed.play.batch = *batch;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-int run_play(Parsed& parsed, ToolOutput& output) {
-    if (!parsed.play.batch) {
-        parsed.play.address = parsed.operands.front();
-    }
-    return launch::run_play(parsed.play, output.err);
+    return launch::run_play(play, output.err);
 }
 
 // What is wrong with the operands, for a usage error; nothing when they fit.
-using OperandCheck = std::optional<std::string> (*)(const Parsed& parsed);
+using OperandCheck = std::optional<std::string> (*)(const options::Given& given);
 
-std::optional<std::string> any_operands(const Parsed& /*parsed*/) {
+std::optional<std::string> any_operands(const options::Given& /*given*/) {
     return std::nullopt;
 }
 
-std::optional<std::string> no_operands(const Parsed& parsed) {
-    if (parsed.operands.empty()) {
+std::optional<std::string> no_operands(const options::Given& given) {
+    if (given.operands().empty()) {
         return std::nullopt;
     }
-    return "unexpected argument " + parsed.operands.front();
+    return "unexpected argument " + given.operands().front();
 }
 
 // check takes folders only for --unlinked.
-std::optional<std::string> check_operands(const Parsed& parsed) {
-    return parsed.check.unlinked ? std::nullopt : no_operands(parsed);
+std::optional<std::string> check_operands(const options::Given& given) {
+    return given.has("--unlinked") ? std::nullopt : no_operands(given);
 }
 
 // play takes one address, or none with --batch.
-std::optional<std::string> play_operands(const Parsed& parsed) {
-    if (parsed.play.batch) {
-        return no_operands(parsed);
+std::optional<std::string> play_operands(const options::Given& given) {
+    if (given.has("--batch")) {
+        return no_operands(given);
     }
-    if (parsed.operands.size() != 1) {
+    if (given.operands().size() != 1) {
         return "give one address, or --batch FILE";
     }
     return std::nullopt;
@@ -238,21 +239,37 @@ enum class OutputSignals {
 
 struct Tool {
     std::string_view name;
-    std::string_view help;
-    // Takes the option at the reader's word (moving past a value it takes);
-    // false when the tool has no such option.
-    bool (*parse)(OptionReader& reader, Parsed& parsed);
+    options::Command command;
     OperandCheck operands;
-    int (*run)(Parsed& parsed, ToolOutput& output);
+    int (*run)(const options::Given& given, ToolOutput& output);
     OutputSignals signals = OutputSignals::as_failed_writes;
 };
 
+constexpr std::size_t kHelpColumnImport = 19;
+constexpr std::size_t kHelpColumnList = 9;
+constexpr std::size_t kHelpColumnGameDir = 18;
+
 const std::array<Tool, 4>& tools() {
     static const std::array<Tool, 4> table = {{
-        {"import", kImportHelp, parse_import, any_operands, run_import},
-        {"list", kListHelp, parse_list, no_operands, run_list},
-        {"check", kCheckHelp, parse_check, check_operands, run_check},
-        {"play", launch::play_help(), parse_play, play_operands, run_play,
+        {"import",
+         {"quorvel import", kImportOptions, kImportUsage, kImportDescription, kHelpColumnImport,
+          kImportExit},
+         any_operands,
+         run_import},
+        {"list",
+         {"quorvel list", kListOptions, kListUsage, kListDescription, kHelpColumnList, kListExit},
+         no_operands,
+         run_list},
+        {"check",
+         {"quorvel check", kCheckOptions, kCheckUsage, kCheckDescription, kHelpColumnGameDir,
+          kCheckExit},
+         check_operands,
+         run_check},
+        {"play",
+         {"quorvel play", kPlayOptions, kPlayUsage, kPlayDescription, kHelpColumnGameDir,
+          kPlayExit},
+         play_operands,
+         run_play,
          OutputSignals::as_inherited},
     }};
     return table;
@@ -267,49 +284,17 @@ const Tool* find_tool(std::string_view name) {
     return nullptr;
 }
 
-int usage_error(std::string_view tool, const std::string& message) {
-    const console::FailureReport say(std::cerr, tool);
-    say(message);
-    say.stream() << "Try 'quorvel " << tool << " --help'.\n";
+int usage_error(const Tool& tool, const std::string& message) {
+    std::cerr << options::refusal_line(tool.command, options::Refusal{message}) << '\n'
+              << std::flush;
     return kFailed;
 }
 
-// The options and operands of the command line into `parsed`; an exit
-// status when the tool is not to run (help, a usage error).
-std::optional<int> parse_words(const Tool& tool, std::string_view version, OptionReader& reader,
-                               Parsed& parsed) {
-    bool options_ended = false;
-    for (; !reader.done(); reader.next()) {
-        const std::string_view word = reader.word();
-        if (options_ended || !word.starts_with("-") || word == "-") {
-            parsed.operands.emplace_back(word);
-            continue;
-        }
-        if (word == "--") {
-            options_ended = true;
-        } else if (word == "--help") {
-            std::cout << tool.help;
-            return kSuccess;
-        } else if (word == "--version") {
-            std::cout << version;
-            return kSuccess;
-        } else if (!tool.parse(reader, parsed)) {
-            return usage_error(tool.name, reader.missing()
-                                              ? "the option " + std::string(word) + " needs a value"
-                                              : "unknown option " + std::string(word));
-        }
-    }
-    if (const std::optional<std::string> fault = tool.operands(parsed)) {
-        return usage_error(tool.name, *fault);
-    }
-    return std::nullopt;
-}
-
 // Runs the tool, turning a failure of a catalogue file into its message.
-int run_reporting(const Tool& tool, Parsed& parsed, ToolOutput& output) {
+int run_reporting(const Tool& tool, const options::Given& given, ToolOutput& output) {
     const console::FailureReport say(output.err, tool.name);
     try {
-        return tool.run(parsed, output);
+        return tool.run(given, output);
     } catch (const console::Ending& ending) {
         output.out << std::flush;
         say("the catalogue cannot be opened or read (" +
@@ -343,16 +328,33 @@ bool is_tool_name(std::string_view argument) {
     return find_tool(argument) != nullptr;
 }
 
+std::vector<std::string_view> tool_names() {
+    std::vector<std::string_view> names;
+    for (const Tool& tool : tools()) {
+        names.push_back(tool.name);
+    }
+    return names;
+}
+
 int run_tool(int argc, char** argv, std::string_view version) {
     const std::span<char*> all(argv, static_cast<std::size_t>(argc));
     const Tool& tool = *find_tool(all[1]);
-    OptionReader reader(std::vector<std::string_view>(all.begin() + 2, all.end()));
-    Parsed parsed;
-    parsed.import.game_directory = launch::default_game_directory();
-    parsed.check.game_directory = parsed.import.game_directory;
-    parsed.play.game_directory = parsed.import.game_directory.string();
-    if (const std::optional<int> status = parse_words(tool, version, reader, parsed)) {
-        return with_output_flushed(tool.name, *status);
+    const std::vector<std::string_view> words(all.begin() + 2, all.end());
+    std::variant<options::Given, options::Refusal> parsed = options::parse(tool.command, words);
+    if (const auto* refusal = std::get_if<options::Refusal>(&parsed)) {
+        return usage_error(tool, refusal->what);
+    }
+    const options::Given& given = *std::get_if<options::Given>(&parsed);
+    if (given.has(kHelp)) {
+        std::cout << options::help_text(tool.command);
+        return with_output_flushed(tool.name, kSuccess);
+    }
+    if (given.has(kVersion)) {
+        std::cout << version;
+        return with_output_flushed(tool.name, kSuccess);
+    }
+    if (const std::optional<std::string> fault = tool.operands(given)) {
+        return usage_error(tool, *fault);
     }
 
     if (tool.signals == OutputSignals::as_failed_writes) {
@@ -360,7 +362,7 @@ int run_tool(int argc, char** argv, std::string_view version) {
         std::signal(SIGXFSZ, SIG_IGN);
     }
     ToolOutput output{std::cout, std::cerr, locale_charset(), ::isatty(STDERR_FILENO) == 1};
-    return with_output_flushed(tool.name, run_reporting(tool, parsed, output));
+    return with_output_flushed(tool.name, run_reporting(tool, given, output));
 }
 
 int with_output_flushed(std::string_view tool, int status) {

@@ -82,6 +82,9 @@ bool is_game_directory(const std::filesystem::path& directory, const console::Fa
 // Whether the program's first argument names a tool.
 bool is_tool_name(std::string_view argument);
 
+// The tools' names, in the order their help lists them.
+std::vector<std::string_view> tool_names();
+
 // Flushes standard output; when that or an earlier write to it failed,
 // says so in one line on standard error, as the failure of `tool` (empty:
 // the program's own), and returns kFailed, otherwise `status`.

@@ -14,7 +14,6 @@ constexpr std::size_t kRunBytes = 3;       // a count, an element and a colour
 constexpr int kRunOfZero = 256;            // a count of 0 stands for 256 tiles
 constexpr std::size_t kTorchTicksAt = 21;  // ZZT's header
 constexpr std::size_t kDarkInInfo = 1;     // ZZT's board settings
-constexpr std::size_t kBoardNameMax = 60;
 
 // Offsets inside a status element (both games share its first 25 bytes).
 constexpr std::size_t kStatStepX = 2;

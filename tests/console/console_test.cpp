@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,43 @@ TEST(ConsoleFieldInput, CommaAsksAgainWithRedoFromStart) {
     EXPECT_EQ(f.console.input_field("Name :", 3), "x,y");
     EXPECT_EQ(rows(f.console.screen(), 0, 5),
               (std::vector<std::string>{"Name :a,b", "", "Redo from start", "Name :\"x,y\"", ""}));
+}
+
+// Esc on an empty field: erased as ever, or the command left where the
+// console is told so; on typed text Esc always erases and the field goes on.
+TEST(ConsoleFieldInput, EscInAnEmptyFieldLeavesWhereSetSo) {
+    const Key esc(1, code::kEsc);
+    struct Case {
+        const char* label;
+        EmptyFieldEscape escape;
+        std::vector<Key> keys;
+        std::optional<std::string> answer;  // nothing: the command is left
+    };
+    const std::vector<Case> cases = {
+        {"erases", EmptyFieldEscape::erases, {esc, "a", "b", kEnterKey}, "ab  "},
+        {"leaves", EmptyFieldEscape::leaves_command, {esc, "a"}, std::nullopt},
+        {"erasesTypedText",
+         EmptyFieldEscape::leaves_command,
+         {"a", "b", esc, "c", kEnterKey},
+         "c   "},
+        {"leavesOnceErased", EmptyFieldEscape::leaves_command, {"a", esc, esc, "c"}, std::nullopt},
+        {"leavesAfterRedo",
+         EmptyFieldEscape::leaves_command,
+         {"a", ",", kEnterKey, esc},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fixture f;
+        for (const Key& key : c.keys)
+            f.keys.add(key);
+        f.console.set_empty_field_escape(c.escape);
+        if (c.answer) {
+            EXPECT_EQ(f.console.input_field("Name :", 4), *c.answer);
+        } else {
+            EXPECT_THROW(f.console.input_field("Name :", 4), CommandLeft);
+        }
+    }
 }
 
 TEST(ConsoleFieldInput, CursorIsShownOnlyWhileTyping) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
@@ -877,15 +878,15 @@ TEST(Play, RunByItselfSaysWhyNoGameStartedAndEndsWithItsOwnStatus) {
         {.label = "no address",
          .arguments = {},
          .status = 2,
-         .message = "give one address, or --batch FILE\nTry 'quorvel play --help'.\n"},
+         .message = "give one address, or --batch FILE; see 'quorvel play --help'\n"},
         {.label = "an address and a batch",
          .arguments = {"--batch", "rzp.bat", "TOWN"},
          .status = 2,
-         .message = "unexpected argument TOWN\nTry 'quorvel play --help'.\n"},
+         .message = "unexpected argument TOWN; see 'quorvel play --help'\n"},
         {.label = "an unknown option",
          .arguments = {"--fast", "TOWN"},
          .status = 2,
-         .message = "unknown option --fast\nTry 'quorvel play --help'.\n"},
+         .message = "unknown option --fast; see 'quorvel play --help'\n"},
     };
     const std::string armed = "zzt.exe TOWN    \r\nquorvel.bat\r\n";
     for (const Case& c : cases) {
@@ -1120,25 +1121,27 @@ TEST(Cycle, FindsTheProgram) {
     }
 }
 
-// A tool's name (any first argument not starting with "-"), --help and
-// --version go to the program once, as given, with no cycle: nothing is
-// run after it, no option of the cycle is added and no file is written,
-// whatever the program's exit status. Any other arguments go to each run
-// of the catalogue after the cycle's own options.
-TEST(Cycle, PassesToolsAndQuestionsStraightToTheProgram) {
+// A tool's name (any first argument not starting with "-") goes to the
+// program once, as given, with no cycle. Any other arguments go to each run
+// of the catalogue after the cycle's own options, and the program alone
+// judges them: an answer to --help or --version (status 3 under --cycle)
+// ends the cycle with 0, a refusal (2) with its status, and neither leaves
+// a file behind.
+TEST(Cycle, PassesToolsStraightAndOtherArgumentsToTheCatalogue) {
     struct Case {
         std::vector<std::string> arguments;
         std::string logged;  // the program's runs, one line each
-        bool cycle;          // the cycle ran (the stub leaves rzp.bat empty)
+        int status;          // of the script
+        bool cycle;          // a catalogue ran (the stub leaves rzp.bat empty)
     };
     const std::vector<Case> cases = {
-        {{"import", "--dry-run", "games"}, "[import --dry-run games]\n", false},
-        {{"play", "TOWN"}, "[play TOWN]\n", false},
-        {{"no-such-tool"}, "[no-such-tool]\n", false},
-        {{"--help"}, "[--help]\n", false},
-        {{"--version"}, "[--version]\n", false},
-        {{"--version", "extra"}, "[--version extra]\n", false},
-        {{"--key-wait", "200"}, "[--resume --player --key-wait 200]\n", true},
+        {{"import", "--dry-run", "games"}, "[import --dry-run games]\n", 5, false},
+        {{"play", "TOWN"}, "[play TOWN]\n", 5, false},
+        {{"no-such-tool"}, "[no-such-tool]\n", 5, false},
+        {{"--help"}, "[--cycle --resume --player --help]\n", 0, false},
+        {{"--version"}, "[--cycle --resume --player --version]\n", 0, false},
+        {{"--bogus"}, "[--cycle --resume --player --bogus]\n", 2, false},
+        {{"--key-wait", "200"}, "[--cycle --resume --player --key-wait 200]\n", 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
@@ -1147,11 +1150,16 @@ TEST(Cycle, PassesToolsAndQuestionsStraightToTheProgram) {
         const TempDir logs;
         const fs::path log = logs / "arguments.log";
         const fs::path program = cycle.bin() / "quorvel-program";
-        // Every run is logged; a catalogue run (the cycle passes --resume
-        // first) leaves an empty batch (Exit),
-        // and each run ends with status 5, which stops any cycle after it.
+        // Every run is logged. The stub answers --help and --version and
+        // refuses --bogus as the program does under --cycle; any other
+        // catalogue run leaves an empty batch (Exit) and ends with status
+        // 5, which stops any cycle after it.
         write_executable(program, "printf '[%s]\\n' \"$*\" >> " + sh_quoted(log.string()) +
-                                      "\ncase $1 in --resume) : > rzp.bat ;; esac\nexit 5\n");
+                                      "\ncase \" $* \" in\n"
+                                      "    *' --help '* | *' --version '*) exit 3 ;;\n"
+                                      "    *' --bogus '*) exit 2 ;;\n"
+                                      "    *' --cycle '*) : > rzp.bat ;;\n"
+                                      "esac\nexit 5\n");
         cycle.environment.push_back("QUORVEL_PROGRAM=" + program.string());
         std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
         argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
@@ -1162,7 +1170,7 @@ TEST(Cycle, PassesToolsAndQuestionsStraightToTheProgram) {
         options.directory = cycle.path();
         const ProcessResult result = run_process(argv, options);
         ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exit_code, 5);
+        EXPECT_EQ(result.exit_code, c.status);
         std::ifstream in(log);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.logged);
         EXPECT_EQ(cycle.dir.exists("rzp.bat"), c.cycle);
@@ -1176,19 +1184,19 @@ TEST(Cycle, PassesToolsAndQuestionsStraightToTheProgram) {
     }
 }
 
-// The script passes --resume unless QUORVEL_RESUME=0 and --player unless
-// QUORVEL_PLAYER=0, to every run of the catalogue, and nothing else.
+// The script passes --cycle, --resume unless QUORVEL_RESUME=0 and --player
+// unless QUORVEL_PLAYER=0, to every run of the catalogue, and nothing else.
 TEST(Cycle, PassesResumeAndPlayerUnlessSetToZero) {
     struct Case {
         std::vector<std::string> settings;
         std::string arguments;  // as the stub program logs them
     };
     const std::vector<Case> cases = {
-        {{}, "--resume --player"},
-        {{"QUORVEL_PLAYER=1", "QUORVEL_RESUME="}, "--resume --player"},
-        {{"QUORVEL_PLAYER=0"}, "--resume"},
-        {{"QUORVEL_RESUME=0"}, "--player"},
-        {{"QUORVEL_RESUME=0", "QUORVEL_PLAYER=0"}, ""},
+        {{}, "--cycle --resume --player"},
+        {{"QUORVEL_PLAYER=1", "QUORVEL_RESUME="}, "--cycle --resume --player"},
+        {{"QUORVEL_PLAYER=0"}, "--cycle --resume"},
+        {{"QUORVEL_RESUME=0"}, "--cycle --player"},
+        {{"QUORVEL_RESUME=0", "QUORVEL_PLAYER=0"}, "--cycle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -1259,8 +1267,27 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
          .game_ran = false,
          .message = std::nullopt},
         {.label = "failed while armed",
+         .first_run = armed + "exit 4\n",
+         .status = 4,
+         .runs = "1",
+         .game_ran = false,
+         .message = ""},
+        {.label = "the error report while armed",
+         .first_run = armed + "exit 1\n",
+         .status = 1,
+         .runs = "1",
+         .game_ran = false,
+         .message = "quorvel: the catalogue ended with its error report (status 1); the cycle "
+                    "stops.\n"},
+        {.label = "arguments refused",
+         .first_run = armed + "exit 2\n",
+         .status = 2,
+         .runs = "1",
+         .game_ran = false,
+         .message = ""},
+        {.label = "help or version answered",
          .first_run = armed + "exit 3\n",
-         .status = 3,
+         .status = 0,
          .runs = "1",
          .game_ran = false,
          .message = ""},
@@ -1303,8 +1330,9 @@ TEST(Cycle, TheProgramsEndingDecidesWhatComesNext) {
 }
 
 // A launch batch that cannot be emptied would launch its world after every
-// run of the program, which cannot empty it either: play refuses it, the
-// cycle stops, and no game starts.
+// run of the program, which cannot empty it either: the program's start
+// ends with its error report, the cycle stops with its status, and no game
+// starts.
 TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
     Cycle cycle;
     cycle.catalogue_with({"TOWN"});
@@ -1329,8 +1357,11 @@ TEST(Cycle, AnArmedLaunchBatchThatCannotBeEmptiedStopsTheCycle) {
     }
     const ProcessResult result = cycle.run("x x x x4");
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.errors.find("cannot empty rzp.bat"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.exit_code, kReportStatus);
+    EXPECT_EQ(result.errors,
+              fault_line("rzp.bat", "cannot open", EACCES) +
+                  "quorvel: the catalogue ended with its error report (status 1); the cycle "
+                  "stops.\n");
     EXPECT_EQ(cycle.log(), "");
     EXPECT_EQ(cycle.dir.read("rzp.bat"), "zzt.exe TOWN\r\nquorvel.bat\r\n");
 }
@@ -1376,7 +1407,12 @@ TEST(Cycle, ALaunchBatchThatIsNoRegularFileStopsTheCycle) {
             ASSERT_TRUE(result.exited) << result.errors;
             EXPECT_FALSE(result.timed_out);
             EXPECT_EQ(result.exit_code, 1);
-            EXPECT_NE(result.errors.find("is not a regular file"), std::string::npos)
+            // Met at the start, the program's own report names it; met
+            // after arming, play does.
+            EXPECT_NE(result.errors.find(step == Step::before_the_program
+                                             ? "quorvel: rzp.bat: cannot open: not a regular file\n"
+                                             : "is not a regular file"),
+                      std::string::npos)
                 << result.errors;
             EXPECT_EQ(cycle.log(), "");
             EXPECT_EQ(cycle.dir.read("notes.txt"), armed);
@@ -1928,6 +1964,24 @@ TEST(Cycle, QuorvelPlayerZeroRunsTheOriginalMenu) {
     }
 }
 
+// Run 1 launches Two from Worlds; run 2 goes to the main category, opens
+// the recently-played list and launches Two from it; run 3 comes back to
+// Two in Worlds, as it would after a launch from there, not to the main
+// category the list was opened in.
+TEST(Cycle, AfterALaunchFromTheRecentlyPlayedListTheLinkPlayedIsBack) {
+    Cycle cycle;
+    resume_catalogue(cycle);
+    cycle.use_game();
+    cycle.environment.push_back("XDG_STATE_HOME=" + (cycle / "state").string());
+    const ProcessResult result = cycle.run("x  + xmr x4");
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(cycle.log(),
+              call_log("game", cycle.path(), {"TWO"}) + call_log("game", cycle.path(), {"TWO"}));
+    EXPECT_EQ(run_output(result.output, 3),
+              player_pass(kWorldsHeading, listed({"One", "Two", "Three", "Four"}), "Address: TWO"));
+}
+
 // A state directory that cannot be made: the game still runs and the cycle
 // goes on as without the option.
 TEST(Cycle, AStateThatCannotBeWrittenStopsNoLaunch) {
@@ -1992,6 +2046,62 @@ TEST(Cycle, OnATerminalTheLinkThatWasUsedIsSelectedAgain) {
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     EXPECT_EQ(cycle.log(), call_log("game", cycle.path(), {"TWO"}));
+}
+
+// Enter on a found world leaves the screen as Space on it in its category
+// would: that category's menu with the world selected, the find's row
+// gone, and the game's first line two rows under the commands.
+TEST(Cycle, OnATerminalEnterInTheFindHandsOverWithoutTheMenuMoving) {
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    Cycle cycle;
+    resume_catalogue(cycle);
+    fs::create_directories(cycle.bin());
+    write_executable(cycle / "game", "echo playing \"$1\"\nwhile :; do sleep 1; done\n");
+    const std::string command =
+        "env -i PATH=" + sh_quoted(cycle.bin().string() + ":" + std::string(std::getenv("PATH"))) +
+        " TERM=tmux-256color LANG=C.UTF-8 QUORVEL_PROGRAM=" + sh_quoted(program_path()) +
+        " QUORVEL_GAME=" + sh_quoted((cycle / "game").string()) +
+        " XDG_STATE_HOME=" + sh_quoted((cycle / "state").string()) + " " + sh_quoted(shell_path()) +
+        " " + sh_quoted(script_path().string());
+    TmuxSession tmux(cycle.path(), command);
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Shelf"));
+    tmux.send_keys({"/"});
+    tmux.send_text("two");
+    ASSERT_TRUE(tmux.wait_for_text("1 match"));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("playing TWO"));
+    const std::vector<std::string> expected = {
+        "Vandrel Quorvel",
+        "/ to find, r for recently played, ? for help",
+        "Worlds",
+        "Number : 1",
+        "",
+        "One",
+        "Two",
+        "Three",
+        "Four",
+        "Address: TWO",
+        "1. Rename Category",
+        "2. Rename Link",
+        "3. Back",
+        "4. Exit",
+        "5. New Link",
+        "6. Delete Link",
+        "7. New Category",
+        "8. Change Address",
+        "Space to use link",
+        "M to return to Main Menu",
+        "+ and - to move",
+        "",
+        "playing TWO",
+    };
+    const std::vector<std::string> screen = tmux.screen();
+    ASSERT_GE(screen.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 23), expected);
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ TEST_P(InputEndsAtAPrompt, ReportsAndLeavesTheFilesAsTheyWere) {
     dir.write("categ.dat", c.categories);
     const ProcessResult result = run_in(dir, c.input);
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
     EXPECT_EQ(report_text(result.output), "Input past end of file");
     EXPECT_EQ(dir.read("grec.dat"), c.links);
     EXPECT_EQ(dir.read("categ.dat"), c.categories);
@@ -402,7 +402,8 @@ TEST_P(ReadOnlyFile, ListsButEndsWithAnAccessErrorOnTheFirstWrite) {
 
     const ProcessResult result = run_wrapped(dir, wrapper, {program_path()}, c.input);
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
+    EXPECT_EQ(result.errors, fault_line(c.read_only_file, "cannot write", EACCES));
     EXPECT_EQ(result.output.rfind(kBanner + main_pass(listed({"Town", "Two"})), 0), 0u)
         << result.output;
     EXPECT_EQ(report_text(result.output), "Path/File access error");
@@ -440,8 +441,10 @@ TEST_P(DiskFull, EndsWithTheReportAndKeepsWhatWasOnDisk) {
 
     const ProcessResult result = run_wrapped(dir, wrapper, {program_path()}, c.input);
     ASSERT_TRUE(result.exited) << "signal " << result.signal;
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
     EXPECT_EQ(report_text(result.output), "Disk full");
+    // The limit on a file's size stands in for a full disk.
+    EXPECT_EQ(result.errors, fault_line(c.file, "cannot write", EFBIG));
     // The bytes of the record that did not fit are cut off again: every
     // record left is whole.
     EXPECT_EQ(dir.read(c.file), c.before);

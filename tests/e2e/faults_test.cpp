@@ -1,10 +1,13 @@
-// File-system faults provoked for real: a read-only file system (inside a
-// mount namespace of the test's own), too few free file handles, and a
-// working directory removed under the program. Each must end with the one
-// report line, exit code 0 and nothing already on disk lost; on a terminal
-// the terminal's modes come back as they were. Where this machine does not
-// allow a fault to be made, the test says so and is skipped.
+// File-system faults provoked for real: a read-only file system and a full
+// one (inside a mount namespace of the test's own), a catalogue name taken
+// by a folder or a FIFO, too few free file handles, and a working directory
+// removed under the program. Each must end with the one report line, exit
+// status 1, the line that names the file on standard error, and nothing
+// already on disk lost; on a terminal the terminal's modes come back as
+// they were. Where this machine does not allow a fault to be made, the test
+// says so and is skipped.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -148,7 +151,7 @@ TEST(Faults, ReadOnlyFileSystemIsAWriteProtectedDisk) {
 
         ASSERT_TRUE(result.exited) << "signal " << result.signal;
         ASSERT_NE(result.exit_code, kSetUpFailed) << result.errors;
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, kReportStatus);
         EXPECT_EQ(report_text(result.output), "Permission denied");
         EXPECT_EQ(result.output.find(blank_filled("Town", kNameWidth)) != std::string::npos,
                   c.lists_the_link)
@@ -168,6 +171,73 @@ TEST(Faults, ReadOnlyFileSystemIsAWriteProtectedDisk) {
             EXPECT_EQ(elsewhere.read("rzp.bat"), "");
         }
     }
+}
+
+// A catalogue name taken by something other than a file ends the program
+// with the report, status 1 and, after it, the line naming the file.
+TEST(Faults, ANameTakenByNoFileIsNamedAfterTheReport) {
+    struct Case {
+        std::string label;
+        std::string name;
+        bool fifo;  // a FIFO rather than a folder
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"categ.dat a folder", "categ.dat", false,
+         "quorvel: categ.dat: cannot open: " + std::string(std::strerror(EISDIR)) + "\n"},
+        {"grec.dat a folder", "grec.dat", false,
+         "quorvel: grec.dat: cannot open: " + std::string(std::strerror(EISDIR)) + "\n"},
+        {"categ.dat a FIFO", "categ.dat", true,
+         "quorvel: categ.dat: cannot open: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
+        } else {
+            fs::create_directory(dir / c.name);
+        }
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.input = "x4";
+        const ProcessResult result = run_program(options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, kReportStatus);
+        EXPECT_EQ(report_text(result.output), "Path/File access error");
+        EXPECT_EQ(result.errors, c.line);
+    }
+}
+
+// A write that finds the disk full (a small file system of its own, filled
+// up) is "Disk full", status 1, and the line names the file and the
+// system's reason.
+TEST(Faults, AFullDiskIsDiskFullAndNamesTheFile) {
+    const std::optional<std::vector<std::string>> prefix = mount_namespace();
+    if (!prefix) {
+        GTEST_SKIP() << "no mount namespace can be made here, so no small file system";
+    }
+    TempDir dir;
+    dir.write("grec.dat", kLinks);
+    // Two pages: grec.dat takes one and the filler the other, so the first
+    // record of categ.dat, a new page, finds no room.
+    const std::string script = "mount -t tmpfs -o size=8k tmpfs \"$PWD\" || exit " +
+                               std::to_string(kSetUpFailed) + "\ncd \"$PWD\" || exit " +
+                               std::to_string(kSetUpFailed) + "\n" + "printf '" +
+                               std::string(72, 'x') + "' > grec.dat\n" +
+                               "head -c 65536 /dev/zero > filler 2>/dev/null\n"
+                               "exec \"$0\"\n";
+    std::vector<std::string> argv = *prefix;
+    argv.insert(argv.end(), {"sh", "-c", script, program_path()});
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.input = "x7Mines\r";
+    const ProcessResult result = run_process(argv, options);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    ASSERT_NE(result.exit_code, kSetUpFailed) << result.errors;
+    EXPECT_EQ(result.exit_code, kReportStatus);
+    EXPECT_EQ(report_text(result.output), "Disk full");
+    EXPECT_EQ(result.errors, fault_line("categ.dat", "cannot write", ENOSPC));
 }
 
 TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
@@ -190,7 +260,7 @@ TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
             {"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"", program_path()},
             options);
         ASSERT_TRUE(result.exited) << "signal " << result.signal << " at limit " << limit;
-        if (result.exit_code != 0) {
+        if (result.exit_code != 0 && result.output.find(kReportModule) == std::string::npos) {
             // Too few handles even to load the program.
             sanitizer_refused = sanitizer_refused ||
                                 result.errors.find("runtime error") != std::string::npos ||
@@ -205,9 +275,12 @@ TEST(Faults, NoFreeFileHandleIsTooManyFiles) {
             << "the program ran with " << limit << " handles before any report:\n"
             << result.output;
         EXPECT_EQ(report_text(result.output), "Too many files") << "limit " << limit;
+        EXPECT_EQ(result.exit_code, kReportStatus);
         EXPECT_EQ(dir.read("grec.dat"), kLinks);
         EXPECT_EQ(dir.read("categ.dat"), kCategories);
-        EXPECT_EQ(result.errors, "");
+        EXPECT_TRUE(
+            result.errors.ends_with(": cannot open: " + std::string(std::strerror(EMFILE)) + "\n"))
+            << result.errors;
         return;
     }
     FAIL() << "the program never started under any limit up to 64 handles";
@@ -222,11 +295,11 @@ TEST(Faults, RemovedWorkingDirectoryIsPathNotFound) {
     const ProcessResult result = run_process(
         {"sh", "-c", "cd gone && rmdir \"$PWD\" && exec \"$0\"", program_path()}, options);
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
     // The launch batch is the first file opened, before the banner.
     EXPECT_EQ(report_text(result.output), "Path not found");
     EXPECT_EQ(result.output.find("Vandrel Quorvel"), std::string::npos) << result.output;
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, fault_line("rzp.bat", "cannot open", ENOENT));
     EXPECT_FALSE(dir.exists("rzp.bat"));
 }
 
@@ -249,7 +322,7 @@ TEST(Faults, ReportOnATerminalWaitsForAKeyAndRestoresIt) {
     // Keys typed in the first moments of the report are thrown away.
     std::this_thread::sleep_for(kPastReportPause);
     tmux.send_keys({"x"});
-    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(tmux.wait_for_exit(), kReportStatus);
     EXPECT_EQ(dir.read("modes-before"), dir.read("modes-after"));
 }
 

@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "console/ending/errors.hpp"
+#include "options/options.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -252,6 +254,36 @@ TEST(Version, IsTheOneTheManualPageNames) {
     EXPECT_EQ(run.output, "quorvel " + version + "\n");
 }
 
+// Each of the program's options and each setting has one entry of its own
+// in the page's lists: an indented paragraph headed by its name, and no
+// second one.
+TEST(ManualPage, ListsEachOptionAndSettingOnce) {
+    const std::string page = file_text(source_dir() / "man" / "quorvel.6");
+    // The page's way of writing a hyphen.
+    const auto roff = [](std::string_view name) {
+        std::string text;
+        for (const char c : name) {
+            text += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        return text;
+    };
+    std::vector<std::string> headings;
+    for (const options::Option& option : app::program_command().options) {
+        headings.push_back(".TP\n" + std::string(option.argument.empty() ? ".B " : ".BI ") +
+                           roff(option.name) + (option.argument.empty() ? "\n" : " "));
+    }
+    for (const std::string_view setting : {"QUORVEL_GAME", "QUORVEL_ZZT_DIR", "QUORVEL_PROGRAM",
+                                           "QUORVEL_RESUME", "QUORVEL_PLAYER"}) {
+        headings.push_back(".TP\n.B " + std::string(setting) + "\n");
+    }
+    for (const std::string& heading : headings) {
+        SCOPED_TRACE(heading);
+        const std::size_t first = page.find(heading);
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_EQ(page.find(heading, first + 1), std::string::npos);
+    }
+}
+
 TEST_F(InstallTest, ManualPageRendersWithoutWarningsAndNamesEveryErrorText) {
     if (!can_run({"man", "--version"})) {
         GTEST_SKIP() << "man (man-db) is not installed";
@@ -276,6 +308,7 @@ TEST_F(InstallTest, ManualPageRendersWithoutWarningsAndNamesEveryErrorText) {
         "ENVIRONMENT",
         "EXIT STATUS",
         "DIAGNOSTICS",
+        "EXAMPLES",
         "categ.dat",
         "grec.dat",
         "rzp.bat",

@@ -69,7 +69,8 @@ TEST(Menu, CatalogueNameTakenByAFolderEndsWithAnAccessError) {
     std::filesystem::create_directory(dir / "grec.dat");
     const ProcessResult result = run_in(dir, "x4");
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
+    EXPECT_EQ(result.errors, fault_line("grec.dat", "cannot open", EISDIR));
     // The report follows the banner; nothing waits for a key when the
     // streams are redirected.
     ASSERT_EQ(result.output.rfind(kBanner, 0), 0u) << result.output;

@@ -198,7 +198,9 @@ TEST(Navigation, TargetsThatEndTheProgramWithAReport) {
         dir.write("categ.dat", categories(2));
         const ProcessResult result = run_in(dir, "x 4");
         ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, kReportStatus);
+        // No file operation failed, so no file is named.
+        EXPECT_EQ(result.errors, "");
         const std::string start = kBanner + main_pass(listed({"Jump"})) + c.before_report;
         ASSERT_TRUE(result.output.starts_with(start)) << result.output;
         EXPECT_TRUE(is_only_report(result.output.substr(start.size()), c.error)) << result.output;

@@ -61,7 +61,7 @@ TEST(OtherSystems, ALinkedLaunchBatchRefusedWithEmlinkIsAnAccessError) {
     fs::create_symlink("target", dir / "rzp.bat");
     const ProcessResult result = run_process({program_path()}, with_bsd_errors(dir, "x4"));
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, kReportStatus);
     EXPECT_TRUE(
         result.output.starts_with("\r\nPath/File access error" + std::string(kReportModule)))
         << result.output;

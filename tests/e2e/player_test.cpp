@@ -112,10 +112,11 @@ class Player : public ::testing::TestWithParam<OutputCase> {
         return tmux->wait_for_exit();
     }
 
-    // A run started and past the banner, at the menu.
-    std::unique_ptr<TmuxSession> start(const std::string& option) {
+    // A run started and past the banner, at the menu, on a terminal of
+    // `rows` lines.
+    std::unique_ptr<TmuxSession> start(const std::string& option, int rows = 25) {
         std::filesystem::remove(dir.path() / kOutputFile);
-        auto tmux = std::make_unique<TmuxSession>(dir.path(), command(option));
+        auto tmux = std::make_unique<TmuxSession>(dir.path(), command(option), 80, rows);
         EXPECT_TRUE(wait_for(*tmux, "A catalogue and launcher for ZZT worlds"));
         tmux->send_keys({"x"});
         EXPECT_TRUE(wait_for(*tmux, "+ and - to move"));
@@ -243,8 +244,8 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     const std::string find_row = "Find :town" + std::string(38, ' ') + "3 matches";
     ASSERT_TRUE(wait_for(*tmux, find_row));
     const std::vector<std::string> rows = {
-        "Vandrel Quorvel", "",          "Main Category", "", "Town of ZZT",
-        "Town of ZZT",     "Deep Town", "Address: TOWN",
+        "Vandrel Quorvel", "",          "Main Category",           "", "Town of ZZT",
+        "Town of ZZT",     "Deep Town", "Classics  Address: TOWN",
     };
     if (GetParam().output == Output::terminal) {
         const std::vector<std::string> screen = tmux->screen();
@@ -265,13 +266,94 @@ TEST_P(Player, TheFindShowsItsMatchesAndTheirCount) {
     EXPECT_EQ(tmux->wait_for_exit(), 0);
 }
 
+// ? and F1 show the help screen; the key that leaves it does nothing
+// else, and the menu is where it was.
+TEST_P(Player, TheHelpScreenReturnsToTheSamePlace) {
+    const std::vector<Walk> walks = {
+        {.label = "Question", .keys = {"Space", "Down", "?", "x", "Space"}, .launched = "CAVES"},
+        // Down at the help screen only leaves it: Caves is still selected.
+        {.label = "F1", .keys = {"Space", "Down", "F1", "Down", "Space"}, .launched = "CAVES"},
+        // The recently-played list is still on show after the help: the 3
+        // that leaves the help is no Back, so the 6 deletes nothing there.
+        {.label = "InTheRecentList", .keys = {"r", "?", "3", "6", "4"}, .links_after = all_links()},
+    };
+    walk_all(walks);
+}
+
+// The help screen itself, on a terminal of 24 lines: its first and last
+// rows, with the row after them empty for the cursor.
+TEST_P(Player, TheHelpScreenFitsTwentyFourLines) {
+    std::filesystem::remove(dir.path() / kOutputFile);
+    TmuxSession tmux(dir.path(), command("--player"), 80, 24);
+    ASSERT_TRUE(wait_for(tmux, "A catalogue and launcher for ZZT worlds"));
+    tmux.send_keys({"x"});
+    ASSERT_TRUE(wait_for(tmux, "+ and - to move"));
+    tmux.send_keys({"?"});
+    ASSERT_TRUE(wait_for(tmux, "leaves the command with nothing written"));
+    if (GetParam().output == Output::terminal) {
+        const std::vector<std::string> rows = tmux.screen();
+        ASSERT_EQ(rows.size(), 24u);
+        EXPECT_EQ(rows[0], "Every key of the menu; any key returns to it.");
+        EXPECT_EQ(rows[1],
+                  "1. Rename Category         5. New Link                Space to use link");
+        EXPECT_EQ(rows[17], "?, F1           a screen of every key; any key returns to the menu");
+        EXPECT_EQ(rows[22], "leaves the command with nothing written");
+        EXPECT_EQ(rows[23], "");
+    }
+    tmux.send_keys({"x"});
+    if (GetParam().output == Output::terminal) {
+        ASSERT_TRUE(tmux.wait_for_text("Main Category"));
+        EXPECT_EQ(tmux.screen()[1], "/ to find, r for recently played, ? for help");
+    }
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// Esc in a prompt's empty field leaves the command with nothing written;
+// on typed text it erases the text, and the prompt goes on. What follows
+// a leaving Esc is a menu key again: the 6 deletes the selected link.
+TEST_P(Player, EscInAnEmptyFieldLeavesTheCommand) {
+    const std::vector<Walk> walks = {
+        {.label = "NewLinkName",
+         .keys = {"5", "Escape", "6", "4"},
+         .links_after = links_without(1)},
+        {.label = "NewLinkAddress",
+         .keys = {"5", "=Half", "Enter", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "NewLinkAfterErasing",
+         .keys = {"5", "=Half", "Escape", "Escape", "4"},
+         .links_after = all_links()},
+        {.label = "RenameLink", .keys = {"2", "Escape", "4"}, .links_after = all_links()},
+        {.label = "ChangeAddress", .keys = {"8", "Escape", "4"}, .links_after = all_links()},
+        {.label = "NewCategory", .keys = {"7", "Escape", "4"}, .links_after = all_links()},
+        {.label = "RenameCategory",
+         .keys = {"Space", "1", "Escape", "4"},
+         .links_after = all_links()},
+        // Esc on typed text erases it: the name typed after it is stored.
+        {.label = "EscErasesTypedText",
+         .keys = {"5", "=Half", "Escape", "=Whole", "Enter", "=ADDR", "Enter", "4"},
+         .links_after = all_links() + link_record("Whole", 0, "ADDR")},
+    };
+    walk_all(walks);
+}
+
 // Without the option none of the player's keys does anything: the walk
 // ends in Classics at its first link.
 TEST_P(Player, TheOriginalMenuIgnoresThePlayersKeys) {
-    const Walk walk = {
-        .label = "Original",
-        .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M", "r", "Space"},
-        .launched = "TOWN"};
+    const Walk walk = {.label = "Original",
+                       .keys = {"Space", "/", "=dung", "Down", "NPage", "End", "Up", "Home", "M",
+                                "r", "?", "F1", "Space"},
+                       .launched = "TOWN"};
+    EXPECT_EQ(run("", walk.keys), 0);
+    expect_outcome(walk);
+}
+
+// Without the option Esc only erases, even in an empty field: the prompt
+// stays, and what is typed after it is the link's name.
+TEST_P(Player, TheOriginalMenusEscOnlyErases) {
+    const Walk walk = {.label = "Original",
+                       .keys = {"5", "Escape", "=Mine", "Enter", "=MINE", "Enter", "4"},
+                       .links_after = all_links() + link_record("Mine", 0, "MINE")};
     EXPECT_EQ(run("", walk.keys), 0);
     expect_outcome(walk);
 }
@@ -380,6 +462,31 @@ TEST_P(Player, VShowsTheWorldsTitleBoardAndAnotherKeyReturns) {
     send(*tmux, {"4"});
     EXPECT_EQ(tmux->wait_for_exit(), 0);
     EXPECT_EQ(dir.read("rzp.bat"), "");
+}
+
+// On a terminal of 24 lines the preview leaves out the board's last line
+// (its wall), and the panel's keys take the last two lines there is.
+TEST_P(Player, ThePreviewOnTwentyFourLinesKeepsThePanelsKeys) {
+    if (GetParam().output == Output::file) {
+        GTEST_SKIP() << "the preview needs the screen";
+    }
+    TitleBoardFile board;
+    board.tile(30, 12, 4, 0x1F).stat({.x = 30, .y = 12, .cycle = 1});
+    for (int x = 1; x <= 60; ++x) {
+        board.tile(x, 25, 21, 0x0E);
+    }
+    dir.write("TOWN.ZZT", board.file({.name = "Town of Tests", .later_boards = 0}));
+    const std::unique_ptr<TmuxSession> tmux = start("--player", 24);
+    send(*tmux, {"Space", "v"});
+    ASSERT_TRUE(wait_for(*tmux, "Other keys: back"));
+    const std::vector<std::string> screen = tmux->screen();
+    ASSERT_EQ(screen.size(), 24U);
+    EXPECT_NE(screen[23].find("Other keys: back"), std::string::npos) << screen[23];
+    EXPECT_EQ(screen[23].find("\xE2\x96\x88"), std::string::npos) << screen[23];
+    send(*tmux, {"x"});
+    EXPECT_TRUE(wait_for(*tmux, "Address: TOWN"));
+    send(*tmux, {"4"});
+    EXPECT_EQ(tmux->wait_for_exit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, Player, both_outputs(),

@@ -218,7 +218,8 @@ TEST(ResumeHelp, TheUsageTellsOfTheOptionAndTheScriptsSetting) {
     const ProcessResult result = run_process({program_path(), "--help"}, options);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(result.output.starts_with("Usage: quorvel [--resume] [--player] [--key-wait MS]\n"))
+    EXPECT_TRUE(result.output.starts_with(
+        "Usage: quorvel [--resume] [--player] [--key-wait MS] [--cycle]\n"))
         << result.output;
     EXPECT_NE(result.output.find("QUORVEL_RESUME=0"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("~/.local/state/quorvel/"), std::string::npos) << result.output;

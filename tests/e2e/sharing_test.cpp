@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/catalogue_bytes.hpp"
+#include "support/error_report.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux.hpp"
@@ -501,7 +502,8 @@ TEST(SharingRedirected, StartUpWritesTheLaunchBatchOnlyAsARegularFile) {
         const ProcessResult result = run_program(options);
         ASSERT_FALSE(result.timed_out);
         ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, kReportStatus);
+        EXPECT_TRUE(result.errors.starts_with("quorvel: rzp.bat: cannot open: ")) << result.errors;
         // The report comes before the banner: the batch is the first file.
         EXPECT_TRUE(result.output.starts_with("\r\nPath/File access error" + kReportModule))
             << result.output;

@@ -329,8 +329,9 @@ TEST_P(TerminalKeys, AKeySplitByASlowLinkIsOneKey) {
 }
 
 // --key-wait sets the wait: with 25 ms, a PgDn cut after its Esc by 400 ms
-// is Esc and typed keys, whose 6 deletes Town; a value out of range is
-// ignored, and the key stays one.
+// is Esc and typed keys, whose 6 deletes Town; with the least wait but one
+// second, the key stays one. (A value out of range is refused before
+// anything starts: see the command line's tests.)
 TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
     struct WaitCase {
         const char* arguments;
@@ -338,7 +339,7 @@ TEST_P(TerminalKeys, KeyWaitSetsTheWaitAfterEsc) {
     };
     const WaitCase cases[] = {
         {" --key-wait 25", link_record("Town", -1, "TOWN") + link_record("Caves", 0, "CAVES")},
-        {" --key-wait 20", kTwoLinks},
+        {" --key-wait 1000", kTwoLinks},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -160,15 +160,182 @@ TEST_F(TerminalTest, BreakInAFieldEndsAfterAKeyAndStoresNothing) {
     EXPECT_EQ(dir.read("modes-before"), dir.read("modes-after"));
 }
 
+// The fullest screen, a category whose window shows five links, on a
+// terminal of 24 lines: the menu takes lines 1 to 23 and New Link's first
+// prompt line 24; its second prompt scrolls the menu up one line.
+TEST_F(TerminalTest, TheFullestMenuAndItsPromptsFitTwentyFourLines) {
+    dir.write("categ.dat", category_record("Classics"));
+    std::string links = link_record("Classics", 0, "%c1");
+    for (const char* name : {"One", "Two", "Three", "Four", "Five", "Six"}) {
+        links += link_record(name, 1, name);
+    }
+    dir.write("grec.dat", links);
+    TmuxSession tmux(dir.path(), program_with_modes(), 80, 24);
+    ASSERT_TRUE(tmux.wait_for_text("A catalogue"));
+    tmux.send_keys({"x", "Space", "+", "+"});
+    ASSERT_TRUE(tmux.wait_for_text("Five"));
+    tmux.send_keys({"5"});
+    ASSERT_TRUE(tmux.wait_for_text("Link Name :"));
+    std::vector<std::string> screen = tmux.screen();
+    ASSERT_EQ(screen.size(), 24u);
+    EXPECT_EQ(trimmed(screen[0]), "Vandrel Quorvel");
+    EXPECT_EQ(trimmed(screen[2]), "Classics");
+    EXPECT_EQ(trimmed(screen[3]), "Number : 1");
+    EXPECT_EQ(trimmed(screen[5]), "One");
+    EXPECT_EQ(trimmed(screen[9]), "Five");
+    EXPECT_EQ(trimmed(screen[11]), "1. Rename Category");
+    EXPECT_EQ(trimmed(screen[21]), "+ and - to move");
+    EXPECT_EQ(trimmed(screen[22]), "");
+    EXPECT_EQ(trimmed(screen[23]), "Link Name :");
+    EXPECT_EQ(tmux.format("#{cursor_y}"), "23");
+
+    tmux.send_text("Seven");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Address (use %c then number for a category) :"));
+    screen = tmux.screen();
+    EXPECT_EQ(trimmed(screen[0]), "");
+    EXPECT_EQ(trimmed(screen[1]), "Classics");
+    EXPECT_EQ(trimmed(screen[22]), "Link Name :Seven");
+    EXPECT_EQ(trimmed(screen[23]), "Address (use %c then number for a category) :");
+    tmux.send_text("SEVEN");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Vandrel Quorvel"));
+    tmux.send_keys({"4"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(dir.read("grec.dat"), links + link_record("Seven", 1, "SEVEN"));
+    EXPECT_EQ(dir.read("modes-before"), dir.read("modes-after"));
+}
+
+// A terminal smaller than 80x24 is told so, with the keys that leave; other
+// keys do nothing there, and the program goes on once it is large enough.
 TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilEnlarged) {
     TmuxSession tmux(dir.path(), program_with_modes(), 60, 20);
-    ASSERT_TRUE(tmux.wait_for_text("at least 80 columns by 25 lines"));
-    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for_text("at least 80 columns by 24 lines"));
+    const std::vector<std::string> screen = tmux.screen();
+    EXPECT_EQ(trimmed(screen[0]), "This needs a terminal of at least 80 columns by 24 lines;");
+    EXPECT_EQ(trimmed(screen[1]), "this one has 60 by 20. Please enlarge it.");
+    EXPECT_EQ(trimmed(screen[2]), "");
+    EXPECT_EQ(trimmed(screen[3]), "Or press q, Esc or Ctrl-C to leave.");
+    // 4 is Exit only at the menu, which cannot be seen: nothing happens.
+    tmux.send_keys({"4"});
+    tmux.resize(80, 23);
+    ASSERT_TRUE(tmux.wait_for_text("this one has 80 by 23."));
+    tmux.resize(80, 24);
     ASSERT_TRUE(tmux.wait_for_text("A catalogue and launcher for ZZT worlds"));
+    EXPECT_EQ(tmux.format("#{pane_dead}"), "0");
     tmux.send_keys({"x"});
     ASSERT_TRUE(tmux.wait_for_text("Main Category"));
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// q, Esc and Ctrl-C end the program from the message, at the banner or in
+// the middle of a prompt the terminal shrank in, as Exit does: status 0,
+// the terminal as it was, nothing written (the half-typed link neither).
+TEST_F(TerminalTest, ATooSmallTerminalIsLeftByQEscOrCtrlC) {
+    struct Case {
+        const char* label;
+        const char* key;
+        bool in_a_prompt;
+    };
+    const std::vector<Case> cases = {
+        {"q", "q", false},         {"Esc", "Escape", false},        {"CtrlC", "C-c", false},
+        {"qInAPrompt", "q", true}, {"CtrlCInAPrompt", "C-c", true},
+    };
+    const std::string links = link_record("Town", 0, "TOWN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir here;
+        here.write("grec.dat", links);
+        here.write("categ.dat", "");
+        TmuxSession tmux(here.path(), program_with_modes(), c.in_a_prompt ? 80 : 60,
+                         c.in_a_prompt ? 25 : 20);
+        if (c.in_a_prompt) {
+            ASSERT_TRUE(tmux.wait_for_text("A catalogue"));
+            tmux.send_keys({"x", "5"});
+            ASSERT_TRUE(tmux.wait_for_text("Link Name :"));
+            tmux.send_text("Half");
+            ASSERT_TRUE(tmux.wait_for_text("Link Name :Half"));
+            tmux.resize(60, 20);
+        }
+        ASSERT_TRUE(tmux.wait_for_text("Or press q, Esc or Ctrl-C to leave."));
+        tmux.send_keys({c.key});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        // The size, on stty's first line, is the pane's, which the case
+        // may have changed.
+        const auto modes = [&](const char* file) {
+            const std::string all = here.read(file);
+            return all.substr(all.find('\n'));
+        };
+        EXPECT_EQ(modes("modes-before"), modes("modes-after"));
+        EXPECT_EQ(here.read("grec.dat"), links);
+        EXPECT_EQ(here.read("categ.dat"), "");
+        EXPECT_EQ(here.read("rzp.bat"), "");
+    }
+}
+
+// Whether any SGR sequence of a capture-pane -e screen sets a colour
+// (30-37, 38, 40-47, 48, 90-97, 100-107); 39 and 49, the default colours,
+// set none.
+bool sets_a_colour(const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+        for (std::size_t at = row.find("\x1b["); at != std::string::npos;
+             at = row.find("\x1b[", at + 1)) {
+            const std::size_t end = row.find_first_not_of("0123456789;:", at + 2);
+            if (end == std::string::npos || row[end] != 'm') {
+                continue;
+            }
+            std::size_t from = at + 2;
+            while (from < end) {
+                const std::size_t stop = std::min(row.find_first_of(";:", from), end);
+                const int value = stop > from ? std::stoi(row.substr(from, stop - from)) : 0;
+                if ((value >= 30 && value <= 38) || (value >= 40 && value <= 48) ||
+                    (value >= 90 && value <= 97) || (value >= 100 && value <= 107)) {
+                    return true;
+                }
+                from = stop + 1;
+            }
+        }
+    }
+    return false;
+}
+
+// NO_COLOR set and not empty: no colour at all, the selected link in
+// reverse video, also on the last screen left after Exit. Set but empty,
+// it is as if unset.
+TEST_F(TerminalTest, NoColorShowsNoColourAndTheSelectionInReverse) {
+    dir.write("grec.dat", link_record("Town", 0, "TOWN") + link_record("Caves", 0, "CAVES"));
+    struct Case {
+        const char* label;
+        std::string setting;  // what goes before the program's shell
+        bool coloured;
+    };
+    const std::vector<Case> cases = {
+        {"unset", "", true},
+        {"empty", "NO_COLOR=", true},
+        {"set", "NO_COLOR=1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TmuxSession tmux(dir.path(), program_with_modes(c.setting));
+        ASSERT_TRUE(tmux.wait_for_text("A catalogue"));
+        tmux.send_keys({"x"});
+        ASSERT_TRUE(tmux.wait_for_text("Caves"));
+        const std::vector<std::string> rows = tmux.screen_with_escapes();
+        if (c.coloured) {
+            EXPECT_EQ(colour_at(rows, "Town"), kRed);
+            EXPECT_EQ(colour_at(rows, "Caves"), kCyan);
+        } else {
+            EXPECT_FALSE(sets_a_colour(rows));
+            ASSERT_GE(rows.size(), 6u);
+            EXPECT_TRUE(rows[4].starts_with("\x1b[7mTown")) << rows[4];
+            EXPECT_EQ(rows[5].find("\x1b[7m"), std::string::npos) << rows[5];
+        }
+        tmux.send_keys({"4"});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        ASSERT_TRUE(tmux.wait_for_text("+ and - to move"));
+        EXPECT_EQ(sets_a_colour(tmux.screen_with_escapes()), c.coloured);
+    }
 }
 
 TEST_F(TerminalTest, SignalsFromOutsideRestoreTheTerminal) {

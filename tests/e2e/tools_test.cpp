@@ -66,11 +66,15 @@ TEST(Tools, BadArgumentsAreRefusedWithStatusTwo) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"list", "--csv"}, "quorvel list: unknown option --csv\nTry 'quorvel list --help'.\n"},
+        {{"list", "--csv"}, "quorvel list: unknown option --csv; see 'quorvel list --help'\n"},
+        {{"list", "-h"}, "quorvel list: unknown option -h; see 'quorvel list --help'\n"},
+        {{"list", "--tsv=yes"},
+         "quorvel list: the option --tsv takes no value; see 'quorvel list --help'\n"},
         {{"check", "extra"},
-         "quorvel check: unexpected argument extra\nTry 'quorvel check --help'.\n"},
+         "quorvel check: unexpected argument extra; see 'quorvel check --help'\n"},
         {{"import", "--category"},
-         "quorvel import: the option --category needs a value\nTry 'quorvel import --help'.\n"},
+         "quorvel import: the option --category needs a value (NAME); see 'quorvel import "
+         "--help'\n"},
         {{"import", "a", "b"}, "quorvel import: b is not a folder that exists\n"},
         {{"check", "--game-dir", "missing"},
          "quorvel check: the game directory missing is not a folder that exists\n"},

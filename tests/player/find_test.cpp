@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,38 @@ TEST(Find, EnterOnACategoryLinkShowsItsTargetWithBackToWhereTheFindBegan) {
     EXPECT_EQ(fixture.state().previous_category, 0);
     EXPECT_EQ(fixture.state().previous_selection, 2);
     EXPECT_EQ(listing(fixture.state().view), "1: Alpha@3");
+}
+
+// While finding, the row under the window names the selected match's
+// category path, then its file: here an alias's target, cut in the middle
+// when the path leaves too little room for all of it.
+TEST(Find, TheRowUnderTheMatchesShowsItsPathThenItsFile) {
+    struct Case {
+        std::string alias_holds;
+        std::string row;
+    };
+    // After "One / Deep  File: " (18 bytes) 61 of the row's 79 are left for
+    // the 69 of the file: 29 from its start, "...", 29 from its end.
+    const std::string long_folder(60, 'f');
+    const std::vector<Case> cases = {
+        {"../Some/Where/XENO.ZZT", "One / Deep  File: Some/Where/XENO.ZZT"},
+        {"../" + long_folder + "/XENO.ZZT", "One / Deep  File: " + long_folder.substr(0, 29) +
+                                                "..." + long_folder.substr(0, 20) + "/XENO.ZZT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alias_holds);
+        testing::CommandFixture fixture(category_record("One") + category_record("Deep"),
+                                        link_record("To One", 0, "%c1") +
+                                            link_record("To Deep", 1, "%c2") +
+                                            link_record("Xeno", 2, "QVLINKS/XENO0001"));
+        std::filesystem::create_directory(fixture.dir / "QVLINKS");
+        std::filesystem::create_symlink(c.alias_holds, fixture.dir / "QVLINKS" / "XENO0001.ZZT");
+        script_find(fixture, 0, 1, "xeno", {kEsc});
+        find(fixture.session());
+        // The title, an empty row, the category, an empty row, the match.
+        EXPECT_EQ(fixture.console.screen().row_text(5),
+                  testing::blank_filled(c.row, console::kColumns));
+    }
 }
 
 TEST(Find, EscLeavesThePlaceAndTheViewAsTheyWere) {

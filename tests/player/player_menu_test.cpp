@@ -224,17 +224,24 @@ TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
         "PgDn, PgUp      move by the window's five links",
         "Home, End       go to the first, the last link",
         "M               the main category, as m",
-        "/               find a link of any category by name or address:",
+        "/               find a link by the words of its name, category path or file:",
         "                Up, Down, PgUp, PgDn move among the matches,",
         "                Enter uses one as Space would, Esc or Ctrl-C",
         "                leaves with nothing changed",
         "r               the last 20 worlds launched here, newest first",
         "v               the selected world's title board as the game",
         "                draws it, with its file's details; Space plays it",
+        "?, F1           a screen of every key; any key returns to the menu",
         "Ctrl-Z          stop the program, also in the find and at a",
         "                prompt (fg brings it back as it was)",
     };
     EXPECT_EQ(help_lines(), expected);
+}
+
+// The menu's line under its title names the keys the command list does
+// not, from their rows of the table.
+TEST(PlayerMenu, TheMenuNoteNamesFindRecentAndHelp) {
+    EXPECT_EQ(menu_note(), "/ to find, r for recently played, ? for help");
 }
 
 // Every key of the table runs its row's command and no other: no two rows

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -300,6 +301,81 @@ TEST_F(PlaceStoreTest, NoStoreWithoutARealDirectoryOrAStateDirectory) {
     EXPECT_FALSE(
         PlaceStore::for_directory(catalogue / "missing", state_home.c_str(), nullptr).has_value());
     EXPECT_FALSE(PlaceStore::for_directory(catalogue.path(), nullptr, nullptr).has_value());
+}
+
+// The directory a state file names: the "directory " line whose path hashes
+// to the file's name, wherever it stands, for both kinds of state.
+TEST(StateFileDirectory, IsThePathWhoseHashTheNameHolds) {
+    const std::string place = format_place(Place{1, 0, 2}, "/gone/zzt");
+    struct Case {
+        std::string label;
+        std::string name;
+        std::string text;
+        std::optional<std::string> directory;
+    };
+    const std::vector<Case> cases = {
+        {"a place", state_file_name("/gone/zzt"), place, "/gone/zzt"},
+        {"a recently-played list", state_file_name("/gone/zzt", ".recent"),
+         "quorvel recent 1\ndirectory /gone/zzt\n", "/gone/zzt"},
+        // A record before the last line that looks like a directory line
+        // does not hash to the name.
+        {"a record like the line", state_file_name("/gone/zzt", ".recent"),
+         "quorvel recent 1\nlink 3\ndirectory /else\ndirectory /gone/zzt\n", "/gone/zzt"},
+        {"a path with a line end", state_file_name("/a\nb"), "x\ndirectory /a\nb\n", "/a\nb"},
+        {"the name of another directory", state_file_name("/other"), place, std::nullopt},
+        {"another extension", "85944171f73967e8.txt", "directory foobar\n", std::nullopt},
+        {"no final line end", state_file_name("/gone/zzt"), place.substr(0, place.size() - 1),
+         std::nullopt},
+        {"no directory line", state_file_name("/gone/zzt"), "quorvel resume 1\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(state_file_directory(c.name, c.text), c.directory);
+    }
+}
+
+// Writing a state removes the state files of catalogue directories that are
+// gone, and nothing else of the state folder.
+TEST(StaleStateFiles, GoWhenTheStateIsNextWritten) {
+    testing::TempDir root;
+    fs::create_directories(root / "here");
+    fs::create_directories(root / "state/quorvel/saves");
+    const fs::path folder = root / "state/quorvel";
+    const std::string here = fs::canonical(root / "here").string();
+    const std::string gone = (root / "gone").string();
+    const std::string file = (root / "file").string();
+    root.write("file", "");
+    const auto put = [&](const std::string& name, const std::string& text) {
+        root.write("state/quorvel/" + name, text);
+    };
+    put(state_file_name(here), format_place(Place{}, here));
+    put(state_file_name(gone), format_place(Place{}, gone));
+    put(state_file_name(gone, ".recent"), "quorvel recent 1\ndirectory " + gone + "\n");
+    // A path that is no longer a folder is gone too.
+    put(state_file_name(file), format_place(Place{}, file));
+    // Spared: a name this program does not give, a file whose text names
+    // another directory than its name, and a subfolder's files.
+    put("notes.txt", format_place(Place{}, gone));
+    put(state_file_name("/elsewhere"), format_place(Place{}, gone));
+    put("saves/" + state_file_name(gone), format_place(Place{}, gone));
+
+    const std::optional<PlaceStore> store =
+        PlaceStore::for_directory(root / "here", (root / "state").c_str(), nullptr);
+    ASSERT_TRUE(store);
+    store->save(Place{2, 0, 1});
+
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        left.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {state_file_name(here), "notes.txt",
+                                         state_file_name("/elsewhere"), "saves",
+                                         "saves/" + state_file_name(gone)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(root.read("state/quorvel/" + state_file_name(here)),
+              format_place(Place{2, 0, 1}, here));
 }
 
 }  // namespace

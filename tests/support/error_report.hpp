@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,17 @@ namespace quorvel::testing {
 // key that ends the wait: past the report's pause, which throws keys away,
 // with room for a loaded machine.
 inline constexpr std::chrono::milliseconds kPastReportPause = 2 * console::kReportPause;
+
+// The exit status of a run that ended with the error report.
+inline constexpr int kReportStatus = 1;
+
+// The line a run that failed on a file writes to standard error once the
+// terminal is given back: the file, what was being done and the system's
+// reason.
+inline std::string fault_line(std::string_view file, std::string_view doing, int error_number) {
+    return "quorvel: " + std::string(file) + ": " + std::string(doing) + ": " +
+           std::strerror(error_number) + "\n";
+}
 
 // What follows the error text in the report, up to the code location.
 inline constexpr std::string_view kReportModule = " in module QUORVEL  at address ";

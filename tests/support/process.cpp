@@ -1,14 +1,18 @@
 // Running a child process with pipes for its standard streams.
 #include "support/process.hpp"
 
+#include "support/temp_dir.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -39,7 +43,22 @@ bool make_pipe(int (&ends)[2]) {
 
 }  // namespace
 
-ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& given) {
+    // Every run writes its state into a home of its own: a fresh one,
+    // removed after the run, unless the test names one, and never the state
+    // folder of the user running the tests.
+    ProcessOptions options = given;
+    std::optional<TempDir> home;
+    const auto named = [&options](std::string_view name) {
+        return std::any_of(options.environment.begin(), options.environment.end(),
+                           [name](const std::string& entry) { return entry.starts_with(name); });
+    };
+    if (!named("HOME=")) {
+        options.environment.push_back("HOME=" + home.emplace().path().string());
+    }
+    if (!named("XDG_STATE_HOME=")) {
+        options.environment.emplace_back("XDG_STATE_HOME=");
+    }
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
         throw std::runtime_error("pipe failed");

@@ -31,6 +31,9 @@ struct ProcessOptions {
 };
 
 // Runs argv[0] (a path, or a name looked up on PATH) with its arguments.
+// Unless `options` name them, HOME is a fresh folder removed after the run
+// and XDG_STATE_HOME is empty, so that nothing is written to the home of
+// the user running the tests.
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
 
 // Runs the built program.

@@ -44,4 +44,20 @@ bool TempDir::exists(std::string_view name) const {
     return std::filesystem::exists(path_ / name);
 }
 
+std::map<std::string, std::string> TempDir::snapshot() const {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
+        const std::string name = fs::relative(entry.path(), path_).string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "<folder>";
+        } else {
+            entries[name] = read(name);
+        }
+    }
+    return entries;
+}
+
 }  // namespace quorvel::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ class TempDir {
     void write(std::string_view name, std::string_view bytes) const;
     std::string read(std::string_view name) const;
     bool exists(std::string_view name) const;
+
+    // Everything under the directory, by path relative to it: a file's
+    // bytes, a folder as "<folder>", a symbolic link as "-> target"; to
+    // compare before and after a run that is to change nothing.
+    std::map<std::string, std::string> snapshot() const;
 
   private:
     std::filesystem::path path_;

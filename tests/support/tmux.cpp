@@ -38,6 +38,7 @@ bool tmux_available() {
 TmuxSession::TmuxSession(const std::filesystem::path& directory, const std::string& command,
                          int columns, int rows) {
     socket_ = (socket_dir_.path() / "socket").string();
+    std::filesystem::create_directory(socket_dir_ / "home");
     socket_dir_.write("tmux.conf",
                       "set -g status off\n"
                       "set -g remain-on-exit on\n"
@@ -67,7 +68,10 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args) {
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.timeout = std::chrono::milliseconds(10000);
-    options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    // The server, started by the first call, keeps this environment for
+    // the session: a home that lasts as long as the session does.
+    options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                           "HOME=" + (socket_dir_.path() / "home").string()};
     const ProcessResult result = run_process(argv, options);
     if (!result.exited || result.exit_code != 0) {
         throw std::runtime_error("tmux failed: " + result.errors);

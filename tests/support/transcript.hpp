@@ -50,11 +50,16 @@ inline std::string menu_pass(const std::string& title, const std::string& window
     return kPassStart + title + "\r\n" + window + "\r\n" + kCommands;
 }
 
+// The first lines of a pass of the player's menu: the line under the name
+// names its keys that the command list does not.
+inline const std::string kPlayerPassStart =
+    "Vandrel Quorvel\r\n/ to find, r for recently played, ? for help\r\n";
+
 // One pass of the player's menu with a link selected: the selected link's
 // address line takes the empty line under the window.
 inline std::string player_pass(const std::string& title, const std::string& window,
                                const std::string& address_line) {
-    return kPassStart + title + "\r\n" + window + address_line + "\r\n" + kCommands;
+    return kPlayerPassStart + title + "\r\n" + window + address_line + "\r\n" + kCommands;
 }
 
 // One menu pass with the main category on show.

@@ -169,5 +169,40 @@ TEST(ImportTree, AFileNameIsPrintedWithoutControlBytesOrInvalidUtf8) {
     EXPECT_NE(printed.find("w/x\\x1B]2;owned\\x07\\xFF.zzt"), std::string::npos) << printed;
 }
 
+// Names in UTF-8 are kept in code page 437 by near letters: the folder
+// "\u0141\u00f3d\u017a" names its category "L\u00f3dz" (\u00f3 is 0xA2), a
+// nameless world takes its file's stem, "SM\u00d8RREBR\u00d8D", as
+// "SMORREBROD", a header's name in UTF-8 is turned as a file name is, and
+// only a script with no Latin form becomes "?".
+TEST(ImportTree, NamesInUtf8TakeTheirNearLetters) {
+    TreeFixture fixture;
+    const fs::path folder = fixture.game / "w" /
+                            "\xC5\x81\xC3\xB3"
+                            "d\xC5\xBA";
+    put_world(folder /
+                  "SM\xC3\x98RREBR\xC3\x98"
+                  "D.ZZT",
+              {.name = ""});
+    put_world(folder / "M.ZZT", {.name = "Mar\xC3\xAD"
+                                         "a"});
+    put_world(folder / "\xE3\x82\xBC\xE3\x83\x83\xE3\x83\x88.zzt", {.name = ""});
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "w"}}), kSuccess) << fixture.err.str();
+    std::set<std::string> names;
+    for (const testing::ReadLink& link : fixture.links()) {
+        names.insert(link.name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"w",
+                                            "L\xA2"
+                                            "dz",
+                                            "SMORREBROD",
+                                            "Mar\xA1"
+                                            "a",
+                                            "???"}));
+    EXPECT_NE(fixture.dir.read("categ.dat")
+                  .find(testing::category_record("L\xA2"
+                                                 "dz")),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvel::tools

@@ -50,6 +50,9 @@ class Display {
     // Shows the screen with the given cursor. Called before every wait.
     virtual void show(const Screen& screen, CursorShape cursor) = 0;
     virtual void beep() = 0;
+    // How many of the screen's rows it shows: all 25, or the first 24 on a
+    // terminal of 24 lines (the last row is blank but for the preview).
+    virtual int rows_shown() const { return kRows; }
 };
 
 // Where a redirected standard output goes: the transcript bytes as printed.

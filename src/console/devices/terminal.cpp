@@ -6,6 +6,10 @@
 // that padding is honoured instead of printed. Where the terminal's entry
 // has the strings for it (BE and BD), bracketed paste is on while the
 // program reads keys here, so that a paste arrives marked and is one key.
+// The screen's last row is only ever blank, so a terminal of 24 lines is
+// large enough; a smaller one shows a message instead until it grows. With
+// NO_COLOR set no colour pair is made at all.
+//
 // Where it reads keys, the program follows a suspend itself (curses' own
 // handler would not know these modes): it gives them back before it stops
 // and sets them again, with the screen drawn anew, when it continues.
@@ -32,6 +36,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <map>
 #include <optional>
@@ -65,6 +70,16 @@ char* tiparm(const char* capability, int parameter) {
 // magenta 5, brown 6) as the terminal's colour numbers, whose order differs.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// What the message of a terminal too small for the screen says after its
+// size, and the keys that do it (keys_leave).
+constexpr std::string_view kLeaveKeys = "Or press q, Esc or Ctrl-C to leave.";
+
+// The keys that end the program while the terminal is too small for the
+// screen, as Exit does: the menu cannot be seen, so nothing else is run.
+bool leaves_too_small_terminal(const Key& key) {
+    return key == "q" || key == ordinary_key(code::kEsc) || key == ordinary_key(code::kCtrlC);
+}
 
 // Whether a string capability is there: curses gives a null pointer for a
 // missing one and the address -1 for a cancelled one.
@@ -107,6 +122,14 @@ std::string as_sent(const char* sequence) {
     return out;
 }
 
+// Whether the user asked for no colour: NO_COLOR set and not empty, the
+// convention many terminal programs follow. Without colours the highlighted
+// link is shown in reverse video instead.
+bool colour_refused() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -120,6 +143,7 @@ struct Terminal::State {
     // screen's default one show as they are, and any other in reverse video.
     Attribute plain = kDefaultAttribute;
     bool plain_is_pair_zero = false;     // pair 0 shows `plain`
+    attr_t highlight = A_REVERSE;        // without colours: reverse video, else standout
     const char* cursor_style = nullptr;  // DECSCUSR, where the terminal has it
     const char* cursor_style_reset = nullptr;
     int sent_style = -1;                         // the cursor style last sent, -1 for none
@@ -164,7 +188,7 @@ struct Terminal::State {
         // Without colours the highlighted (red) link still has to stand out.
         if (!colours && attribute.foreground() != plain.foreground() &&
             attribute.foreground() != kDefaultAttribute.foreground()) {
-            attrs |= A_REVERSE;
+            attrs |= highlight;
         }
         return attrs;
     }
@@ -284,16 +308,45 @@ struct Terminal::State {
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
 
+    // The message of a terminal too small for the screen, its words wrapped
+    // at the terminal's width, with the keys that leave.
     void draw_too_small() {
         erase();
         curs_set(0);
-        const std::string message = "This needs a terminal of at least 80 columns by 25 lines;";
-        const std::string size = "this one has " + std::to_string(COLS) + " by " +
-                                 std::to_string(LINES) + ". Please enlarge it.";
-        mvaddnstr(0, 0, message.c_str(), COLS);
-        mvaddnstr(1, 0, size.c_str(), COLS);
+        const std::string message =
+            "This needs a terminal of at least " + std::to_string(kColumns) + " columns by " +
+            std::to_string(kTextRows) + " lines; this one has " + std::to_string(COLS) + " by " +
+            std::to_string(LINES) + ". Please enlarge it.";
+        const int row = draw_wrapped(0, message);
+        // Keys that come from elsewhere are not read here.
+        if (use == KeyboardUse::read_keys) {
+            draw_wrapped(row + 1, kLeaveKeys);
+        }
         refresh();
         drawn = false;
+    }
+
+    // Writes `text` from `row` on, a line break before any word that would
+    // pass the last column; returns the row after the last one written.
+    static int draw_wrapped(int row, std::string_view text) {
+        const auto width = static_cast<std::size_t>(std::max(COLS, 1));
+        while (!text.empty() && row < LINES) {
+            std::size_t length = std::min(text.size(), width);
+            if (length < text.size()) {
+                const std::size_t space = text.rfind(' ', length);
+                if (space != std::string_view::npos && space > 0) {
+                    length = space;
+                }
+            }
+            mvaddnstr(row, 0, std::string(text.substr(0, length)).c_str(),
+                      static_cast<int>(length));
+            text.remove_prefix(length);
+            while (!text.empty() && text.front() == ' ') {
+                text.remove_prefix(1);
+            }
+            ++row;
+        }
+        return row;
     }
 
     // Gives the terminal its own modes back, as at an ending: the cursor's
@@ -323,12 +376,15 @@ struct Terminal::State {
     void take_modes_again();
 
     void draw() {
-        too_small = LINES < kRows || COLS < kColumns;
+        // Row 24 is only ever blank, so a terminal of 24 lines shows all
+        // the screen holds; one of 25 or more shows the blank row too.
+        too_small = LINES < kTextRows || COLS < kColumns;
         if (too_small) {
             draw_too_small();
             return;
         }
-        for (int row = 0; row < kRows; ++row) {
+        const int rows = std::min(LINES, kRows);
+        for (int row = 0; row < rows; ++row) {
             int tail = kColumns;
             while (tail > 0 && is_blank(shown.at(row, tail - 1).byte)) {
                 --tail;
@@ -418,11 +474,14 @@ Terminal::Terminal(KeyboardUse use, Attribute plain) : state_(std::make_unique<S
     nonl();
     intrflush(stdscr, FALSE);
     s.paste_off = start_key_modes(use);
-    if (has_colors()) {
+    if (has_colors() && !colour_refused()) {
         start_color();
         s.colours = true;
         s.plain_is_pair_zero = assume_default_colors(kCursesColour[plain.foreground()],
                                                      kCursesColour[plain.background()]) == OK;
+    }
+    if (!usable(enter_reverse_mode)) {
+        s.highlight = A_STANDOUT;
     }
     curs_set(0);
     s.keys.emplace(KeyDecoder(s.unicode ? Encoding::utf8 : Encoding::single_byte, terminfo_string));
@@ -472,6 +531,10 @@ void Terminal::show(const Screen& screen, CursorShape cursor) {
     s.shown = screen;
     s.cursor = cursor;
     s.draw();
+}
+
+int Terminal::rows_shown() const {
+    return state_->started ? std::clamp(LINES, kTextRows, kRows) : kRows;
 }
 
 void Terminal::beep() {
@@ -524,6 +587,9 @@ Key Terminal::next_key(int wait_ms, const KeyWaits& waits) {
         ::beep();
     }
     if (s.too_small) {
+        if (leaves_too_small_terminal(decoded.key)) {
+            end_program();
+        }
         return Key();
     }
     if (decoded.key == extended_key(Scan::paste)) {

@@ -1,4 +1,5 @@
-// The real terminal: shows the 80x25 screen through curses and, when the
+// The real terminal: shows the 80x25 screen through curses (its first 24
+// lines on a terminal of 24, the last row being only ever blank) and, when the
 // keyboard is the terminal too, reads its keys. An RAII object whose stop()
 // restores the terminal and is safe to call more than once, so every ending
 // restores it exactly once.
@@ -41,6 +42,7 @@ class Terminal final : public KeySource, public Display {
 
     void show(const Screen& screen, CursorShape cursor) override;
     void beep() override;
+    int rows_shown() const override;
 
     Key next_key(int wait_ms, const KeyWaits& waits) override;
     std::string pasted_text() const override;

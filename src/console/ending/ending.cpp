@@ -2,9 +2,11 @@
 #include "console/ending/ending.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/ending/errors.hpp"
 #include "console/fnv1a.hpp"
+#include "console/screen/utf8.hpp"
 
 namespace quorvel::console {
 
@@ -44,6 +46,17 @@ void fail_with_errno(int error_number, const char* file, int line) {
     fail(errors::text_for_errno(error_number), file, line);
 }
 
+void fail_on_file(int error_number, const std::filesystem::path& file, std::string_view doing,
+                  std::string_view reason, const char* source, int line) {
+    try {
+        fail_with_errno(error_number, source, line);
+    } catch (Ending& ending) {
+        ending.fault = {file.lexically_normal().string(), doing,
+                        reason.empty() ? std::strerror(error_number) : std::string(reason)};
+        throw;
+    }
+}
+
 void end_by_signal(int signal_number) {
     Ending ending;
     ending.kind = EndingKind::signal;
@@ -56,6 +69,19 @@ std::string error_report_line(const Ending& ending) {
     std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(ending.segment),
                   static_cast<unsigned>(ending.offset));
     return ending.text + " in module QUORVEL  at address " + address;
+}
+
+std::string fault_line(const Ending& ending) {
+    if (ending.kind != EndingKind::failure || ending.fault.file.empty()) {
+        return {};
+    }
+    return "quorvel: " + utf8::printable_file_name(ending.fault.file) + ": " +
+           std::string(ending.fault.doing) + ": " + ending.fault.reason;
+}
+
+int exit_status(const Ending& ending) {
+    constexpr int kFailureStatus = 1;
+    return ending.kind == EndingKind::failure ? kFailureStatus : 0;
 }
 
 }  // namespace quorvel::console

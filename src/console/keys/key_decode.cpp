@@ -48,7 +48,7 @@
 #include <optional>
 
 #include "console/screen/ascii.hpp"
-#include "console/screen/cp437.hpp"
+#include "console/screen/near_letters.hpp"
 #include "console/screen/utf8.hpp"
 
 namespace quorvel::console {
@@ -698,10 +698,11 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
         length = decoded.length;
     }
     // A typed picture of a control byte (a note for 13, an arrow for 27) is
-    // refused: it would act as Enter or Esc instead of showing.
-    if (const std::optional<std::uint8_t> byte = cp437::byte_for(c);
-        byte && *byte >= ascii::kFirstPrintable) {
-        return {.key = ordinary_key(static_cast<char>(*byte)), .length = length};
+    // refused: it would act as Enter or Esc instead of showing. A letter the
+    // code page lacks is typed as its near letter (\u0141 as L), as names
+    // made from file names hold it; one that needs more letters is refused.
+    if (const std::string near = cp437::near_letters(c); near.size() == 1) {
+        return {.key = ordinary_key(near[0]), .length = length};
     }
     return {.length = length, .refused = true};
 }

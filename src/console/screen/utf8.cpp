@@ -87,6 +87,19 @@ void append(std::string& out, char32_t code) {
     }
 }
 
+bool is_utf8_beyond_ascii(std::string_view bytes) {
+    bool beyond_ascii = false;
+    while (!bytes.empty()) {
+        const Decoded decoded = decode(bytes);
+        if (decoded.status != Decoded::Status::character) {
+            return false;
+        }
+        beyond_ascii = beyond_ascii || decoded.length > 1;
+        bytes.remove_prefix(decoded.length);
+    }
+    return beyond_ascii;
+}
+
 bool environment_is_utf8() {
     locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (named == static_cast<locale_t>(nullptr)) {

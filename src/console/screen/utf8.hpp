@@ -31,6 +31,10 @@ Decoded decode(std::string_view bytes);
 // Appends the encoding of `code` (at most U+10FFFF) to `out`.
 void append(std::string& out, char32_t code);
 
+// Whether `bytes` is UTF-8 throughout, and holds a byte past ASCII: text
+// that is read as UTF-8 rather than as one byte per character.
+bool is_utf8_beyond_ascii(std::string_view bytes);
+
 // Whether the locale the environment names for characters (LC_ALL, else
 // LC_CTYPE, else LANG) uses UTF-8. It is asked of that locale itself,
 // without loading it into the program, so the answer is the same before

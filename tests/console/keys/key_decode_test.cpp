@@ -303,6 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"full_block_is_0xdb", "\xe2\x96\x88", {ch('\xdb')}},
         DecodeCase{"note_glyph_is_not_enter", "\xe2\x99\xaa", {kRefused}},
         DecodeCase{"no_cp437_byte", "\xe2\x82\xac", {kRefused}},
+        DecodeCase{"l_with_stroke_is_its_near_letter", "\xc5\x81", {ch('L')}},
+        DecodeCase{"oe_ligature_needs_two_letters", "\xc5\x92", {kRefused}},
         DecodeCase{"lone_continuation_byte", "\xa9x", {kRefused, ch('x')}},
         DecodeCase{"lead_byte_cut_short", "\xc3", {kRefused}},
         DecodeCase{"lead_byte_then_ascii",
@@ -321,11 +323,12 @@ TEST(KeyDecoder, SingleByteEncodingTakesEachByteAsLatin1) {
                          "6~\x8f"
                          "D"),
               (std::vector<Out>{ext(Scan::page_down), ext(Scan::left)}));
-    // c2 is a character of its own (A with a circumflex, not on the screen).
+    // c2 is a character of its own (A with a circumflex, not on the screen),
+    // typed as its near letter.
     EXPECT_EQ(decode_all(decoder,
                          "\xc2\x9b"
                          "6~"),
-              (std::vector<Out>{kRefused, ext(Scan::page_down)}));
+              (std::vector<Out>{ch('A'), ext(Scan::page_down)}));
 }
 
 TEST(KeyDecoder, MarksTheMarkersOfAPaste) {
