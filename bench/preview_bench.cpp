@@ -11,9 +11,10 @@
 // listing it, which finds the file as the game does (ignoring case) and
 // gives the saved games, and opening each saved game to read its header.
 // That work is timed alone, against the same floor, to say how much of the
-// preview it is: on the machine of the README's figures it is about 6 µs,
-// more than the floor itself, and the rest of the preview is within the
-// goal. The floor stays as the goal defines it.
+// preview it is: on the machine of the README's figures about 6.4 µs, more
+// than the whole floor; beside it the rest of the preview is about 1.6
+// times the floor for the small world and about 2 for the 400 KB one. The
+// floor stays as the goal defines it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
