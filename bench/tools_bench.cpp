@@ -7,9 +7,10 @@
 // done the cheapest way, each file's bytes in one write and one flush. Importing a
 // tree of 3,000 worlds in 900 folders into an empty catalogue has to walk the
 // tree, read each world's header, and write and flush its records likewise
-// (goal: at most 1.5 times); importing it again with nothing new writes
-// nothing, so its floor is the walk and the headers alone (goal: at most 1.5
-// times). The aliases the tree's long names need are not in any floor.
+// (goal: at most 1.5 times), and make the aliases its long names need, a
+// name in a folder each, which its floor makes as symbolic links; importing
+// it again with nothing new writes nothing, so its floor is the walk and the
+// headers alone (goal: at most 1.5 times).
 // Checking the full-size catalogue, with nothing to report, has to read the
 // link file and list the game directory once at least (goal: at most 2
 // times).
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -226,6 +228,20 @@ const WorldTree& world_tree() {
     return tree;
 }
 
+// The floor's share of the aliases: as many symbolic links made in a
+// folder of its own, fresh each run (`run` numbers it).
+std::size_t make_links(const fs::path& directory, std::size_t count, int run) {
+    const fs::path folder = directory / ("floor-links-" + std::to_string(run));
+    fs::create_directory(folder);
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string name = "W" + std::to_string(n) + ".ZZT";
+        if (::symlinkat("../games/W.ZZT", AT_FDCWD, (folder / name).c_str()) != 0) {
+            throw std::system_error(errno, std::generic_category(), "symlink");
+        }
+    }
+    return count;
+}
+
 void BM_TreeImportOverWalk(benchmark::State& state) {
     const WorldTree& fixture = world_tree();
     std::ofstream nowhere("/dev/null");
@@ -240,18 +256,33 @@ void BM_TreeImportOverWalk(benchmark::State& state) {
     empty_catalogue();
     tools::import_worlds(fixture.directory(), options, output);
     const WrittenCatalogue written = written_by(fixture.directory());
+    const auto aliases = static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(fixture.directory() / catalogue::kAliasFolder),
+                      fs::directory_iterator()));
+    int run = 0;
+    const auto remove_floor_links = [&] {
+        for (int made = 0; made < run; ++made) {
+            fs::remove_all(fixture.directory() / ("floor-links-" + std::to_string(made)));
+        }
+    };
     time_against_floor(
         state, {"tree_import", "walk"},
         // Each run imports into an empty catalogue and makes the aliases of
         // the long names afresh.
-        empty_catalogue,
+        [&] {
+            empty_catalogue();
+            remove_floor_links();
+        },
         [&] {
             benchmark::DoNotOptimize(tools::import_worlds(fixture.directory(), options, output));
         },
         [&] {
             benchmark::DoNotOptimize(walk_and_read_headers(fixture.games().native()));
             benchmark::DoNotOptimize(write_and_flush(fixture.directory(), written));
+            benchmark::DoNotOptimize(make_links(fixture.directory(), aliases, run++));
         });
+    remove_floor_links();
+    state.counters["aliases"] = static_cast<double>(aliases);
 }
 BENCHMARK(BM_TreeImportOverWalk)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,8 @@
 #include "console/screen/ascii.hpp"
 #include "console/screen/utf8.hpp"
 #include "launch/launch_batch.hpp"
+#include "launch/shown_folder.hpp"
+#include "state/resume.hpp"
 #include "world/header.hpp"
 
 namespace quorvel::launch {
@@ -53,6 +55,14 @@ constexpr std::string_view kGameDrive = "/ZZT";
 constexpr std::string_view kWorldDrive = "/WORLD";
 constexpr std::string_view kZetaLinkRecord = "/zeta-link";
 constexpr std::string_view kZetaWorldRecord = "/zeta-world";
+// For a world in a folder of its own, drive C: (and Zeta's directory) is a
+// folder of links showing it, and these record where what the game wrote
+// there goes: the world's folder, or the folder kept for it in the state
+// folder when the world's cannot be written.
+constexpr std::string_view kWorldFolderRecord = "/world-folder";
+constexpr std::string_view kKeptFolderRecord = "/kept-folder";
+// The state folder's subfolder of the folders kept for worlds' folders.
+constexpr std::string_view kKeptWorlds = "worlds";
 
 // Zeta's link in the game directory: "QV", six digits and the extension.
 constexpr std::string_view kZetaLinkStart = "QV";
@@ -335,6 +345,91 @@ std::string temporary_base() {
     return base;
 }
 
+// Copies the regular file `from` to the new file `to`; 0, or the errno
+// value of the failure (and `to` is not left).
+int copy_to_new_file(const std::string& from, const std::string& to) {
+    const int in = console::open_file(from.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (in < 0) {
+        return errno;
+    }
+    const int out = console::open_file(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    int error_number = out < 0 ? errno : 0;
+    std::string bytes;
+    while (error_number == 0) {
+        bytes.clear();
+        error_number = console::read_up_to(in, bytes, std::size_t{1} << 16);
+        if (error_number != 0 || bytes.empty()) {
+            break;
+        }
+        error_number = console::write_all(out, bytes);
+    }
+    if (out >= 0 && ::close(out) != 0 && error_number == 0) {
+        error_number = errno;
+    }
+    ::close(in);
+    if (error_number != 0 && out >= 0) {
+        ::unlink(to.c_str());
+    }
+    return error_number;
+}
+
+// Moves the file `from` into `folder` under its own name, never over a file
+// there; 0, or the errno value of the failure.
+int move_into(const std::string& from, const std::string& folder) {
+    const std::string to = folder + "/" + file_name_of(from);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EXDEV) {
+        return errno;
+    }
+    if (const int error_number = copy_to_new_file(from, to)) {
+        return error_number;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// Empties the folder of links `shown` that the game had as its own: the
+// links go, and each file the game made there goes to the world's folder
+// `world_folder`, or, when that cannot take it (it cannot be written, is
+// away, or has a file of that name the run did not show), to the folder
+// `kept` of the state folder. Whether the folder could be removed: a file
+// that went nowhere stays in it.
+bool hand_over_written_files(const std::string& shown,
+                             const std::optional<std::string>& world_folder,
+                             const std::optional<std::string>& kept) {
+    std::vector<std::string> links;
+    std::vector<std::string> written;
+    if (console::Directory listing = console::open_directory(shown.c_str())) {
+        console::list_directory(listing.get(), [&](const dirent& item) {
+            const std::string path = shown + "/" + item.d_name;
+            struct stat status {};
+            if (::lstat(path.c_str(), &status) == 0) {
+                (S_ISLNK(status.st_mode) ? links : written).push_back(path);
+            }
+        });
+    }
+    for (const std::string& path : links) {
+        ::unlink(path.c_str());
+    }
+    for (const std::string& path : written) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (world_folder && move_into(path, *world_folder) == 0) {
+            continue;
+        }
+        if (kept) {
+            std::error_code ignored;
+            std::filesystem::create_directories(*kept, ignored);
+            move_into(path, *kept);
+        }
+    }
+    return ::rmdir(shown.c_str()) == 0 || errno == ENOENT;
+}
+
 // Removes what the run of the folder `run` made, in it or recorded in it:
 // Zeta's link in the game directory, drive D:'s link to the world and its
 // folder, drive C:'s link, the lock and the folder itself. Drive D: is
@@ -373,7 +468,19 @@ void clear_run(const std::string& run, std::string_view lead, const console::Fai
             named = true;
         }
     }
-    for (const std::string_view made : {kGameDrive, kRunLock, kFreshRunLock}) {
+    // Only a folder made for the run: in the flat layout drive C: is a link
+    // to the game directory, never looked into.
+    const std::string shown = run + std::string(kGameDrive);
+    struct stat drive {};
+    if (::lstat(shown.c_str(), &drive) == 0 && S_ISDIR(drive.st_mode) &&
+        !hand_over_written_files(shown, link_target(run + std::string(kWorldFolderRecord)),
+                                 link_target(run + std::string(kKeptFolderRecord))) &&
+        !named) {
+        say(std::string(lead) + in_quotes(shown) + "; they are kept there.");
+        named = true;
+    }
+    for (const std::string_view made :
+         {kGameDrive, kRunLock, kFreshRunLock, kWorldFolderRecord, kKeptFolderRecord}) {
         ::unlink((run + std::string(made)).c_str());
     }
     // Only the innermost folder that stays is named: the run's stays
@@ -515,6 +622,76 @@ bool zeta_may_use_own_name(catalogue::WorldLookup& lookup, const std::string& ga
     return !lookup.listing(game_directory).has_case_twins(name);
 }
 
+std::string parent_folder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The real path of the world's own folder, when that is not the game
+// directory (the flat layout, where the game sees the game directory).
+std::optional<std::string> own_world_folder(const GameFiles& found,
+                                            const std::string& game_directory) {
+    if (!found.world) {
+        return std::nullopt;
+    }
+    std::string folder = real_path(parent_folder(*found.world));
+    if (folder == real_path(game_directory)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// The folder of the state folder kept for the world's folder `folder`
+// (its real path), in one subfolder for all of them; none without a state
+// folder.
+std::optional<std::string> kept_folder_for(const std::string& folder) {
+    const std::optional<std::filesystem::path> state =
+        state::state_directory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    if (!state) {
+        return std::nullopt;
+    }
+    return (*state / kKeptWorlds / state::state_file_name(folder, "")).string();
+}
+
+// The names of the files in the folder `path` (of whatever kind its
+// listing does not say is none), unlooked-at; none when it cannot be read.
+ListedFolder list_folder(const std::string& path) {
+    ListedFolder listed{path, {}};
+    if (console::Directory listing = console::open_directory(path.c_str())) {
+        console::list_directory(listing.get(), [&](const dirent& item) {
+            if (item.d_type == DT_REG || item.d_type == DT_LNK || item.d_type == DT_UNKNOWN) {
+                listed.names.emplace_back(item.d_name);
+            }
+        });
+    }
+    return listed;
+}
+
+// Makes the run's folder that shows the game the world's own folder
+// `world_folder`, with the records of where what the game writes there
+// goes; gives the name the world has there, or the errno value of the
+// failure.
+std::variant<std::string, int> show_for_run(const std::string& run, catalogue::WorldLookup& lookup,
+                                            const std::string& game_directory,
+                                            const GameFiles& found,
+                                            const std::string& world_folder) {
+    if (const int error_number =
+            RunFolder::link(world_folder, run + std::string(kWorldFolderRecord))) {
+        return error_number;
+    }
+    const std::optional<std::string> kept = kept_folder_for(world_folder);
+    if (kept) {
+        if (const int error_number = RunFolder::link(*kept, run + std::string(kKeptFolderRecord))) {
+            return error_number;
+        }
+    }
+    return show_world_folder(run + std::string(kGameDrive), lookup, game_directory, found,
+                             world_folder, kept);
+}
+
 // Refuses a world that is no longer the file looked up.
 int world_replaced(std::string_view address, const console::FailureReport& say) {
     say("the world " + in_quotes(address) +
@@ -534,6 +711,26 @@ int play_zeta(const std::string& engine, catalogue::WorldLookup& lookup,
         argv.emplace_back("-t");
     }
     RunFolder made(say);
+    if (const std::optional<std::string> folder = own_world_folder(found, game_directory)) {
+        std::variant<std::string, int> shown = made.make();
+        if (std::get<int>(shown) == 0) {
+            shown = show_for_run(made.path(), lookup, game_directory, found, *folder);
+        }
+        if (const int* error_number = std::get_if<int>(&shown)) {
+            say("cannot show the game the world's folder " + in_quotes(*folder) +
+                " for Zeta: " + std::strerror(*error_number) + ".");
+            return kEngineNotRun;
+        }
+        if (super_zzt) {
+            argv[2] = std::string(world::kSuperZztProgram);
+        }
+        const std::string directory = made.path() + std::string(kGameDrive);
+        argv.push_back(std::get<std::string>(shown));
+        if (!leads_to_found_world(found, directory + "/" + argv.back())) {
+            return world_replaced(address, say);
+        }
+        return child_result(run_child(argv, directory, -1), "zeta86", "zeta86", say);
+    }
     if (found.world) {
         if (found.world_by_own_name) {
             argv.push_back(file_name_of(*found.world));
@@ -590,8 +787,8 @@ int open_dosbox_log() {
     return fd >= 0 ? fd : console::open_file("/dev/null", O_WRONLY);
 }
 
-int play_dosbox(Engine engine, const std::string& program, const std::string& game_directory,
-                std::string_view address, const GameFiles& found,
+int play_dosbox(Engine engine, const std::string& program, catalogue::WorldLookup& lookup,
+                const std::string& game_directory, std::string_view address, const GameFiles& found,
                 const console::FailureReport& say) {
     const bool super_zzt = is_super_zzt(address);
     RunFolder made(say);
@@ -605,10 +802,23 @@ int play_dosbox(Engine engine, const std::string& program, const std::string& ga
     const std::string& run = made.path();
     DosboxRun dosbox{run + std::string(kGameDrive), std::nullopt,
                      super_zzt ? dos_command(world::kSuperZztProgram) : std::string(kGameProgram)};
-    if (const int error_number = RunFolder::link(real_path(game_directory), dosbox.game_mount)) {
+    if (const std::optional<std::string> folder = own_world_folder(found, game_directory)) {
+        dosbox.game_mount = run + std::string(kGameDrive);
+        const std::variant<std::string, int> shown =
+            show_for_run(run, lookup, game_directory, found, *folder);
+        if (const int* error_number = std::get_if<int>(&shown)) {
+            return cannot("the folder showing the world's folder " + in_quotes(*folder),
+                          *error_number);
+        }
+        const auto& name = std::get<std::string>(shown);
+        if (!leads_to_found_world(found, dosbox.game_mount + "/" + name)) {
+            return world_replaced(address, say);
+        }
+        dosbox.game_line += " " + name;
+    } else if (const int error_number =
+                   RunFolder::link(real_path(game_directory), dosbox.game_mount)) {
         return cannot("the link to the game directory", error_number);
-    }
-    if (found.world) {
+    } else if (found.world) {
         dosbox.world_mount = run + std::string(kWorldDrive);
         const std::string name = dos_link_name(file_name_of(*found.world), super_zzt);
         const std::string link = *dosbox.world_mount + "/" + name;
@@ -675,7 +885,7 @@ int play(std::string_view address, const std::string& game_directory,
         clear_dead_runs(say);
         return engine == Engine::zeta
                    ? play_zeta(*program, lookup, game_directory, address, files, say)
-                   : play_dosbox(engine, *program, game_directory, address, files, say);
+                   : play_dosbox(engine, *program, lookup, game_directory, address, files, say);
     }
     say("no game to run " + in_quotes(address) +
         " with: set QUORVEL_GAME to the game command (the world is added as its last argument),"
@@ -844,6 +1054,36 @@ bool leads_to_found_world(const GameFiles& found, const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
            status.st_dev == found.world_device && status.st_ino == found.world_inode;
+}
+
+std::variant<std::string, int> show_world_folder(const std::string& shown,
+                                                 catalogue::WorldLookup& lookup,
+                                                 const std::string& game_directory,
+                                                 const GameFiles& found,
+                                                 const std::string& world_folder,
+                                                 const std::optional<std::string>& kept) {
+    if (::mkdir(shown.c_str(), 0700) != 0) {
+        return errno;
+    }
+    ListedFolder game{real_path(game_directory), {}};
+    const catalogue::WorldLookup::Directory& listed = lookup.listing(game_directory);
+    for (const std::string_view own : kGameOwnFiles) {
+        if (const catalogue::WorldLookup::Entry* entry = listed.find(own);
+            entry != nullptr && entry->is_file) {
+            game.names.push_back(entry->name);
+        }
+    }
+    const world::FileHeader header = world::read_header_file(*found.world);
+    const ShownFolder plan = plan_shown_folder(
+        kept ? list_folder(*kept) : ListedFolder{}, list_folder(world_folder), game,
+        file_name_of(*found.world), header.reading.world ? header.reading.world->name : "",
+        game_extension(is_super_zzt(*found.world)));
+    for (const ShownFile& file : plan.files) {
+        if (::symlink(file.target.c_str(), (shown + "/" + file.dos_name).c_str()) != 0) {
+            return errno;
+        }
+    }
+    return plan.world_name;
 }
 
 int run_play(const PlayRequest& request, std::ostream& err) {

@@ -9,7 +9,12 @@
 // the world is drive D:, each reached through a symbolic link with a DOS
 // name in a directory made for the run and removed afterwards. Zeta runs in
 // the game directory and opens the world by its own name when the game can
-// take it, otherwise by a DOS-named link made there for the run.
+// take it, otherwise by a DOS-named link made there for the run. That is
+// for a world of the game directory itself; for a world in a folder of its
+// own, drive C: and Zeta's directory are instead a folder of links showing
+// that folder to the game (shown_folder.hpp), and what the game makes
+// there is handed on to the world's folder, or to the folder kept for it
+// in the state folder, when the run ends.
 //
 // Whatever is made for a run is recorded in its folder in the temporary
 // directory, beside a lock the play and the game hold: the run clears it
@@ -123,6 +128,18 @@ std::filesystem::path default_game_directory();
 // game starts on a link to it: a world swapped for another file, a FIFO or
 // a device in between is refused.
 bool leads_to_found_world(const GameFiles& found, const std::string& path);
+
+// Makes the folder `shown` that shows the game the world's own folder
+// `world_folder` (its real path), where `found` (of the game directory
+// `game_directory`, listed by `lookup`) lives, with the files kept for it
+// in `kept` (see shown_folder.hpp): a folder of symbolic links. Gives the
+// name the world has there, or the errno value of the failure.
+std::variant<std::string, int> show_world_folder(const std::string& shown,
+                                                 catalogue::WorldLookup& lookup,
+                                                 const std::string& game_directory,
+                                                 const GameFiles& found,
+                                                 const std::string& world_folder,
+                                                 const std::optional<std::string>& kept);
 
 // What `quorvel play`'s command line asks for.
 struct PlayRequest {

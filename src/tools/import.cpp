@@ -1,6 +1,7 @@
 // `quorvel import`: links the worlds of folder trees into the catalogue, in
-// three steps: gather the worlds (import_gather.cpp), plan the records from
-// them and one survey of the catalogue (import_plan.cpp), and write the plan
+// three steps: gather the worlds (import_gather.cpp), shaped into categories
+// named after the games (import_names.cpp), plan the records from them and
+// one survey of the catalogue (import_plan.cpp), and write the plan
 // (import_write.cpp). The catalogue's lock is held from the survey to the
 // last write, and nothing is printed while it is held: the lines are kept and
 // printed once it is let go, so a reader that stops reading holds up no other
@@ -76,15 +77,22 @@ std::optional<std::vector<Folder>> top_folders(std::vector<Folder> tops,
         say("the category needs a name that is not blank");
         return std::nullopt;
     }
-    if (options.folders.size() <= 1) {
+    // One folder with worlds among those given is that folder, so that
+    // the category named holds no lone category link.
+    if (tops.size() <= 1) {
         for (Folder& top : tops) {
             top.name = name;
         }
         return tops;
     }
+    // Under the name given, each folder of one world is named after it as
+    // any folder merged into its parent's category is.
     std::vector<Folder> one(1);
     one.front().name = name;
     one.front().children = std::move(tops);
+    for (Folder& top : one.front().children) {
+        name_after_folder(top);
+    }
     return one;
 }
 
@@ -134,6 +142,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
         return kFailed;
     }
     Gathered gathered = gather_worlds(*sources, output);
+    shape_folders(gathered.tops);
     const std::optional<std::vector<Folder>> tops =
         top_folders(std::move(gathered.tops), options, say);
     if (!tops) {
@@ -151,7 +160,7 @@ int import_worlds(const fs::path& catalogue_directory, const ImportOptions& opti
     }
     out << plan.lines;
     out << outcome.lines;
-    const std::size_t skipped = gathered.files - gathered.worlds + plan.left;
+    const std::size_t skipped = gathered.files - gathered.worlds + gathered.passed_over + plan.left;
     out << outcome.added << " added, " << plan.already << " already there, " << skipped
         << " skipped";
     if (!gathered.not_read.empty()) {

@@ -2,7 +2,10 @@
 // file's header, and working out the address the game is given for it. A
 // file is opened only when it is a regular file, and then without waiting, so
 // a FIFO or a device named like a world never holds the walk up; a folder met
-// again (a symbolic link back up the tree) is not walked twice.
+// again (a symbolic link back up the tree) is not walked twice. Folders
+// reached through symbolic links are walked last, so that a folder is linked
+// where it really is. What is no world (other files, dot-folders) gets a
+// line each.
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/vfs.h>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "catalogue/address.hpp"
@@ -43,7 +47,6 @@ constexpr std::string_view kSuperZztMark = " (SZT)";
 // A progress line is worth showing from this many files on, every so many.
 constexpr std::size_t kProgressFrom = 500;
 constexpr std::size_t kProgressEvery = 100;
-constexpr std::size_t kExtensionLength = 4;  // ".ZZT"
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() &&
@@ -54,12 +57,22 @@ bool is_world_file_name(std::string_view name) {
     return ends_with_ignoring_case(name, ".ZZT") || ends_with_ignoring_case(name, ".SZT");
 }
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
+// Why a file not named like a world is passed over.
+std::string_view other_file_reason(std::string_view name) {
+    struct Kind {
+        std::string_view extension;
+        std::string_view reason;
+    };
+    static constexpr std::array<Kind, 2> kKinds = {{
+        {".SAV", "a saved game, not a world"},
+        {".HI", "a high-score file, not a world"},
+    }};
+    for (const Kind& kind : kKinds) {
+        if (ends_with_ignoring_case(name, kind.extension)) {
+            return kind.reason;
+        }
     }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return "not a world (its name ends in neither .ZZT nor .SZT)";
 }
 
 // Header text the screen can show as a name: no control byte, not blank.
@@ -169,7 +182,7 @@ class Walk {
     Walk(const GatherOptions& options, ToolOutput& output, Gathered& gathered)
         : options_(options), output_(output), gathered_(gathered), lookup_(options.game) {
         if (const auto aliases = folder_id((options.game / catalogue::kAliasFolder).native())) {
-            seen_.insert(*aliases);  // the aliases are links to worlds found elsewhere
+            seen_.emplace(*aliases, catalogue::kAliasFolder);  // links to worlds found elsewhere
         }
     }
 
@@ -188,6 +201,37 @@ class Walk {
             lookup_.place(folder_path.empty() ? "x" : folder_path + "/x");
         const bool reachable = place && place->directory == path.native();
         return folder({path.native(), folder_path, *id, reachable}, path.filename().string());
+    }
+
+    // Walks the folders reached through symbolic links, in the tree's
+    // order, each one whose folder the walk has not met yet where the link
+    // is; the others have a line saying where their worlds are linked.
+    // Then drops the folders left with no world beneath.
+    void walk_links(std::vector<Folder>& tops) {
+        std::vector<Folder*> waiting;
+        if (!linked_.empty()) {
+            waiting_in(tops, waiting);
+        }
+        while (!waiting.empty()) {
+            std::vector<Folder*> next;
+            for (Folder* placeholder : waiting) {
+                auto node = linked_.extract(placeholder->path);
+                const Linked& link = node.mapped();
+                if (const auto walked_at = seen_.find(link.where.id); walked_at != seen_.end()) {
+                    const std::string target = shown_target(link.where.path);
+                    pass_over(placeholder->path,
+                              "a symbolic link to " + target + ", whose worlds are linked " +
+                                  (walked_at->second == target
+                                       ? std::string("where that folder is")
+                                       : "where another link to it is, " + walked_at->second));
+                } else if (auto walked = folder(link.where, link.name)) {
+                    *placeholder = std::move(*walked);
+                    waiting_in(placeholder->children, next);
+                }
+            }
+            waiting = std::move(next);
+        }
+        drop_empty(tops);
     }
 
     void finish() const {
@@ -215,7 +259,7 @@ class Walk {
     std::optional<Folder> folder(const Where& where, const std::string& name) {
         const std::string& path = where.path;
         const FileId id = where.id;
-        if (!seen_.insert(id).second) {
+        if (!seen_.emplace(id, where.relative.empty() ? "." : where.relative).second) {
             return std::nullopt;
         }
         Folder folder{catalogue_text(name), where.relative, {}, {}};
@@ -256,31 +300,54 @@ class Walk {
                 return !entry->is_directory && is_world_file_name(entry->name);
             })));
         for (const WorldLookup::Entry* entry : entries) {
-            if (!entry->is_directory && is_world_file_name(entry->name)) {
+            if (entry->is_directory) {
+                continue;
+            }
+            if (is_world_file_name(entry->name)) {
                 add_world(folder, listed, *entry, reachable ? &prefix : nullptr, folder_fd,
                           id.device);
+            } else {
+                pass_over(prefix + entry->name, other_file_reason(entry->name));
             }
         }
         handle.reset();
         for (const WorldLookup::Entry* entry : entries) {
-            if (entry->is_directory && options_.whole_tree) {
-                // The listing looked at an entry of its own only when it is
-                // a symbolic link (or the file system gives no types).
-                if (key_of(listed, *entry).device != 0 &&
-                    !may_follow(path + "/" + entry->name, prefix + entry->name)) {
-                    continue;
-                }
-                const FileId child_id{key_of(listed, *entry).device != 0
-                                          ? static_cast<dev_t>(key_of(listed, *entry).device)
-                                          : id.device,
-                                      static_cast<ino_t>(key_of(listed, *entry).inode)};
-                // The game reaches a subfolder when it reaches this one and
-                // finds this very entry for the name, of its case twins.
-                const Where child_where{path + "/" + entry->name, prefix + entry->name, child_id,
-                                        reachable && listed.find(entry->name) == entry, device};
-                if (auto child = this->folder(child_where, entry->name)) {
-                    folder.children.push_back(std::move(*child));
-                }
+            if (!entry->is_directory || !options_.whole_tree) {
+                continue;
+            }
+            const std::string child_path = path + "/" + entry->name;
+            const std::string child_relative = prefix + entry->name;
+            if (entry->name.starts_with('.')) {
+                pass_over(child_relative,
+                          "a folder whose name starts with a dot, not walked (name it to"
+                          " import it)");
+                continue;
+            }
+            // The listing looked at an entry of its own only when it is a
+            // symbolic link (or the file system gives no types).
+            const bool looked_at = key_of(listed, *entry).device != 0;
+            const bool link = looked_at && is_symbolic_link(child_path);
+            if (link && !may_follow(child_path, child_relative)) {
+                continue;
+            }
+            const FileId child_id{
+                looked_at ? static_cast<dev_t>(key_of(listed, *entry).device) : id.device,
+                static_cast<ino_t>(key_of(listed, *entry).inode)};
+            // The game reaches a subfolder when it reaches this one and
+            // finds this very entry for the name, of its case twins.
+            const Where child_where{child_path, child_relative, child_id,
+                                    reachable && listed.find(entry->name) == entry, device};
+            if (link) {
+                // Walked once every folder reached without a link has been,
+                // so that a folder reached both ways is linked where it is,
+                // whatever the names' order.
+                folder.children.push_back(
+                    Folder{catalogue_text(entry->name), child_relative, {}, {}});
+                linked_.emplace(child_relative, Linked{child_where, entry->name});
+                continue;
+            }
+            if (auto child = this->folder(child_where, entry->name)) {
+                folder.children.push_back(std::move(*child));
             }
         }
         if (folder.worlds.empty() && folder.children.empty()) {
@@ -289,13 +356,16 @@ class Walk {
         return folder;
     }
 
-    // Whether the walk goes into the folder at `path` (`relative` to the
-    // game directory): not when it is a symbolic link out of the folders
-    // given, unless that is asked for.
-    bool may_follow(const std::string& path, const std::string& relative) {
+    static bool is_symbolic_link(const std::string& path) {
         struct stat status {};
-        if (options_.follow_outside || ::lstat(path.c_str(), &status) != 0 ||
-            !S_ISLNK(status.st_mode)) {
+        return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+    }
+
+    // Whether the walk goes into the folder the symbolic link at `path`
+    // (`relative` to the game directory) leads to: not when it leads out of
+    // the folders given, unless that is asked for.
+    bool may_follow(const std::string& path, const std::string& relative) {
+        if (options_.follow_outside) {
             return true;
         }
         std::error_code error;
@@ -324,6 +394,13 @@ class Walk {
         const std::string shown_path = path.empty() ? "." : path;
         skip(shown_path, reason + std::string(hint));
         gathered_.not_read.push_back({shown_path, std::move(reason)});
+    }
+
+    // A line for what is passed over as no world, which leaves the exit
+    // status alone.
+    void pass_over(const std::string& path, std::string_view reason) {
+        skip(path, reason);
+        ++gathered_.passed_over;
     }
 
     void skip(const std::string& path, std::string_view reason) {
@@ -390,7 +467,7 @@ class Walk {
         const std::string_view mark = header.kind == world::Kind::super_zzt ? kSuperZztMark : "";
         const std::string base = is_printable_name(header.name) ? header_text(trimmed(header.name))
                                                                 : catalogue_text(stem);
-        World world{std::move(path), file, fitted_name(base, mark), {}, {}, header.kind, id};
+        World world{std::move(path), file, fitted_name(base, mark), {}, {}, header.kind, id, base};
         world.key = sort_key(world.name);
         if (prefix != nullptr) {
             world.address = own_address(listed, file, *prefix, header.kind);
@@ -430,12 +507,51 @@ class Walk {
         return address;
     }
 
+    // The placeholders among `folders` and below, in the tree's order.
+    // NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree.
+    void waiting_in(std::vector<Folder>& folders, std::vector<Folder*>& waiting) const {
+        for (Folder& folder : folders) {
+            if (folder.worlds.empty() && folder.children.empty() && linked_.contains(folder.path)) {
+                waiting.push_back(&folder);
+            } else {
+                waiting_in(folder.children, waiting);
+            }
+        }
+    }
+
+    // NOLINTNEXTLINE(misc-no-recursion): as deep as the folder tree.
+    static void drop_empty(std::vector<Folder>& folders) {
+        for (Folder& folder : folders) {
+            drop_empty(folder.children);
+        }
+        std::erase_if(folders, [](const Folder& folder) {
+            return folder.worlds.empty() && folder.children.empty();
+        });
+    }
+
+    // The folder a symbolic link leads to, relative to the game directory
+    // when it is inside it.
+    std::string shown_target(const std::string& path) const {
+        std::error_code error;
+        const fs::path target = fs::canonical(path, error);
+        const fs::path relative = target.lexically_relative(options_.game);
+        return relative.empty() || *relative.begin() == ".." ? target.string()
+                                                             : relative.generic_string();
+    }
+
+    // A folder reached through a symbolic link, walked after the others.
+    struct Linked {
+        Where where;
+        std::string name;
+    };
+
     const GatherOptions& options_;
     ToolOutput& output_;
     Gathered& gathered_;
     WorldLookup lookup_;
-    std::unordered_set<FileId, FileIdHash> seen_;    // folders walked
-    std::unordered_set<FileId, FileIdHash> worlds_;  // world files kept
+    std::unordered_map<FileId, std::string, FileIdHash> seen_;  // folders walked, and where
+    std::unordered_set<FileId, FileIdHash> worlds_;             // world files kept
+    std::unordered_map<std::string, Linked> linked_;            // by the placeholder's path
     bool shown_progress_ = false;
 };
 
@@ -467,6 +583,7 @@ Gathered gather_worlds(const GatherOptions& options, ToolOutput& output) {
             gathered.tops.push_back(std::move(*top));
         }
     }
+    walk.walk_links(gathered.tops);
     walk.finish();
     return gathered;
 }

@@ -1,7 +1,8 @@
 // What an import works with between its three steps: the tree of folders and
 // worlds gathered from the file system, the plan of records made from it and
 // one survey of the catalogue, and the writing of that plan. Each step has a
-// file of its own (import_gather.cpp, import_plan.cpp, import_write.cpp).
+// file of its own (import_gather.cpp, import_plan.cpp, import_write.cpp), as
+// do the names given to the categories and links (import_names.cpp).
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,9 @@
 #include "world/header.hpp"
 
 namespace quorvel::tools {
+
+// The length of a world file's extension (".ZZT", ".SZT").
+inline constexpr std::size_t kExtensionLength = 4;
 
 // Which file a path names, so that one world reached by two paths (a
 // symbolic link, an alias) is one world.
@@ -47,6 +51,7 @@ struct World {
     std::string address;  // empty when only an alias reaches it
     world::Kind kind = world::Kind::zzt;
     FileId id;
+    std::string title{};  // its own name, without the Super ZZT mark; empty: `name`'s
 };
 
 // A folder of the tree with worlds somewhere beneath it.
@@ -72,6 +77,7 @@ struct Gathered {
     std::vector<NotRead> not_read;   // what no world of the tree was looked for in
     std::size_t files = 0;           // world files read, the skipped ones included
     std::size_t worlds = 0;          // worlds kept
+    std::size_t passed_over = 0;     // other files, dot-folders and folders linked elsewhere
 };
 
 struct GatherOptions {
@@ -91,6 +97,34 @@ std::string sort_key(std::string_view name);
 
 // `base` without trailing blanks, cut so that it and `suffix` fit a name.
 std::string fitted_name(std::string_view base, std::string_view suffix);
+
+// The names the import gives (import_names.cpp).
+// `text` without leading and trailing blanks.
+std::string_view trimmed(std::string_view text);
+// `text` trimmed and cut to `width` at a word where it is longer (where a
+// word must, when one word alone is longer), never ending in a " /".
+std::string cut_at_word(std::string_view text, std::size_t width);
+// The name of a folder that holds nothing but the folder `inner`, joined
+// into one category with it: "Outer / Inner", cut at a word, or "Outer"
+// when nothing of the inner name fits.
+std::string joined_name(std::string_view outer, std::string_view inner);
+// Joins each folder that holds nothing but one subfolder with it, and names
+// the world of each one-world folder below the tops after its folder.
+void shape_folders(std::vector<Folder>& tops);
+// When `folder` merges into its parent's category, names its world after
+// it: the folder's name, then ": " and the world's own when that differs
+// and fits ("Fire Quest 2000: THEGEMET").
+void name_after_folder(Folder& folder);
+// For worlds whose names repeat in one category, the part of each that
+// tells it apart: its file's name past the words it shares with its title,
+// or else the part of its path the others do not share.
+std::vector<std::string> told_apart(const std::vector<const World*>& worlds);
+// `name`, then ": " and `part`, in a name's 30 characters (the part keeps
+// all but eight of them at most, so neither is cut to nothing).
+std::string with_part(std::string_view name, std::string_view part);
+// The name of the `number`th category of a chain (the first continuation
+// is the second) that continues `continued`: "Caves 2".
+std::string continuation_name(std::string_view continued, std::size_t number);
 
 // One thing to write.
 struct Step {

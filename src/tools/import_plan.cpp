@@ -44,8 +44,6 @@ constexpr std::size_t kEntriesPerCategory = catalogue::kViewCapacity - 1;
 constexpr std::int64_t kLastCategory = 32767;  // a link's category field is 16-bit
 constexpr std::int64_t kNone = -1;
 constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
-// The name of a continuation: its first and last entries, each this long at most.
-constexpr std::size_t kContinuationPart = 13;
 
 const std::string kLinkFileFull = "the link file is full: links past record 32767 are never listed";
 const std::string kCategoryFileFull =
@@ -55,11 +53,6 @@ std::string name_key(std::string_view fitted) {
     catalogue::NameField field{};
     catalogue::set_field(field, fitted);
     return std::string(catalogue::field_text(field));
-}
-
-std::string continuation_name(std::string_view first, std::string_view last) {
-    return fitted_name(
-        fitted_name(first.substr(0, kContinuationPart), "") + " - " + std::string(last), "");
 }
 
 void add_skip_line(std::string& lines, const std::string& path, std::string_view reason) {
@@ -239,7 +232,11 @@ class Planner {
 
     void index_catalogue();
     std::int64_t home_of(const Folder& folder);
-    std::int64_t head(std::int64_t category) const;
+    // The first category of the chain of continuations that `category` is
+    // in, and its place in the chain (the first's is 1).
+    std::pair<std::int64_t, std::size_t> chain_place(std::int64_t category) const;
+    std::int64_t head(std::int64_t category) const { return chain_place(category).first; }
+    std::string category_name(std::int64_t category) const;
     std::optional<std::int64_t> linked_category(const World& world) const;
     std::pair<std::int64_t, bool> settle(const Folder& child, std::int64_t parent);
     std::optional<std::int64_t> adopt(const std::string& name, std::int64_t parent, bool& linked);
@@ -250,7 +247,7 @@ class Planner {
     void consider(const World& world, std::vector<NewEntry>& entries);
     std::vector<bool> add_entries(std::int64_t home, std::vector<NewEntry>& entries);
     std::int64_t chain_end(std::int64_t home) const;
-    std::string make_room(std::int64_t& last, const std::vector<NewEntry>& entries, std::size_t at);
+    std::string make_room(std::int64_t& last);
     std::optional<std::int64_t> take_slot(std::int64_t category, const std::string& key,
                                           bool at_end);
     void push_link(std::int64_t record, std::int64_t category, const NewEntry& entry);
@@ -314,14 +311,26 @@ void Planner::index_catalogue() {
     }
 }
 
-std::int64_t Planner::head(std::int64_t category) const {
+std::pair<std::int64_t, std::size_t> Planner::chain_place(std::int64_t category) const {
     std::int64_t at = category;
+    std::size_t place = 1;
     for (std::size_t steps = 0;
          steps < entries_.size() && usable(at) && more_from_[static_cast<std::size_t>(at)] != kNone;
          ++steps) {
         at = more_from_[static_cast<std::size_t>(at)];
+        ++place;
     }
-    return at;
+    return {at, place};
+}
+
+// A category's name as the catalogue has it, or as this import makes it.
+std::string Planner::category_name(std::int64_t category) const {
+    const auto& field =
+        category <= survey_.last_category()
+            ? survey_.categories[static_cast<std::size_t>(category) - 1].name
+            : categories_made_[static_cast<std::size_t>(category - survey_.last_category()) - 1]
+                  .category.name;
+    return std::string(catalogue::without_fill(catalogue::field_text(field)));
 }
 
 std::optional<std::int64_t> Planner::linked_category(const World& world) const {
@@ -551,7 +560,8 @@ void Planner::leave_folder(const Folder& folder, const std::string& reason) {
     }
 }
 
-// Sorts the entries; titles that repeat are told apart by the file's name.
+// Sorts the entries; worlds whose titles repeat are told apart by the part
+// of their files' paths that differs.
 void sort_entries(std::vector<NewEntry>& entries) {
     const auto before = [](const NewEntry& a, const NewEntry& b) {
         return std::tie(a.key, a.name) < std::tie(b.key, b.name);
@@ -560,15 +570,28 @@ void sort_entries(std::vector<NewEntry>& entries) {
     if (!std::is_sorted(entries.begin(), entries.end(), before)) {
         std::stable_sort(entries.begin(), entries.end(), before);
     }
-    constexpr std::size_t kFileNameShown = 12;
-    for (std::size_t at = 0; at < entries.size(); ++at) {
-        const bool repeated = (at > 0 && entries[at - 1].key == entries[at].key) ||
-                              (at + 1 < entries.size() && entries[at + 1].key == entries[at].key);
-        if (repeated && entries[at].world != nullptr) {
-            const std::string& file = entries[at].world->file;
-            const std::string stem = file.substr(0, std::min(file.size() - 4, kFileNameShown));
-            entries[at].name = fitted_name(entries[at].world->name, " [" + stem + "]");
+    std::vector<NewEntry*> repeated;
+    std::vector<const World*> worlds;
+    for (std::size_t from = 0; from < entries.size();) {
+        std::size_t to = from + 1;
+        while (to < entries.size() && entries[to].key == entries[from].key) {
+            ++to;
         }
+        repeated.clear();
+        worlds.clear();
+        for (std::size_t at = from; at < to; ++at) {
+            if (entries[at].world != nullptr) {
+                repeated.push_back(&entries[at]);
+                worlds.push_back(entries[at].world);
+            }
+        }
+        if (worlds.size() > 1) {
+            const std::vector<std::string> parts = told_apart(worlds);
+            for (std::size_t at = 0; at < repeated.size(); ++at) {
+                repeated[at]->name = with_part(repeated[at]->name, parts[at]);
+            }
+        }
+        from = to;
     }
 }
 
@@ -583,10 +606,10 @@ std::int64_t Planner::chain_end(std::int64_t home) const {
     return last;
 }
 
-// Makes room for entries[at] in `last` when it is full, by a continuation
-// named by the entries it is to hold; why there is no room, or empty.
-std::string Planner::make_room(std::int64_t& last, const std::vector<NewEntry>& entries,
-                               std::size_t at) {
+// Makes room for one more entry in `last` when it is full, by a continuation
+// named after the chain's first category and its place in the chain; why
+// there is no room, or empty.
+std::string Planner::make_room(std::int64_t& last) {
     const std::size_t held = entries_[static_cast<std::size_t>(last)].size();
     if (held < (last == kMainCategory ? catalogue::kViewCapacity : kEntriesPerCategory)) {
         return {};
@@ -597,9 +620,10 @@ std::string Planner::make_room(std::int64_t& last, const std::vector<NewEntry>& 
                                       : "the folder's") +
                ") already lists 100 links";
     }
-    const NewEntry& final = entries[std::min(at + kEntriesPerCategory, entries.size()) - 1];
     bool linked = false;
-    const auto made = adopt_or_make(continuation_name(entries[at].name, final.name), last, linked);
+    const auto [first, place] = chain_place(last);
+    const auto made =
+        adopt_or_make(continuation_name(category_name(first), place + 1), last, linked);
     if (!made) {
         return kCategoryFileFull;
     }
@@ -637,7 +661,7 @@ std::vector<bool> Planner::add_entries(std::int64_t home, std::vector<NewEntry>&
             }
         }
         if (stop.empty()) {
-            stop = make_room(last, entries, at);
+            stop = make_room(last);
         }
         std::optional<std::int64_t> record;
         if (stop.empty()) {

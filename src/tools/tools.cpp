@@ -42,15 +42,18 @@ constexpr std::string_view kImportDescription =
     "Links every ZZT and Super ZZT world in each FOLDER's tree (default: the game\n"
     "directory) into the catalogue in the current directory. Each FOLDER gets a\n"
     "category linked from the main category; below it the categories follow the\n"
-    "folders, and a folder of one world and no subfolders puts its world in its\n"
-    "parent's category. Past 99 entries a category goes on through a \"More ...\"\n"
-    "link. A world whose address would pass 40 characters is linked through an\n"
-    "alias in the folder QVLINKS of the game directory. Run again, it adds only the\n"
-    "worlds no link opens yet, where the folder's other worlds are linked. Saved\n"
-    "games and files that are not worlds are skipped and reported, and so is each\n"
-    "folder or world file that cannot be read, each symbolic link to a folder\n"
-    "outside the FOLDERs, and each folder on a file system the system makes up\n"
-    "(/proc, /sys, /dev), none of which is walked.\n";
+    "folders, a folder of one world and no subfolders puts its world in its\n"
+    "parent's category under the folder's name, and a folder of nothing but one\n"
+    "subfolder is one category with it (\"Deep Game / WORLDS\"). Past 99 entries a\n"
+    "category goes on through a \"More ...\" link. A world whose address would\n"
+    "pass 40 characters is linked through an alias in the folder QVLINKS of the\n"
+    "game directory. Run again, it adds only the worlds no link opens yet, where\n"
+    "the folder's other worlds are linked. Saved games, high scores and other\n"
+    "files that are not worlds are skipped with a line each, as are folders whose\n"
+    "names start with a dot unless given, and so is each folder or world file\n"
+    "that cannot be read, each symbolic link to a folder outside the FOLDERs, and\n"
+    "each folder on a file system the system makes up (/proc, /sys, /dev), none\n"
+    "of which is walked.\n";
 constexpr std::array kImportOptions = {
     options::Option{"--category", "NAME",
                     "the top category's name; with several FOLDERs, one\n"
@@ -130,7 +133,10 @@ constexpr std::string_view kPlayDescription =
     "added to a name without an extension. The game runs under QUORVEL_GAME (a\n"
     "command, given the address as stored as its last argument), else the first\n"
     "of zeta86, dosbox and dosbox-x on PATH (DOSBox's own output goes to\n"
-    "dosbox.log in the current directory).\n";
+    "dosbox.log in the current directory). A world in a folder of its own is\n"
+    "shown to the game with that folder as its current one, and what the game\n"
+    "makes there is moved into that folder (or, when it cannot take it, into\n"
+    "the state folder's worlds folder) when the game ends.\n";
 constexpr std::array kPlayOptions = {
     options::Option{kGameDir, "DIR",
                     "the directory of ZZT.EXE and the worlds (default:\n"

@@ -8,10 +8,12 @@
 // DOSBox, headless, with DOS stand-ins for the game and the program, and
 // the DOS start batch under DOSBox's own command processor.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,11 +24,13 @@
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "state/resume.hpp"
 #include "support/catalogue_bytes.hpp"
 #include "support/error_report.hpp"
 #include "support/process.hpp"
@@ -397,7 +401,9 @@ std::string fixed_names(const std::string& log) {
 // folders and names. The address is a link's; `world` is the file it must
 // open; `dos_name` the name of its link on DOSBox's drive D:, and
 // `zeta_name` what Zeta gets: the file's own name, or a link
-// "QVnnnnnn.ZZT" made in the game directory.
+// "QVnnnnnn.ZZT" made in the game directory. A world in a folder of its
+// own is instead shown, with its folder, in a folder made for the run,
+// which is DOSBox's C: and Zeta's directory: `dos_name` is its name there.
 struct WorldCase {
     std::string label;
     std::vector<std::string> files;  // world files made, the world among them
@@ -407,7 +413,8 @@ struct WorldCase {
     std::string zeta_name;
     std::string zzt_dir = ".";
     std::vector<std::pair<std::string, std::string>> links{};  // made: name, target
-    int crowd = 0;  // files W0000.ZZT ... added in the world's folder
+    int crowd = 0;            // files W0000.ZZT ... added in the world's folder
+    bool own_folder = false;  // the world is shown in its own folder
 };
 
 const std::vector<WorldCase>& world_cases() {
@@ -423,13 +430,15 @@ const std::vector<WorldCase>& world_cases() {
          .address = "A Haunted Voyage - Kev/HAUNTED",
          .world = "A Haunted Voyage - Kev/haunted.zzt",
          .dos_name = "HAUNTED.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT"},
+         .zeta_name = "HAUNTED.ZZT",
+         .own_folder = true},
         {.label = "a long folder name",
          .files = {"abrokenm_v3/ABROKEN.ZZT"},
          .address = "abrokenm_v3/abroken",
          .world = "abrokenm_v3/ABROKEN.ZZT",
          .dos_name = "ABROKEN.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT"},
+         .zeta_name = "ABROKEN.ZZT",
+         .own_folder = true},
         {.label = "a long file name with blanks",
          .files = {"My Long World Name.zzt"},
          .address = "My Long World Name",
@@ -466,14 +475,16 @@ const std::vector<WorldCase>& world_cases() {
          .address = "Games/ZZT/deep/town",
          .world = "games/zzt/deep/Town.zzt",
          .dos_name = "TOWN.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT"},
+         .zeta_name = "TOWN.ZZT",
+         .own_folder = true},
         {.label = "a folder of 3,000 files",
          .files = {},
          .address = "big/w1500",
          .world = "big/W1500.ZZT",
          .dos_name = "W1500.ZZT",
-         .zeta_name = "QVnnnnnn.ZZT",
-         .crowd = 3000},
+         .zeta_name = "W1500.ZZT",
+         .crowd = 3000,
+         .own_folder = true},
         {.label = "a short alias of a long name",
          .files = {"games/Real Long Name.zzt"},
          .address = "ALIAS",
@@ -546,14 +557,24 @@ TEST(Cycle, EveryEngineIsGivenANameThatOpensTheVeryWorld) {
             EXPECT_EQ(result.errors, "");
             const std::string world = fs::canonical(cycle / c.world).string();
             std::string expected;
-            if (engine == "zeta86") {
+            const std::string run = tmp + "/quorvel-RUN/";
+            if (c.own_folder && engine == "zeta86") {
+                // The run's folder is gone by now: its path as it was.
+                expected = "call=zeta86\ncwd=" + run + "ZZT\narg=-t\narg=" + c.zeta_name +
+                           "\nopens=" + world + "\n";
+            } else if (c.own_folder) {
+                expected = call_log("dosbox-x", cycle.path(),
+                                    {"-fastlaunch", "-nopromptfolder", "-noautoexec", "-c",
+                                     "mount c \"" + run + "ZZT\"", "-c", "c:", "-c",
+                                     "zzt.exe " + c.dos_name, "-c", "exit"}) +
+                           "drive c=" + run + "ZZT\n";
+            } else if (engine == "zeta86") {
                 expected =
                     call_log("zeta86", zzt_dir,
                              super_zzt ? std::vector<std::string>{"-e", "SUPERZ.EXE", c.zeta_name}
                                        : std::vector<std::string>{"-t", c.zeta_name}) +
                     "opens=" + world + "\n";
             } else {
-                const std::string run = tmp + "/quorvel-RUN/";
                 expected = call_log("dosbox-x", cycle.path(),
                                     {"-fastlaunch", "-nopromptfolder", "-noautoexec", "-c",
                                      "mount c \"" + run + "ZZT\"", "-c",
@@ -1546,11 +1567,12 @@ constexpr std::string_view kWaitingAddress = "My Long World Name";
 
 // `quorvel play` on the waiting game's world, with only the cycle's PATH,
 // its environment and `extra`.
-std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra) {
+std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std::string>& extra,
+                                      std::string_view address = kWaitingAddress) {
     std::vector<std::string> argv = {"env", "-i", "PATH=" + cycle.bin().string()};
     argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
     argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.insert(argv.end(), {program_path(), "play", std::string(kWaitingAddress)});
+    argv.insert(argv.end(), {program_path(), "play", std::string(address)});
     return argv;
 }
 
@@ -1559,10 +1581,11 @@ std::vector<std::string> play_command(const Cycle& cycle, const std::vector<std:
 // runs.
 class BackgroundPlay {
   public:
-    BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra) {
+    BackgroundPlay(const Cycle& cycle, const std::vector<std::string>& extra,
+                   std::string_view address = kWaitingAddress) {
         ProcessOptions options;
         options.directory = cycle.path();
-        thread_ = std::thread([this, argv = play_command(cycle, extra), options] {
+        thread_ = std::thread([this, argv = play_command(cycle, extra, address), options] {
             result_ = run_process(argv, options);
         });
     }
@@ -1834,6 +1857,38 @@ TEST(Play, AKilledRunsSavedGameIsKeptAndNamedOnce) {
     EXPECT_EQ(read_text(run / "WORLD" / "SAVED.SAV"), "saved\n");
     EXPECT_EQ(names_in(cycle / "tmp"), runs);
     EXPECT_EQ(quick_play(cycle).errors, "");
+}
+
+// A killed run of a world in a folder of its own: the saved game its game
+// made in the folder it had as its own is handed on to the world's folder
+// by the next play, which clears the run.
+TEST(Play, AKilledRunsSavedGameInAWorldsOwnFolderIsHandedOnByTheNextPlay) {
+    Cycle cycle;
+    use_own_temporary_directory(cycle);
+    make_files(cycle, {"zzt.exe", "My Long World Name.zzt", "Saga/PART1.ZZT"});
+    write_engine(cycle, "dosbox", 0,
+                 "if [ -n \"${QV_WAIT:-}\" ]; then\n"
+                 "    for a in \"$@\"; do case $a in 'mount c \"'*) c=${a#mount c \\\"};"
+                 " c=${c%\\\"}; echo saved > \"$c/SAVED.SAV\" ;; esac; done\n"
+                 "    echo \"$PPID $$\" > \"$QV_WAIT\"\n"
+                 "    exec sleep 30 < /dev/null > /dev/null 2>&1\n"
+                 "fi\n");
+    fs::create_symlink(on_path("sleep"), cycle.bin() / "sleep");
+    const fs::path killed_pids = cycle / "killed.pids";
+    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string()}, "Saga/PART1");
+    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
+    ASSERT_TRUE(orphan.has_value());
+    ::kill(orphan->play, SIGKILL);
+    killed.finish();
+    ::kill(orphan->game, SIGKILL);
+    ASSERT_TRUE(wait_until_ended(orphan->game));
+    EXPECT_FALSE(fs::exists(cycle / "Saga" / "SAVED.SAV"));
+
+    const ProcessResult next = quick_play(cycle);
+    EXPECT_EQ(next.exit_code, 0);
+    EXPECT_EQ(next.errors, "");
+    EXPECT_EQ(read_text(cycle / "Saga" / "SAVED.SAV"), "saved\n");
+    EXPECT_EQ(names_in(cycle / "tmp"), std::vector<std::string>{});
 }
 
 }  // namespace
@@ -2311,16 +2366,357 @@ TEST(RealDosbox, StartsTheGameOnTheVeryWorldWhateverItsFoldersAndName) {
         EXPECT_EQ(result.errors, "");
         EXPECT_EQ(occurrences(result.output, kExitLine), 2u);
         EXPECT_EQ(cycle.dir.read("rzp.bat"), "");
-        const fs::path log = zzt_dir / (super_zzt ? "SUPERZ.LOG" : "ZZT.LOG");
+        // What the game writes lands in the folder it sees as its own: the
+        // world's, when the world has one.
+        const fs::path written = c.own_folder ? (cycle / c.world).parent_path() : zzt_dir;
+        const fs::path log = written / (super_zzt ? "SUPERZ.LOG" : "ZZT.LOG");
         ASSERT_TRUE(fs::exists(log));
         std::ifstream in(log, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                  game_record(" D:\\" + c.dos_name, World::opened, world_contents(c.world)));
-        EXPECT_FALSE(fs::exists(zzt_dir / (super_zzt ? "ZZT.LOG" : "SUPERZ.LOG")));
+                  game_record(c.own_folder ? " " + c.dos_name : " D:\\" + c.dos_name, World::opened,
+                              world_contents(c.world)));
+        EXPECT_FALSE(fs::exists(written / (super_zzt ? "ZZT.LOG" : "SUPERZ.LOG")));
         // DOSBox's banner goes to its log, never over the catalogue.
         EXPECT_EQ(result.output.find("DOSBox"), std::string::npos);
         EXPECT_NE(cycle.dir.read("dosbox.log").find("DOSBox version"), std::string::npos);
         expect_nothing_left(cycle, zzt_dir);
+    }
+}
+
+// Where the replaying game keeps its data after its code (offsets in the
+// image): the listing's pattern and the saved game's name.
+constexpr std::size_t kReplayPatternAt = 0xB4;
+constexpr std::size_t kReplaySaveNameAt = 0xB8;
+
+// A game that does what the game does with its folder: reads the world its
+// tail names and takes the world's name from its header (a length byte at
+// 29, the characters from 30), lists its current folder (the world menu),
+// opens the name and ".ZZT" there as playing again does, and writes the
+// saved game SAVED.SAV in its current folder. The saved game holds the
+// names listed, each and a blank, then "|", then "+" and the first 16
+// bytes of the world played again, or "-" when there was none.
+std::string replaying_game() {
+    // clang-format off
+    const std::vector<unsigned char> code = {
+        0x8A, 0x1E, 0x80, 0x00,        // 0100 mov bl,[0080h]     the tail's length
+        0x30, 0xFF,                    // 0104 xor bh,bh
+        0xC6, 0x87, 0x81, 0x00, 0x00,  // 0106 mov [bx+0081h],0   end the name where the CR is
+        0xB4, 0x1A,                    // 010B mov ah,1Ah         the DTA, for the listing,
+        0xBA, 0x00, 0x03,              // 010D mov dx,0300h       away from the tail
+        0xCD, 0x21,                    // 0110 int 21h
+        0xB8, 0x00, 0x3D,              // 0112 mov ax,3D00h       open the world, to read
+        0xBA, 0x82, 0x00,              // 0115 mov dx,0082h       its name, after the blank
+        0xCD, 0x21,                    // 0118 int 21h
+        0x72, 0x2B,                    // 011A jc 0147h           not there: no name to play again
+        0x89, 0xC3,                    // 011C mov bx,ax          the handle
+        0xB4, 0x3F,                    // 011E mov ah,3Fh         read
+        0xB9, 0x40, 0x00,              // 0120 mov cx,64          its header's first 64 bytes
+        0xBA, 0x40, 0x03,              // 0123 mov dx,0340h       into the header buffer
+        0xCD, 0x21,                    // 0126 int 21h
+        0xB4, 0x3E,                    // 0128 mov ah,3Eh         close the world
+        0xCD, 0x21,                    // 012A int 21h
+        0xBE, 0x5E, 0x03,              // 012C mov si,035Eh       the world's name, at 30 in the header,
+        0xBF, 0x80, 0x02,              // 012F mov di,0280h       copied here
+        0x8A, 0x0E, 0x5D, 0x03,        // 0132 mov cl,[035Dh]     its length, at 29
+        0x30, 0xED,                    // 0136 xor ch,ch
+        0xF3, 0xA4,                    // 0138 rep movsb
+        0xC7, 0x05, 0x2E, 0x5A,        // 013A mov [di],".Z"      then ".ZZT" and a 0
+        0xC7, 0x45, 0x02, 0x5A, 0x54,  // 013E mov [di+2],"ZT"
+        0xC6, 0x45, 0x04, 0x00,        // 0143 mov [di+4],0
+        0xBF, 0x00, 0x04,              // 0147 mov di,0400h       what it found is written from here
+        0xB4, 0x4E,                    // 014A mov ah,4Eh         find the first file
+        0x31, 0xC9,                    // 014C xor cx,cx          (plain files)
+        0xBA, 0xB4, 0x01,              // 014E mov dx,01B4h       of "*.*"
+        0xCD, 0x21,                    // 0151 int 21h
+        0x72, 0x14,                    // 0153 jc 0169h           no more
+        0xBE, 0x1E, 0x03,              // 0155 mov si,031Eh       its name, in the DTA
+        0xAC,                          // 0158 lodsb              copied up to its 0
+        0x84, 0xC0,                    // 0159 test al,al
+        0x74, 0x03,                    // 015B jz 0160h
+        0xAA,                          // 015D stosb
+        0xEB, 0xF8,                    // 015E jmp 0158h
+        0xB0, 0x20,                    // 0160 mov al," "         then a blank
+        0xAA,                          // 0162 stosb
+        0xB4, 0x4F,                    // 0163 mov ah,4Fh         find the next file
+        0xCD, 0x21,                    // 0165 int 21h
+        0xEB, 0xEA,                    // 0167 jmp 0153h
+        0xB0, 0x7C,                    // 0169 mov al,"|"         the listing ends
+        0xAA,                          // 016B stosb
+        0xB8, 0x00, 0x3D,              // 016C mov ax,3D00h       play again: open the world the name names
+        0xBA, 0x80, 0x02,              // 016F mov dx,0280h
+        0xCD, 0x21,                    // 0172 int 21h
+        0xC6, 0x05, 0x2D,              // 0174 mov [di],"-"       not there
+        0x72, 0x17,                    // 0177 jc 0190h
+        0xC6, 0x05, 0x2B,              // 0179 mov [di],"+"       there
+        0x89, 0xC3,                    // 017C mov bx,ax          the handle
+        0xB4, 0x3F,                    // 017E mov ah,3Fh         read
+        0xB9, 0x10, 0x00,              // 0180 mov cx,16          its first 16 bytes
+        0x8D, 0x55, 0x01,              // 0183 lea dx,[di+1]      after the mark
+        0xCD, 0x21,                    // 0186 int 21h
+        0x72, 0x02,                    // 0188 jc 018Ch           none read
+        0x01, 0xC7,                    // 018A add di,ax          the count read
+        0xB4, 0x3E,                    // 018C mov ah,3Eh         close it
+        0xCD, 0x21,                    // 018E int 21h
+        0x47,                          // 0190 inc di             past the mark (or the last byte read)
+        0xB4, 0x3C,                    // 0191 mov ah,3Ch         create the saved game
+        0x31, 0xC9,                    // 0193 xor cx,cx          with no attributes
+        0xBA, 0xB8, 0x01,              // 0195 mov dx,01B8h       its name
+        0xCD, 0x21,                    // 0198 int 21h
+        0x72, 0x13,                    // 019A jc 01AFh           failed: exit
+        0x89, 0xC3,                    // 019C mov bx,ax          the handle
+        0xB4, 0x40,                    // 019E mov ah,40h         write
+        0x89, 0xF9,                    // 01A0 mov cx,di          all it found
+        0x81, 0xE9, 0x00, 0x04,        // 01A2 sub cx,0400h
+        0xBA, 0x00, 0x04,              // 01A6 mov dx,0400h       from its start
+        0xCD, 0x21,                    // 01A9 int 21h
+        0xB4, 0x3E,                    // 01AB mov ah,3Eh         close it
+        0xCD, 0x21,                    // 01AD int 21h
+        0xB8, 0x00, 0x4C,              // 01AF mov ax,4C00h       exit with 0
+        0xCD, 0x21,                    // 01B2 int 21h
+    };
+    // clang-format on
+    return com_image(code, {{kReplayPatternAt, std::string("*.*") + '\0'},
+                            {kReplaySaveNameAt, std::string("SAVED.SAV") + '\0'}});
+}
+
+// A ZZT world whose first 16 bytes are the magic and `tag` (14 characters
+// at most), and whose header's name is `name`.
+std::string tagged_world(std::string_view tag, std::string_view name) {
+    std::string bytes(512, '\0');
+    bytes[0] = bytes[1] = '\xFF';
+    bytes.replace(2, tag.size(), tag);
+    bytes[29] = static_cast<char>(name.size());
+    bytes.replace(30, name.size(), name);
+    return bytes;
+}
+
+// What the replaying game wrote: the names it listed, in order, and what
+// it found when it played again.
+struct Replay {
+    std::vector<std::string> listed;
+    std::string again;
+};
+Replay read_replay(const std::string& saved) {
+    Replay replay;
+    const std::size_t bar = saved.find('|');
+    std::istringstream names(saved.substr(0, bar));
+    for (std::string name; names >> name;) {
+        replay.listed.push_back(name);
+    }
+    std::sort(replay.listed.begin(), replay.listed.end());
+    replay.again = bar == std::string::npos ? "" : saved.substr(bar + 1);
+    return replay;
+}
+
+// Gives `root` and everything in it to the user nobody.
+bool give_to_nobody(const fs::path& root) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+        return false;
+    }
+    bool given = ::lchown(root.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        given = ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) == 0 && given;
+    }
+    return given;
+}
+
+// Under the real DOSBox, the game's current folder is the world's own:
+// it lists that folder's worlds and saved games, plays again the world its
+// header names there (or the world itself), and its saved game lands in the
+// world's folder, or, when that cannot be written, in the folder kept for
+// it in the state folder; either way the next run is shown it. The flat
+// layout is the game directory as before.
+struct OwnFolderCase {
+    std::string label;
+    std::vector<std::pair<std::string, std::string>> worlds;  // file, its header's name
+    std::string address;
+    std::string again;                // the file played again
+    std::vector<std::string> listed;  // what the first run lists, sorted
+    std::string saved_in = "";        // where SAVED.SAV lands, under the catalogue's folder
+    bool read_only = false;           // the world's folder cannot be written
+    int crowd = 0;  // notes and worlds added in the world's folder, one in ten a world
+};
+
+void PrintTo(const OwnFolderCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::vector<OwnFolderCase> own_folder_cases() {
+    return {
+        {.label = "the same world",
+         .worlds = {{"zzt/Saga One/town.zzt", "TOWN"}},
+         .address = "Saga One/town",
+         .again = "zzt/Saga One/town.zzt",
+         .listed = {"TOWN.ZZT", "ZZT.EXE"},
+         .saved_in = "zzt/Saga One"},
+        {.label = "a chained sibling in another case",
+         .worlds = {{"zzt/Saga/PART1.ZZT", "PART2"}, {"zzt/Saga/part2.zzt", "PART2"}},
+         .address = "Saga/PART1",
+         .again = "zzt/Saga/part2.zzt",
+         .listed = {"PART1.ZZT", "PART2.ZZT", "ZZT.EXE"},
+         .saved_in = "zzt/Saga"},
+        {.label = "a renamed world",
+         .worlds = {{"zzt/Saga/Town of Doom.zzt", "DOOM"}},
+         .address = "Saga/Town of Doom",
+         .again = "zzt/Saga/Town of Doom.zzt",
+         .listed = {"DOOM.ZZT", "TOWNOFDO.ZZT", "ZZT.EXE"},
+         .saved_in = "zzt/Saga"},
+        {.label = "a world folder that cannot be written",
+         .worlds = {{"zzt/locked/TOWN.ZZT", "TOWN"}},
+         .address = "locked/TOWN",
+         .again = "zzt/locked/TOWN.ZZT",
+         .listed = {"TOWN.ZZT", "ZZT.EXE"},
+         .read_only = true},
+        {.label = "a folder of 3,000 files",
+         .worlds = {{"zzt/big/CROWD.ZZT", "W0150"}},
+         .address = "big/crowd",
+         .again = "zzt/big/W0150.ZZT",
+         .listed = {"CROWD.ZZT", "ZZT.EXE"},
+         .saved_in = "zzt/big",
+         .crowd = 3000},
+        {.label = "the flat layout",
+         .worlds = {{"zzt/TOWN.ZZT", "CAVES"}, {"zzt/CAVES.ZZT", "CAVES"}},
+         .address = "TOWN",
+         .again = "zzt/CAVES.ZZT",
+         .listed = {"CAVES.ZZT", "TOWN.ZZT", "ZZT.EXE"},
+         .saved_in = "zzt"},
+    };
+}
+
+class RealDosboxOwnFolder : public ::testing::TestWithParam<OwnFolderCase> {};
+
+TEST_P(RealDosboxOwnFolder, TheGamePlaysInTheWorldsOwnFolder) {
+    if (dosbox_path().empty()) {
+        GTEST_SKIP() << "dosbox is not installed";
+    }
+    OwnFolderCase c = GetParam();
+    Cycle cycle;
+    use_real_dosbox(cycle);
+    use_own_temporary_directory(cycle);
+    cycle.environment.insert(
+        cycle.environment.end(),
+        {"HOME=" + cycle.path().string(), "XDG_STATE_HOME=" + (cycle / "state").string()});
+    const fs::path zzt_dir = prepare_zzt_dir(cycle, ZztDir::relative, "zzt");
+    write_file(zzt_dir / "ZZT.EXE", replaying_game());
+    const fs::path world_folder = (cycle / c.worlds.front().first).parent_path();
+    fs::create_directories(world_folder);
+    for (const auto& [file, name] : c.worlds) {
+        write_file(cycle / file, tagged_world(fs::path(file).filename().string(), name));
+    }
+    for (int n = 0; n < c.crowd; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, n % 10 == 0 ? "W%04d.ZZT" : "N%04d.TXT", n);
+        write_file(world_folder / name, tagged_world(name, name));
+        if (n % 10 == 0) {
+            c.listed.push_back(name);
+        }
+    }
+    std::sort(c.listed.begin(), c.listed.end());
+    fs::path saved = cycle / c.saved_in / "SAVED.SAV";
+    if (c.read_only) {
+        fs::permissions(world_folder, fs::perms::owner_write, fs::perm_options::remove);
+        saved = cycle / "state" / "quorvel" / "worlds" /
+                state::state_file_name(fs::canonical(world_folder).string(), "") / "SAVED.SAV";
+    }
+    // Root writes any folder, so as root the play runs as an
+    // unprivileged user, who owns the test's files.
+    std::vector<std::string> wrapper;
+    if (c.read_only && ::geteuid() == 0) {
+        if (!give_to_nobody(cycle.path())) {
+            GTEST_SKIP() << "cannot give the test's files to nobody";
+        }
+        wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    const std::string again_tag = fs::path(c.again).filename().string();
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "the second run" : "the first run");
+        std::vector<std::string> argv = wrapper;
+        argv.insert(argv.end(), {"env", "-i", "PATH=" + cycle.bin().string()});
+        argv.insert(argv.end(), cycle.environment.begin(), cycle.environment.end());
+        argv.insert(argv.end(), {program_path(), "play", c.address});
+        ProcessOptions options;
+        options.directory = cycle.path();
+        const ProcessResult result = run_process(argv, options);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        ASSERT_TRUE(fs::exists(saved)) << saved;
+        std::vector<std::string> listed = c.listed;
+        if (second) {
+            listed.push_back("SAVED.SAV");
+            std::sort(listed.begin(), listed.end());
+        }
+        const Replay replay = read_replay(read_text(saved));
+        EXPECT_EQ(replay.listed, listed);
+        EXPECT_EQ(replay.again, "+" + tagged_world(again_tag, "").substr(0, 16));
+        expect_nothing_left(cycle, zzt_dir);
+    }
+    if (c.read_only) {
+        EXPECT_FALSE(fs::exists(world_folder / "SAVED.SAV"));
+        fs::permissions(world_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+// Each case a test of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(Cases, RealDosboxOwnFolder, ::testing::ValuesIn(own_folder_cases()),
+                         [](const ::testing::TestParamInfo<OwnFolderCase>& info) {
+                             std::string name;
+                             for (const char ch : info.param.label) {
+                                 if (std::isalnum(static_cast<unsigned char>(ch)) != 0) {
+                                     name += ch;
+                                 }
+                             }
+                             return name;
+                         });
+
+// The stub engines see the same: Zeta runs in the folder showing the
+// world's own, DOSBox-X mounts it as C:; each lists it and writes a saved
+// game there, which lands in the world's folder and is shown to the next
+// run, whose write goes through the link into that very file.
+TEST(Cycle, ZetaAndDosboxXAreShownTheWorldsOwnFolder) {
+    for (const std::string engine : {"zeta86", "dosbox-x"}) {
+        SCOPED_TRACE(engine);
+        Cycle cycle;
+        const std::string tmp = use_own_temporary_directory(cycle);
+        cycle.environment.push_back("HOME=" + cycle.path().string());
+        // The folder the game has as its own: Zeta's current one, DOSBox's C:.
+        const std::string log = sh_quoted((cycle / "game.log").string());
+        write_engine(cycle, engine, 0,
+                     "c=.\n"
+                     "for a in \"$@\"; do case $a in 'mount c \"'*'\"') c=${a#mount c \\\"}; "
+                     "c=${c%\\\"} ;; esac; done\n"
+                     "cd \"$c\" && for f in *; do printf '%s ' \"$f\"; done >> " +
+                         log + " && echo >> " + log + " && echo saved >> SAVED.SAV\n");
+        write_file(cycle / "ZZT.EXE", "game");
+        write_file(cycle / "Saga" / "PART1.ZZT", tagged_world("one", "PART2"));
+        write_file(cycle / "Saga" / "part2.zzt", tagged_world("two", "PART2"));
+        write_file(cycle / "Saga" / "Notes.txt", "notes");
+        cycle.catalogue_with({"Saga/part1"});
+        for (const std::string listed :
+             {"PART1.ZZT PART2.ZZT ZZT.EXE \n", "PART1.ZZT PART2.ZZT SAVED.SAV ZZT.EXE \n"}) {
+            fs::remove(cycle / "game.log");
+            const ProcessResult result = cycle.run("x x4");
+            ASSERT_TRUE(result.exited);
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(result.errors, "");
+            const std::string run = tmp + "/quorvel-RUN/ZZT";
+            const std::string called =
+                engine == "zeta86"
+                    ? "call=zeta86\ncwd=" + run + "\narg=-t\narg=PART1.ZZT\nopens=" +
+                          fs::canonical(cycle / "Saga" / "PART1.ZZT").string() + "\n"
+                    : "call=dosbox-x\ncwd=" + fs::canonical(cycle.path()).string() +
+                          "\narg=-fastlaunch\narg=-nopromptfolder\narg=-noautoexec\narg=-c\n"
+                          "arg=mount c \"" +
+                          run +
+                          "\"\narg=-c\narg=c:\narg=-c\n"
+                          "arg=zzt.exe PART1.ZZT\narg=-c\narg=exit\ndrive c=" +
+                          run + "\n";
+            EXPECT_EQ(fixed_names(cycle.log()), called + listed);
+            expect_nothing_left(cycle, cycle.path());
+        }
+        EXPECT_EQ(read_text(cycle / "Saga" / "SAVED.SAV"), "saved\nsaved\n");
+        EXPECT_EQ(read_text(cycle / "Saga" / "Notes.txt"), "notes");
     }
 }
 

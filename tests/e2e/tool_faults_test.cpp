@@ -39,6 +39,9 @@ void make_tree(const TempDir& dir) {
     put_world(dir / "g" / "b" / "THREE.ZZT", {.name = "Three"});
     put_world(dir / "g" / "b" / "c" / "FOUR.ZZT", {.name = "Four"});
     put_world(dir / "g" / "b" / "c" / "FIVE.ZZT", {.name = "Five"});
+    // A folder of nothing but one subfolder, one category named after both.
+    put_world(dir / "g" / "d" / "WORLDS" / "SIX.ZZT", {.name = "Six"});
+    put_world(dir / "g" / "d" / "WORLDS" / "SEVEN.ZZT", {.name = "Seven"});
 }
 
 // A larger tree: a folder of 110 worlds (a continuation), a folder of 105

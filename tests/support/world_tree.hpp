@@ -27,6 +27,34 @@ inline void put_world(const std::filesystem::path& path, const WorldFile& world)
     std::fclose(file);
 }
 
+// A small archive as players keep them, under `top`: an author's folder of
+// games, one game's worlds in a lone WORLDS folder, one in DISK 1 and DISK
+// 2, one-world folders, titles repeated within a folder and across
+// folders, a saved game, a high-score file and a read-me beside the worlds,
+// a dot-folder of old versions, a folder whose lone subfolder's name is a
+// word too long to join, and a symbolic link to a game folder, sorting
+// before it.
+inline void put_archive(const std::filesystem::path& top) {
+    const std::filesystem::path author = top / "Author";
+    put_world(author / "Fire Quest 2000" / "THEGEMET.ZZT", {.name = "THEGEMET"});
+    put_world(author / "Fire Quest 2000" / "THEGEMET.HI", {.name = "high scores"});
+    put_world(author / "Deep Game" / "WORLDS" / "CAVES.ZZT", {.name = "Caves"});
+    put_world(author / "Deep Game" / "WORLDS" / "RIVER.ZZT", {.name = "River"});
+    put_world(author / "Deep Game" / "WORLDS" / "RIVER2.ZZT", {.name = "River"});
+    put_world(author / "Deep Game" / "WORLDS" / "CAVES.SAV", {.name = "Caves", .saved = true});
+    put_world(top / "Saga" / "DISK 1" / "The Extremely Dark Part One.zzt",
+              {.name = "The Extremely Dark"});
+    put_world(top / "Saga" / "DISK 1" / "The Extremely Dark Part Two.zzt",
+              {.name = "The Extremely Dark"});
+    put_world(top / "Saga" / "DISK 2" / "TOWN.ZZT", {.name = "Town"});
+    put_world(top / "Saga" / "README.TXT", {.name = "not a world"});
+    put_world(top / "Town" / "TOWN.ZZT", {.name = "Town"});
+    put_world(top / "Solitary" / "Extraordinarilylongfoldername" / "PEAK.ZZT", {.name = "Peak"});
+    put_world(top / "Solitary" / "Extraordinarilylongfoldername" / "VALE.ZZT", {.name = "Vale"});
+    put_world(top / ".hidden old versions" / "OLD.ZZT", {.name = "Old"});
+    std::filesystem::create_directory_symlink("Saga/DISK 1", top / "Favourite");
+}
+
 // One link as read back from grec.dat.
 struct ReadLink {
     std::int64_t record = 0;

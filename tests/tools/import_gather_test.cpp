@@ -96,11 +96,14 @@ TEST(ImportGather, KeepsWorldsAndSaysWhyTheOtherFilesAreSkipped) {
         "skipped  Worlds/PIPE.ZZT: not a regular file (a FIFO, device or socket), so it is never "
         "opened",
         "skipped  Worlds/SAVE.ZZT: a saved game, not a world",
+        "skipped  Worlds/readme.txt: not a world (its name ends in neither .ZZT nor .SZT)",
         "skipped  Worlds/Sub/AGAIN.ZZT: the same file as a world found before, by another path",
     };
     EXPECT_EQ(gathered.lines, skipped);
-    // Every file named like a world counts; readme.txt does not.
+    // Every file named like a world counts as read; readme.txt is passed
+    // over unread.
     EXPECT_EQ(gathered.files, 7U);
+    EXPECT_EQ(gathered.passed_over, 1U);
     EXPECT_EQ(gathered.worlds, 3U);
     EXPECT_TRUE(gathered.not_read.empty());
     EXPECT_EQ(tree.errors, "");

@@ -59,6 +59,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
               "skipped  Worlds/SHORT.ZZT: too short to hold a world header (100 bytes)\n"
               "skipped  Worlds/WRONG.ZZT: not a world file (its header starts with 25960, not -1 "
               "or -2)\n"
+              "skipped  Worlds/notes.txt: not a world (its name ends in neither .ZZT nor .SZT)\n"
               "alias    QVLINKS/AVER0001.ZZT for Worlds/a_very_long_world_file_name_here12.zzt\n"
               "category 1 \"Worlds\" made\n"
               "link     \"Worlds\" to %c1 in category 0, record 1\n"
@@ -77,7 +78,7 @@ TEST(Import, LinksEachWorldOfTheFolderSortedByName) {
               "added    Worlds/TOWN.ZZT as \"The Town\" (Worlds/TOWN) in category 1, record 8\n"
               "added    Worlds/LONGNAME.SZT as \"Twenty Characters Xy (SZT)\" "
               "(Worlds/LONGNAME.SZT) in category 1, record 9\n"
-              "8 added, 0 already there, 3 skipped\n");
+              "8 added, 0 already there, 4 skipped\n");
     EXPECT_EQ(fixture.err.str(), "");
 }
 
@@ -182,10 +183,9 @@ TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
     ImportFixture fixture;
     add_worlds(fixture, 0, 150);
     EXPECT_EQ(fixture.import({.folders = {fixture.game / "Many"}}), kSuccess);
-    // A continuation is named by the first and last entries it holds when
-    // it is made.
-    EXPECT_EQ(fixture.dir.read("categ.dat"),
-              category_record("Many") + category_record("World W099 - World W149"));
+    // A continuation is named after the category it continues and its
+    // place in the chain.
+    EXPECT_EQ(fixture.dir.read("categ.dat"), category_record("Many") + category_record("Many 2"));
     EXPECT_EQ(fixture.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
                                                 link_record("More ...", 1, "%c2") +
                                                 world_links(99, 150, 2));
@@ -193,9 +193,8 @@ TEST(Import, PastNinetyNineWorldsChainsCategoriesByAMoreLinkAtTheHundredth) {
     // Fifty more: 48 fill the second category to 99, the last two start a third.
     add_worlds(fixture, 150, 200);
     EXPECT_EQ(fixture.import({.folders = {fixture.game / "Many"}}), kSuccess);
-    EXPECT_EQ(fixture.dir.read("categ.dat"), category_record("Many") +
-                                                 category_record("World W099 - World W149") +
-                                                 category_record("World W198 - World W199"));
+    EXPECT_EQ(fixture.dir.read("categ.dat"),
+              category_record("Many") + category_record("Many 2") + category_record("Many 3"));
     EXPECT_EQ(fixture.dir.read("grec.dat"), link_record("Many", 0, "%c1") + world_links(0, 99, 1) +
                                                 link_record("More ...", 1, "%c2") +
                                                 world_links(99, 150, 2) + world_links(150, 198, 2) +

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalogue/world_lookup.hpp"
 #include "support/catalogue_bytes.hpp"
@@ -62,7 +63,7 @@ TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
     EXPECT_NE(fixture.out.str().find("skipped  games/Two/PIPE.ZZT: not a regular file"),
               std::string::npos)
         << fixture.out.str();
-    EXPECT_NE(fixture.out.str().find("126 added, 0 already there, 2 skipped\n"), std::string::npos)
+    EXPECT_NE(fixture.out.str().find("126 added, 0 already there, 5 skipped\n"), std::string::npos)
         << fixture.out.str();
 
     const testing::Walked walked = walk_catalogue(fixture.links());
@@ -101,7 +102,7 @@ TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
     const std::string links = fixture.dir.read("grec.dat");
     EXPECT_EQ(fixture.import({.folders = {games}}), kSuccess);
     EXPECT_EQ(fixture.dir.read("grec.dat"), links);
-    EXPECT_NE(fixture.out.str().find("0 added, 126 already there, 2 skipped\n"), std::string::npos)
+    EXPECT_NE(fixture.out.str().find("0 added, 126 already there, 5 skipped\n"), std::string::npos)
         << fixture.out.str();
 
     // A new world in a game folder goes where that folder's world is.
@@ -115,6 +116,108 @@ TEST(ImportTree, EveryWorldIsReachableAndOpensItsOwnFile) {
         added = link.name == "Epsilon" ? link.category : added;
     }
     EXPECT_EQ(added, inner);
+}
+
+// The archive of put_archive: its categories are named after the games,
+// none holds nothing but one category link, repeated titles are told apart
+// in their category, what is not a world is a line each without changing
+// the status, and the linked game folder is linked where it is.
+TEST(ImportTree, CategoriesAreNamedAfterTheGames) {
+    TreeFixture fixture;
+    testing::put_archive(fixture.game / "zzt");
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "zzt"}}), kSuccess) << fixture.err.str();
+    const std::vector<std::string> outline = {
+        "zzt -> [zzt]",
+        "  Author -> [Author]",
+        "    Deep Game / WORLDS -> [Deep Game / WORLDS]",
+        "      Caves = zzt/Author/Deep Game/WORLDS/CAVES",
+        "      River: RIVER = zzt/Author/Deep Game/WORLDS/RIVER",
+        "      River: RIVER2 = zzt/Author/Deep Game/WORLDS/RIVER2",
+        "    Fire Quest 2000: THEGEMET = zzt/Author/Fire Quest 2000/THEGEMET",
+        "  Saga -> [Saga]",
+        "    DISK 1 -> [DISK 1]",
+        "      The Extremely Dark: Part One = QVLINKS/THEE0001",
+        "      The Extremely Dark: Part Two = QVLINKS/THEE0002",
+        "    DISK 2: Town = zzt/Saga/DISK 2/TOWN",
+        "  Solitary -> [Solitary]",
+        "    Peak = QVLINKS/PEAK0001",
+        "    Vale = QVLINKS/VALE0001",
+        "  Town = zzt/Town/TOWN",
+    };
+    EXPECT_EQ(
+        testing::catalogue_outline(fixture.dir.read("categ.dat"), fixture.dir.read("grec.dat")),
+        outline);
+    const std::string printed = fixture.out.str();
+    for (const char* line : {
+             "skipped  zzt/.hidden old versions: a folder whose name starts with a dot, not walked"
+             " (name it to import it)\n",
+             "skipped  zzt/Author/Deep Game/WORLDS/CAVES.SAV: a saved game, not a world\n",
+             "skipped  zzt/Author/Fire Quest 2000/THEGEMET.HI: a high-score file, not a world\n",
+             "skipped  zzt/Saga/README.TXT: not a world (its name ends in neither .ZZT nor .SZT)\n",
+             "skipped  zzt/Favourite: a symbolic link to zzt/Saga/DISK 1, whose worlds are linked"
+             " where that folder is\n",
+             "10 added, 0 already there, 5 skipped\n",
+         }) {
+        EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+    }
+    // No category of the import holds nothing but one category link.
+    const testing::Walked walked = walk_catalogue(fixture.links());
+    for (const auto& [number, listed] : walked.categories) {
+        EXPECT_FALSE(number != 0 && listed.size() == 1 && listed.front().address.starts_with("%c"))
+            << number;
+    }
+
+    // Again, nothing is added; the dot-folder named is imported.
+    const std::string links = fixture.dir.read("grec.dat");
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "zzt"}}), kSuccess);
+    EXPECT_EQ(fixture.dir.read("grec.dat"), links);
+    EXPECT_NE(fixture.out.str().find("0 added, 10 already there, 5 skipped\n"), std::string::npos)
+        << fixture.out.str();
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "zzt" / ".hidden old versions"}}),
+              kSuccess);
+    EXPECT_NE(fixture.out.str().find("1 added, 0 already there, 0 skipped\n"), std::string::npos)
+        << fixture.out.str();
+}
+
+// A folder reached through two symbolic links alone is walked through the
+// first, and the second's line says where its worlds are.
+TEST(ImportTree, AFolderReachedOnlyThroughLinksIsLinkedOnce) {
+    TreeFixture fixture;
+    put_world(fixture.game / "elsewhere" / "X.ZZT", {.name = "X"});
+    put_world(fixture.game / "elsewhere" / "Y.ZZT", {.name = "Y"});
+    put_world(fixture.game / "g" / "ONE.ZZT", {.name = "One"});
+    fs::create_directory_symlink("../elsewhere", fixture.game / "g" / "first");
+    fs::create_directory_symlink("../elsewhere", fixture.game / "g" / "second");
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "g"}, .follow_outside = true}), kSuccess);
+    EXPECT_NE(fixture.out.str().find("skipped  g/second: a symbolic link to elsewhere, whose worlds"
+                                     " are linked where another link to it is, g/first\n"),
+              std::string::npos)
+        << fixture.out.str();
+    EXPECT_EQ(
+        testing::catalogue_outline(fixture.dir.read("categ.dat"), fixture.dir.read("grec.dat")),
+        (std::vector<std::string>{"g -> [g]", "  One = g/ONE", "  first -> [first]",
+                                  "    X = g/first/X", "    Y = g/first/Y"}));
+}
+
+// A catalogue an earlier import made with a category for each folder keeps
+// its names: a new world goes where its folder's worlds are.
+TEST(ImportTree, AnEarlierImportsCategoriesAreNeverRenamed) {
+    TreeFixture fixture;
+    put_world(fixture.game / "g" / "Deep Game" / "WORLDS" / "CAVES.ZZT", {.name = "Caves"});
+    put_world(fixture.game / "g" / "Deep Game" / "WORLDS" / "RIVER.ZZT", {.name = "River"});
+    const std::string categories = testing::category_record("g") +
+                                   testing::category_record("Deep Game") +
+                                   testing::category_record("WORLDS");
+    const std::string links = testing::link_record("g", 0, "%c1") +
+                              testing::link_record("Deep Game", 1, "%c2") +
+                              testing::link_record("WORLDS", 2, "%c3") +
+                              testing::link_record("Caves", 3, "g/Deep Game/WORLDS/CAVES");
+    fixture.dir.write("categ.dat", categories);
+    fixture.dir.write("grec.dat", links);
+    EXPECT_EQ(fixture.import({.folders = {fixture.game / "g"}}), kSuccess) << fixture.out.str();
+    EXPECT_EQ(fixture.dir.read("categ.dat"), categories);
+    EXPECT_EQ(fixture.dir.read("grec.dat"),
+              links + testing::link_record("River", 3, "g/Deep Game/WORLDS/RIVER"));
 }
 
 TEST(ImportTree, TopOnlyReadsTheFolderItself) {
@@ -134,12 +237,12 @@ TEST(ImportTree, SeveralFoldersUnderOneCategory) {
     EXPECT_EQ(
         fixture.import({.category = "All", .folders = {fixture.game / "a", fixture.game / "b"}}),
         kSuccess);
-    // "b", of one world, puts it straight into "All".
+    // "b", of one world, puts it straight into "All", named after "b".
     EXPECT_EQ(fixture.dir.read("categ.dat"),
               testing::category_record("All") + testing::category_record("a"));
     EXPECT_EQ(fixture.dir.read("grec.dat"), testing::link_record("All", 0, "%c1") +
                                                 testing::link_record("a", 1, "%c2") +
-                                                testing::link_record("Three", 1, "b/THREE") +
+                                                testing::link_record("b: Three", 1, "b/THREE") +
                                                 testing::link_record("One", 2, "a/ONE") +
                                                 testing::link_record("Two", 2, "a/TWO"));
 }
@@ -192,15 +295,15 @@ TEST(ImportTree, NamesInUtf8TakeTheirNearLetters) {
     for (const testing::ReadLink& link : fixture.links()) {
         names.insert(link.name);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"w",
-                                            "L\xA2"
+    // "w" holds nothing but the folder, so the two are one category.
+    EXPECT_EQ(names, (std::set<std::string>{"w / L\xA2"
                                             "dz",
                                             "SMORREBROD",
                                             "Mar\xA1"
                                             "a",
                                             "???"}));
     EXPECT_NE(fixture.dir.read("categ.dat")
-                  .find(testing::category_record("L\xA2"
+                  .find(testing::category_record("w / L\xA2"
                                                  "dz")),
               std::string::npos);
 }
