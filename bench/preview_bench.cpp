@@ -6,6 +6,15 @@
 // 400 KB one (a busy title board of about 20 KB, then the other boards,
 // which a preview never reads); the goal is at most 2 times the floor for
 // both, the same whatever the size of the file.
+//
+// The floor leaves out what the preview must do in the world's folder:
+// listing it, which finds the file as the game does (ignoring case) and
+// gives the saved games, and opening each saved game to read its header.
+// That work is timed alone, against the same floor, to say how much of the
+// preview it is: on the machine of the README's figures about 6.4 µs, more
+// than the whole floor; beside it the rest of the preview is about 1.6
+// times the floor for the small world and about 2 for the 400 KB one. The
+// floor stays as the goal defines it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/world_lookup.hpp"
 #include "console/console.hpp"
 #include "console/posix_io.hpp"
 #include "large_catalogue.hpp"
@@ -91,6 +101,7 @@ struct PreviewFixture {
     console::Console console{console::ConsoleDevices{keys}};
     state::Session session;
     std::string path;
+    std::string saved_game;
 
     explicit PreviewFixture(const std::string& world)
         : session{console, large_catalogue().catalogue(), large_catalogue().directory(),
@@ -98,13 +109,27 @@ struct PreviewFixture {
         session.rebuild_view();
         path = (games.path() / "TOWN.ZZT").string();
         std::ofstream(path, std::ios::binary) << world;
-        std::ofstream(games.path() / "TOWN1.SAV", std::ios::binary) << world.substr(0, 512);
+        saved_game = (games.path() / "TOWN1.SAV").string();
+        std::ofstream(saved_game, std::ios::binary) << world.substr(0, 512);
     }
 
     void preview() {
         const player::WorldPreview shown = player::read_preview(games.path(), "TOWN");
         player::draw_preview(console.screen_cells(), shown);
         benchmark::DoNotOptimize(console.screen());
+    }
+
+    // The preview's work in the folder alone: the listing that finds the
+    // world and its saved games, and the saved game's header.
+    void folder() {
+        catalogue::WorldLookup lookup(games.path());
+        const std::optional<catalogue::WorldLookup::Place> place = lookup.place("TOWN");
+        benchmark::DoNotOptimize(
+            catalogue::WorldLookup::world_in(lookup.listing(place->directory), place->name));
+        std::string head;
+        console::read_regular_file(AT_FDCWD, saved_game.c_str(), 0, head,
+                                   world::kZztLayout.header_bytes, console::RegularBy::listing);
+        benchmark::DoNotOptimize(head);
     }
 
     void floor() {
@@ -141,6 +166,13 @@ void BM_PreviewOverReadLargeWorld(benchmark::State& state) {
     run(state, zzt_world(1400, 150, 80, std::size_t{400} * 1024));
 }
 BENCHMARK(BM_PreviewOverReadLargeWorld);
+
+void BM_PreviewFolderOverRead(benchmark::State& state) {
+    PreviewFixture fixture(zzt_world(20, 2, 40, 0));
+    time_against_floor(
+        state, {"folder", "read_and_redraw"}, [&] { fixture.folder(); }, [&] { fixture.floor(); });
+}
+BENCHMARK(BM_PreviewFolderOverRead);
 
 }  // namespace
 }  // namespace quorvel::bench

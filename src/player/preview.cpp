@@ -120,17 +120,20 @@ std::vector<std::string> find_saved_games(const std::string& folder,
 // costs no read of its own.
 std::optional<std::string> read_title_bytes(int fd, std::uint64_t size) {
     std::string bytes;
-    std::string more;
     std::size_t wanted = world::kZztLayout.header_bytes + 2;
     for (;;) {
         const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(size, wanted));
-        if (end <= bytes.size()) {
+        const std::size_t held = bytes.size();
+        if (end <= held) {
             return bytes;
         }
-        if (console::read_up_to(fd, more, end - bytes.size()) != 0) {
+        // Each step reads on into the same buffer, so nothing is copied.
+        bytes.resize(end);
+        std::size_t got = 0;
+        if (console::read_fully(fd, std::span<char>(bytes).subspan(held), got) != 0) {
             return std::nullopt;
         }
-        bytes += more;
+        bytes.resize(held + got);
         if (bytes.size() < end) {
             return bytes;  // the file ended sooner than fstat said
         }
@@ -304,12 +307,12 @@ void draw_preview(console::Screen& screen, const WorldPreview& preview, int rows
                  console::kColumns);
         return;
     }
-    const world::Picture picture = world::draw_title_screen(preview.board);
-    for (int row = 0; row < std::min(rows, world::kPictureHeight); ++row) {
-        for (int column = 0; column < world::kPictureWidth; ++column) {
-            screen.at(row, column) = world::picture_at(picture, row, column);
-        }
-    }
+    // Straight into the screen's cells, which are kColumns to a row.
+    world::draw_title_screen(
+        preview.board,
+        std::span<console::Cell>(&screen.at(0, 0),
+                                 static_cast<std::size_t>(console::kColumns) * console::kRows),
+        console::kColumns, std::min(rows, world::kPictureHeight));
     draw_panel(screen, preview, rows);
 }
 

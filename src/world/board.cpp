@@ -47,33 +47,55 @@ class BoardBytes {
         return part;
     }
     std::size_t left() const { return bytes_.size() - at_; }
+    // The bytes not yet taken, left to take.
+    std::span<const std::uint8_t> rest() const { return bytes_.subspan(at_); }
 
   private:
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };
 
-void read_tiles(BoardBytes& board, TitleBoard& title) {
+// The tiles, run by run, straight into the board's cells. Returns whether
+// the runs covered the board; `unknown` becomes the first element past the
+// game's table that a run places (so that no second pass over the tiles
+// looks for one).
+bool read_tiles(BoardBytes& board, const GameLayout& layout, TitleBoard& title, int& unknown) {
     const std::size_t total = title.tiles.size();
+    Tile* const cells = title.tiles.data();
+    // Held in a local: each store of a tile's bytes may alias anything, and
+    // would make the compiler fetch it again for every run.
+    const int max_element = layout.max_element;
+    const std::span<const std::uint8_t> runs = board.rest();
+    std::size_t used = 0;
     std::size_t filled = 0;
     while (filled < total) {
-        if (!board.has(kRunBytes)) {
+        if (runs.size() - used < kRunBytes) {
             title.problems.push_back("its tiles end after " + std::to_string(filled) + " of " +
                                      std::to_string(total));
-            return;
+            return false;
         }
-        const auto run = board.take(kRunBytes);
+        const std::uint8_t* const run = runs.data() + used;
+        used += kRunBytes;
         const std::size_t count = run[0] == 0 ? kRunOfZero : run[0];
         const std::size_t placed = std::min(count, total - filled);
-        std::fill_n(title.tiles.begin() + static_cast<std::ptrdiff_t>(filled), placed,
-                    Tile{run[1], run[2]});
+        const Tile tile{run[1], run[2]};
+        if (placed == 1) {
+            cells[filled] = tile;  // the busiest boards are runs of one
+        } else {
+            std::fill_n(cells + filled, placed, tile);
+        }
         filled += placed;
+        if (tile.element > max_element && unknown < 0) {
+            unknown = tile.element;
+        }
         if (placed < count) {
             // The game stops at the last tile and drops the rest of the run.
             title.problems.push_back("its last run of tiles goes " +
                                      std::to_string(count - placed) + " past the board");
         }
     }
+    board.take(used);
+    return true;
 }
 
 void read_stats(BoardBytes& board, const GameLayout& layout, TitleBoard& title) {
@@ -89,13 +111,18 @@ void read_stats(BoardBytes& board, const GameLayout& layout, TitleBoard& title) 
                                  std::to_string(layout.max_stats));
         count = std::clamp(declared, 0, layout.max_stats);
     }
+    title.stats.reserve(static_cast<std::size_t>(count));
+    // Held in locals, as in read_tiles.
+    const std::size_t stat_bytes = layout.stat_bytes;
+    const int width = title.width;
+    const int height = title.height;
     for (int i = 0; i < count; ++i) {
-        if (!board.has(layout.stat_bytes)) {
+        if (!board.has(stat_bytes)) {
             title.problems.push_back("its status elements end after " + std::to_string(i) + " of " +
                                      std::to_string(declared));
             return;
         }
-        const auto bytes = board.take(layout.stat_bytes);
+        const auto bytes = board.take(stat_bytes);
         Stat stat;
         stat.x = bytes[0];
         stat.y = bytes[1];
@@ -116,11 +143,11 @@ void read_stats(BoardBytes& board, const GameLayout& layout, TitleBoard& title) 
                 board.take(static_cast<std::size_t>(code));
             }
         }
-        if (stat.x < 1 || stat.x > title.width || stat.y < 1 || stat.y > title.height) {
+        if (stat.x < 1 || stat.x > width || stat.y < 1 || stat.y > height) {
             // The edge (0 or one past the last) is where the game keeps
             // status elements that are not on the board; only the player
             // must be on it.
-            const bool on_edge = stat.x <= title.width + 1 && stat.y <= title.height + 1;
+            const bool on_edge = stat.x <= width + 1 && stat.y <= height + 1;
             if (i == 0 || !on_edge) {
                 title.problems.push_back("status element " + std::to_string(i) + " is at " +
                                          std::to_string(stat.x) + "," + std::to_string(stat.y) +
@@ -189,8 +216,8 @@ TitleBoard read_title_board(const Header& header, std::span<const std::uint8_t> 
         return title;
     }
     title.name = short_string(board.take(layout.board_name_bytes), 0, layout.board_name_bytes - 1);
-    read_tiles(board, title);
-    if (!title.problems.empty() && title.problems.back().starts_with("its tiles end")) {
+    int unknown = -1;
+    if (!read_tiles(board, layout, title, unknown)) {
         return title;
     }
     if (!board.has(layout.board_info_bytes)) {
@@ -200,12 +227,9 @@ TitleBoard read_title_board(const Header& header, std::span<const std::uint8_t> 
     const auto settings = board.take(layout.board_info_bytes);
     title.dark = header.kind == Kind::zzt && settings[kDarkInInfo] != 0;
     read_stats(board, layout, title);
-    for (const Tile& tile : title.tiles) {
-        if (tile.element > layout.max_element) {
-            title.problems.push_back("it holds element " + std::to_string(tile.element) +
-                                     ", which the game does not know");
-            break;
-        }
+    if (unknown >= 0) {
+        title.problems.push_back("it holds element " + std::to_string(unknown) +
+                                 ", which the game does not know");
     }
     return title;
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::world {
 
@@ -267,44 +269,51 @@ int signum(int value) {
 
 class Painter {
   public:
-    explicit Painter(const TitleBoard& board) : board_(board), tiles_(board.tiles) {
+    explicit Painter(const TitleBoard& board) : board_(board) {
         super_ = board.kind == Kind::super_zzt;
         quick_ = super_ ? &kSuperZztQuick : &kZztQuick;
         if (!board.stats.empty() && board.stats[0].x != 0) {
-            const Stat& player = board.stats[0];
-            Tile& place = tiles_[index(player.x, player.y)];
-            place = {kMonitor, super_ ? kSuperZztMonitorColour : kZztMonitorColour};
-        }
-        // Where each status element stands, the first of several on one
-        // tile winning as the game's look-up finds it: one pass, so that a
-        // board full of objects costs no more than their count.
-        stat_index_.assign(tiles_.size(), kNoStat);
-        for (std::size_t i = board.stats.size(); i-- > 0;) {
-            const Stat& stat = board.stats[i];
-            if (on_board(stat.x, stat.y)) {
-                stat_index_[index(stat.x, stat.y)] = static_cast<std::int16_t>(i);
-            }
+            player_ = index(board.stats[0].x, board.stats[0].y);
         }
     }
 
-    // The cell of the tile at (x, y) on the board, most of them settled by
-    // one look in the quick table.
+    // The cell of the tile at (x, y) on the board.
     console::Cell cell(int x, int y) const {
-        const Tile tile = tiles_[index(x, y)];
-        if (!board_.dark) {
-            const Quick quick = (*quick_)[tile.element];
-            switch (quick.how) {
-                case Quick::How::own_character:
-                    return {quick.character, tile.colour};
-                case Quick::How::fixed:
-                    return {quick.character, quick.colour};
-                case Quick::How::text:
-                    return {tile.colour, quick.colour};
-                case Quick::How::by_rule:
-                    break;
+        console::Cell drawn;
+        paint_row(x, y, std::span<console::Cell>(&drawn, 1));
+        return drawn;
+    }
+
+    // The cells of the tiles from (x, y) rightwards into `cells`, most of
+    // them settled by one look in the quick table. What the loop reads is
+    // held in locals first: a store of a cell's byte may alias anything, so
+    // the compiler would otherwise fetch the board again for every tile.
+    void paint_row(int x, int y, std::span<console::Cell> cells) const {
+        const std::size_t first = index(x, y);
+        const Tile* const tiles = board_.tiles.data() + first;
+        const std::array<Quick, 256>& quick_table = *quick_;
+        const bool dark = board_.dark;
+        const std::size_t player = player_;
+        const Tile monitor = monitor_tile();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Tile tile = first + i == player ? monitor : tiles[i];
+            if (!dark) {
+                const Quick quick = quick_table[tile.element];
+                if (quick.how == Quick::How::own_character) {
+                    cells[i] = {quick.character, tile.colour};
+                    continue;
+                }
+                if (quick.how == Quick::How::fixed) {
+                    cells[i] = {quick.character, quick.colour};
+                    continue;
+                }
+                if (quick.how == Quick::How::text) {
+                    cells[i] = {tile.colour, quick.colour};
+                    continue;
+                }
             }
+            cells[i] = by_rule(x + static_cast<int>(i), y);
         }
-        return by_rule(x, y);
     }
 
   private:
@@ -340,8 +349,16 @@ class Painter {
     bool on_board(int x, int y) const {
         return x >= 1 && x <= board_.width && y >= 1 && y <= board_.height;
     }
+    // The tile as the title screen shows it: the monitor at the player's
+    // place, in the colour of its element entry.
+    Tile monitor_tile() const {
+        return {kMonitor, super_ ? kSuperZztMonitorColour : kZztMonitorColour};
+    }
+    Tile tile_on_board(std::size_t at) const {
+        return at == player_ ? monitor_tile() : board_.tiles[at];
+    }
     Tile tile_at(int x, int y) const {
-        return on_board(x, y) ? tiles_[index(x, y)] : Tile{kBoardEdge, 0};
+        return on_board(x, y) ? tile_on_board(index(x, y)) : Tile{kBoardEdge, 0};
     }
     bool known(std::uint8_t element) const {
         return element < (super_ ? kSuperZztElements : kZztElements);
@@ -363,6 +380,9 @@ class Painter {
     Stat stat_at(int x, int y) const {
         if (!on_board(x, y)) {
             return {};
+        }
+        if (stat_index_.empty()) {
+            index_stats();
         }
         const std::int16_t found = stat_index_[index(x, y)];
         return found == kNoStat ? Stat{} : board_.stats[static_cast<std::size_t>(found)];
@@ -438,12 +458,28 @@ class Painter {
         }
     }
 
+    // Where each status element stands, the first of several on one tile
+    // winning as the game's look-up finds it: one pass, so that a board full
+    // of objects costs no more than their count. Made at the first look, as
+    // a board of walls and text never needs it.
+    void index_stats() const {
+        stat_index_.assign(board_.tiles.size(), kNoStat);
+        for (std::size_t i = board_.stats.size(); i-- > 0;) {
+            const Stat& stat = board_.stats[i];
+            if (on_board(stat.x, stat.y)) {
+                stat_index_[index(stat.x, stat.y)] = static_cast<std::int16_t>(i);
+            }
+        }
+    }
+
+    static constexpr std::size_t kNoPlayer = static_cast<std::size_t>(-1);
+    static constexpr std::int16_t kNoStat = -1;
     const TitleBoard& board_;
-    std::vector<Tile> tiles_;
     bool super_ = false;
     const std::array<Quick, 256>* quick_ = nullptr;
-    static constexpr std::int16_t kNoStat = -1;
-    std::vector<std::int16_t> stat_index_;  // for each tile, its status element or kNoStat
+    std::size_t player_ = kNoPlayer;  // the index of the player's tile
+    // For each tile, its status element or kNoStat; empty until first used.
+    mutable std::vector<std::int16_t> stat_index_;
 };
 
 // Block and line-drawing characters, drawn twice across a Super ZZT tile's
@@ -462,19 +498,28 @@ constexpr int kCellsPerTile = 2;
 
 Picture draw_title_screen(const TitleBoard& board) {
     Picture picture;
-    picture.fill(console::Cell{' ', 0x00});
-    const Painter painter(board);
-    const auto put = [&](int row, int column, console::Cell cell) {
-        picture[static_cast<std::size_t>(row) * kPictureWidth + static_cast<std::size_t>(column)] =
-            cell;
+    draw_title_screen(board, picture, kPictureWidth, kPictureHeight);
+    return picture;
+}
+
+void draw_title_screen(const TitleBoard& board, std::span<console::Cell> cells, std::size_t stride,
+                       int rows) {
+    rows = std::clamp(rows, 0, kPictureHeight);
+    const auto row_of = [&](int row) {
+        return cells.subspan(static_cast<std::size_t>(row) * stride, kPictureWidth);
     };
+    const Painter painter(board);
     if (board.kind == Kind::zzt) {
-        for (int y = 1; y <= std::min(board.height, kPictureHeight); ++y) {
-            for (int x = 1; x <= std::min(board.width, kPictureWidth); ++x) {
-                put(y - 1, x - 1, painter.cell(x, y));
-            }
+        // The board covers the picture: each of its cells is written once.
+        static_assert(kZztLayout.board_width == kPictureWidth &&
+                      kZztLayout.board_height == kPictureHeight);
+        for (int y = 1; y <= rows; ++y) {
+            painter.paint_row(1, y, row_of(y - 1));
         }
-        return picture;
+        return;
+    }
+    for (int row = 0; row < rows; ++row) {
+        std::ranges::fill(row_of(row), console::Cell{' ', 0x00});
     }
     // The game's camera: the player in the middle, kept inside the board.
     const int player_x = board.stats.empty() ? 0 : board.stats[0].x;
@@ -485,16 +530,16 @@ Picture draw_title_screen(const TitleBoard& board) {
         std::clamp(player_y - kSuperZztViewHeight / 2, 1, board.height - kSuperZztViewHeight + 1);
     const int first_column = (kPictureWidth - kSuperZztViewWidth * kCellsPerTile) / 2;
     const int first_row = (kPictureHeight - kSuperZztViewHeight) / 2;
-    for (int dy = 0; dy < kSuperZztViewHeight; ++dy) {
+    for (int dy = 0; dy < std::min(kSuperZztViewHeight, rows - first_row); ++dy) {
+        const std::span<console::Cell> row = row_of(first_row + dy);
         for (int dx = 0; dx < kSuperZztViewWidth; ++dx) {
             const console::Cell cell = painter.cell(left + dx, top + dy);
-            const int column = first_column + dx * kCellsPerTile;
-            put(first_row + dy, column, cell);
-            put(first_row + dy, column + 1,
-                is_block(cell.byte) ? cell : console::Cell{' ', cell.attribute});
+            const int at = first_column + dx * kCellsPerTile;
+            const auto column = static_cast<std::size_t>(at);
+            row[column] = cell;
+            row[column + 1] = is_block(cell.byte) ? cell : console::Cell{' ', cell.attribute};
         }
     }
-    return picture;
 }
 
 }  // namespace quorvel::world

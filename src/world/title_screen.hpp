@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "console/screen/screen.hpp"
 #include "world/board.hpp"
@@ -36,5 +37,11 @@ inline const console::Cell& picture_at(const Picture& picture, int row, int colu
 }
 
 Picture draw_title_screen(const TitleBoard& board);
+
+// The same drawn into `cells`, a grid whose rows are `stride` cells apart
+// (the screen's own, say, which saves a picture and its copy): the first
+// `rows` rows of the picture, each kPictureWidth cells from the row's start.
+void draw_title_screen(const TitleBoard& board, std::span<console::Cell> cells, std::size_t stride,
+                       int rows);
 
 }  // namespace quorvel::world
