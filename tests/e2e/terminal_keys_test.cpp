@@ -174,8 +174,9 @@ TEST_P(TerminalKeys, TheRestOfAKeyCutAfterEscInAPromptIsNotTyped) {
 }
 
 // Pastes that lie or pause are still one paste each: an end marker with
-// more right behind it, a start marker inside, a pause of 1.2 s. At the
-// banner and at the menu (without --player) none of them runs a command.
+// more right behind it, a start marker inside, a pause of 1.2 s, an Esc
+// just before the paste. At the banner and at the menu (without --player)
+// none of them runs a command.
 TEST_P(TerminalKeys, PastesThatLieOrPauseRunNoCommand) {
     write_catalogue();
     TmuxSession tmux(dir.path(), command());
@@ -188,6 +189,10 @@ TEST_P(TerminalKeys, PastesThatLieOrPauseRunNoCommand) {
     pause(1200);
     send_hex(tmux, hex_of(" 6\x1b[201~"));
     pause(50);
+    // An Esc just before a paste leaves its start marker a marker.
+    send_hex(tmux, {"1b"});
+    pause(30);
+    tmux.send_bracketed(" 6 4");
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     expect_files(kTwoLinks);

@@ -578,6 +578,12 @@ DecodedKey decode_escape(std::string_view bytes, Encoding encoding, bool more_ma
                 if (key.length == 0) {
                     return key;
                 }
+                // No terminal sends Alt with a paste's marker: the Esc was
+                // typed (or pasted) just before it, and the marker must stay
+                // one, or the pasted text would run as keys.
+                if (key.marker != DecodedKey::Marker::none) {
+                    return esc;
+                }
                 return {.key = key.key == unknown_key() ? unknown_key() : Key(),
                         .length = 1 + key.length};
             }

@@ -688,7 +688,18 @@ INSTANTIATE_TEST_SUITE_P(
                   then_after("\x1b[200~x\x1b[201~", 5, " 4"),
                   {paste("x"), ch(' '), ch('4')}},
         // Typed right behind the paste, with no pause, a key is the text's.
-        PasteCase{"key_right_behind_it", bytes_of("\x1b[200~ab\x1b[201~4"), {paste("ab4")}}),
+        PasteCase{"key_right_behind_it", bytes_of("\x1b[200~ab\x1b[201~4"), {paste("ab4")}},
+        // An Esc typed just before a paste, or pasted just before its end
+        // marker, is an Esc of its own and leaves the marker a marker.
+        PasteCase{"esc_just_before_the_start_marker",
+                  then_after("\x1b", 30, "\x1b[200~ 6 4\x1b[201~"),
+                  {kEsc, paste(" 6 4")}},
+        PasteCase{"esc_with_the_start_marker",
+                  bytes_of("\x1b\x1b[200~ 6 4\x1b[201~"),
+                  {kEsc, paste(" 6 4")}},
+        PasteCase{"esc_just_before_the_end_marker",
+                  then_after("\x1b[200~ab\x1b\x1b[201~", 5, "4"),
+                  {paste("ab"), ch('4')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyReader, APasteIsBoundedInTextAndTime) {
