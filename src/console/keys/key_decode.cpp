@@ -603,7 +603,7 @@ DecodedKey decode_escape(std::string_view bytes, Encoding encoding, bool more_ma
     if (next == '=') {
         return {.key = extended_key(Scan::alt_equals), .length = 2};
     }
-    if (next >= code::kSpace && next < code::kDelete) {
+    if (ascii::is_printable(static_cast<unsigned char>(next))) {
         // Alt with Space or a punctuation key: no key string of its own.
         return {.key = Key(), .length = 2};
     }
