@@ -60,21 +60,26 @@ CategoryView load_category_view(Catalogue& catalogue, console::Single current_ca
     const CatalogueLock lock(catalogue);
     // Links past the view's capacity are left out altogether: counted, they
     // would let the selection move onto positions that show and do nothing.
+    // Most records are of other categories, so the record that matches is
+    // the one taken out of the loop's straight path, and the count stays in
+    // a register until the walk ends.
+    std::size_t stored = 0;
     walk_links(catalogue, 1, kLastListableRecord,
                [&](std::int64_t number, std::span<const char, kLinkRecordSize> record) {
                    const std::int16_t category = link_category(record);
-                   if (category != wanted ||
-                       listing_of(number, category, view.stored) != Listing::listed) {
-                       return Walk::go_on;
+                   if (category == wanted) [[unlikely]] {
+                       if (listing_of(number, category, stored) == Listing::listed) {
+                           ViewEntry& entry = view.entries[stored];
+                           std::copy_n(record.begin(), kNameWidth, entry.name.begin());
+                           std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
+                                       entry.address.begin());
+                           entry.record = static_cast<std::int16_t>(number);
+                           ++stored;
+                       }
                    }
-                   ViewEntry& entry = view.entries[view.stored];
-                   std::copy_n(record.begin(), kNameWidth, entry.name.begin());
-                   std::copy_n(record.begin() + kLinkAddressOffset, kAddressWidth,
-                               entry.address.begin());
-                   entry.record = static_cast<std::int16_t>(number);
-                   ++view.stored;
                    return Walk::go_on;
                });
+    view.stored = stored;
     view.link_count = static_cast<console::Single>(view.stored);
     return view;
 }
