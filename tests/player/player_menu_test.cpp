@@ -17,6 +17,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/command_fixture.hpp"
 #include "support/ending.hpp"
+#include "support/player_help.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::player {
@@ -219,23 +220,7 @@ TEST_F(RecentlyPlayed, ThePlayersSpaceKeepsTheLaunchedWorld) {
 // The help lines come from the table: a line for each row that names its
 // keys, the text in a column of its own, a text's further lines under it.
 TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
-    const std::vector<std::string> expected = {
-        "Down, Up        move as + and -",
-        "PgDn, PgUp      move by the window's five links",
-        "Home, End       go to the first, the last link",
-        "M               the main category, as m",
-        "/               find a link by the words of its name, category path or file:",
-        "                Up, Down, PgUp, PgDn move among the matches,",
-        "                Enter uses one as Space would, Esc or Ctrl-C",
-        "                leaves with nothing changed",
-        "r               the last 20 worlds launched here, newest first",
-        "v               the selected world's title board as the game",
-        "                draws it, with its file's details; Space plays it",
-        "?, F1           a screen of every key; any key returns to the menu",
-        "Ctrl-Z          stop the program, also in the find and at a",
-        "                prompt (fg brings it back as it was)",
-    };
-    EXPECT_EQ(help_lines(), expected);
+    EXPECT_EQ(help_lines(), testing::kPlayerHelpLines);
 }
 
 // The menu's line under its title names the keys the command list does
