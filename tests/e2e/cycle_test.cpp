@@ -2147,31 +2147,22 @@ TEST(Cycle, OnATerminalEnterInTheFindHandsOverWithoutTheMenuMoving) {
     ASSERT_TRUE(tmux.wait_for_text("1 match"));
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for_text("playing TWO"));
-    const std::vector<std::string> expected = {
-        "Vandrel Quorvel",
-        "/ to find, r for recently played, ? for help",
-        "Worlds",
-        "Number : 1",
-        "",
-        "One",
-        "Two",
-        "Three",
-        "Four",
-        "Address: TWO",
-        "1. Rename Category",
-        "2. Rename Link",
-        "3. Back",
-        "4. Exit",
-        "5. New Link",
-        "6. Delete Link",
-        "7. New Category",
-        "8. Change Address",
-        "Space to use link",
-        "M to return to Main Menu",
-        "+ and - to move",
-        "",
-        "playing TWO",
-    };
+    const std::vector<std::string> expected = screen_rows({
+        {
+            "Vandrel Quorvel",
+            "/ to find, r for recently played, ? for help",
+            "Worlds",
+            "Number : 1",
+            "",
+            "One",
+            "Two",
+            "Three",
+            "Four",
+            "Address: TWO",
+        },
+        kCommandRows,
+        {"", "playing TWO"},
+    });
     const std::vector<std::string> screen = tmux.screen();
     ASSERT_GE(screen.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 23), expected);
