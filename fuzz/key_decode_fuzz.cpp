@@ -2,7 +2,8 @@
 // from bytes that arrive with pauses between them.
 //
 // Input: the first byte's bit 0 picks the encoding (0 UTF-8, 1 single
-// byte); the rest are the terminal's bytes, where 0xFE stands for the Esc
+// byte) and bit 1 whether letters the code page lacks are typed as their
+// near letters (1) or refused (0); the rest are the terminal's bytes, where 0xFE stands for the Esc
 // delay passing without a byte (so such a byte is never sent itself).
 //
 // Properties checked:
@@ -127,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const console::Encoding encoding =
         (data[0] & 1) != 0 ? console::Encoding::single_byte : console::Encoding::utf8;
-    const console::KeyDecoder decoder(encoding);
+    console::KeyDecoder decoder(encoding);
+    decoder.set_near_letters((data[0] & 2) != 0 ? console::NearLetters::typed
+                                                : console::NearLetters::refused);
     const std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string bytes;
     for (const char c : script) {

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     }
     if (run.menu == state::MenuKind::player) {
         con.set_ctrl_z(console::Console::CtrlZ::suspends);
+        con.set_near_letters(console::NearLetters::typed);
     }
     const console::Ending ending = run_menu(con, run);
     con.finish(ending);

@@ -80,6 +80,11 @@ class Console {
     enum class CtrlZ { key, suspends };
     void set_ctrl_z(CtrlZ use) { ctrl_z_ = use; }
 
+    // What a letter the screen's code page lacks, typed or pasted on a
+    // terminal, becomes: refused as any character it cannot show (unless
+    // set), or typed as its near letter.
+    void set_near_letters(NearLetters use) { devices_.keys.set_near_letters(use); }
+
     // For a field its caller draws itself, such as the menu's find: shows
     // the screen with a field's cursor at (row, column), a block in insert
     // mode and an underline otherwise, and waits for a key. A lone Esc is

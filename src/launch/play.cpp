@@ -453,13 +453,13 @@ void clear_run(const std::string& run, std::string_view lead, const console::Fai
     const std::string world_drive = run + std::string(kWorldDrive);
     if (console::Directory listing = console::open_directory(world_drive.c_str())) {
         std::vector<std::string> links;
-        while (const dirent* item = ::readdir(listing.get())) {
-            const std::string path = world_drive + "/" + item->d_name;
+        console::list_directory(listing.get(), [&](const dirent& item) {
+            const std::string path = world_drive + "/" + item.d_name;
             struct stat status {};
             if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
                 links.push_back(path);
             }
-        }
+        });
         for (const std::string& path : links) {
             ::unlink(path.c_str());
         }
@@ -527,13 +527,13 @@ void clear_dead_runs(const console::FailureReport& say) {
     const std::string base = temporary_base();
     std::vector<std::string> runs;
     if (console::Directory listing = console::open_directory(base.c_str())) {
-        while (const dirent* item = ::readdir(listing.get())) {
-            const std::string_view name = item->d_name;
+        console::list_directory(listing.get(), [&](const dirent& item) {
+            const std::string_view name = item.d_name;
             if (name.starts_with(kRunPrefix) &&
                 name.size() == kRunPrefix.size() + kRunTemplate.size()) {
                 runs.push_back(base + "/" + std::string(name));
             }
-        }
+        });
     }
     for (const std::string& run : runs) {
         clear_if_dead(run, say);

@@ -89,12 +89,9 @@ bool is_printable_name(std::string_view name) {
 // character the command processor running the batch takes for its own
 // (a variable's "%", a redirection's "<" and ">", a pipe's "|").
 bool carried_as_address(std::string_view address) {
-    constexpr unsigned char kFirstPrintable = 0x20;
-    constexpr unsigned char kDelete = 0x7F;
     constexpr std::string_view kNotCarried = "\\%<>|";
     return launch::can_launch(address) && std::none_of(address.begin(), address.end(), [&](char c) {
-               const auto byte = static_cast<unsigned char>(c);
-               return byte < kFirstPrintable || byte == kDelete ||
+               return console::ascii::is_control(static_cast<unsigned char>(c)) ||
                       kNotCarried.find(c) != std::string_view::npos;
            });
 }

@@ -187,7 +187,7 @@ class StepLines {
 
 // Writes the plan in order, adding a line for each step done. A failure of
 // a catalogue file ends it through the catalogue's Ending, with every
-// record written whole; an alias that cannot be made is a filesystem_error.
+// record written whole; an alias that cannot be made is a FileFailure.
 void write_plan(catalogue::Catalogue& catalogue, const Survey& survey,
                 const std::filesystem::path& game, const Plan& plan, StepLines& lines);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "console/little_endian.hpp"
+
 namespace quorvel::world {
 
 namespace {
@@ -24,8 +26,7 @@ constexpr std::size_t kStatUnder = 15;
 constexpr std::size_t kStatDataLength = 23;
 
 int int16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-    const auto value = static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8U));
-    return static_cast<std::int16_t>(value);
+    return console::int16_from_le(bytes[at], bytes[at + 1]);
 }
 
 // A length byte and up to `max` characters; a length past `max` is `max`.

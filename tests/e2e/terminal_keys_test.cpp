@@ -174,8 +174,9 @@ TEST_P(TerminalKeys, TheRestOfAKeyCutAfterEscInAPromptIsNotTyped) {
 }
 
 // Pastes that lie or pause are still one paste each: an end marker with
-// more right behind it, a start marker inside, a pause of 1.2 s. At the
-// banner and at the menu (without --player) none of them runs a command.
+// more right behind it, a start marker inside, a pause of 1.2 s, an Esc
+// just before the paste. At the banner and at the menu (without --player)
+// none of them runs a command.
 TEST_P(TerminalKeys, PastesThatLieOrPauseRunNoCommand) {
     write_catalogue();
     TmuxSession tmux(dir.path(), command());
@@ -188,6 +189,10 @@ TEST_P(TerminalKeys, PastesThatLieOrPauseRunNoCommand) {
     pause(1200);
     send_hex(tmux, hex_of(" 6\x1b[201~"));
     pause(50);
+    // An Esc just before a paste leaves its start marker a marker.
+    send_hex(tmux, {"1b"});
+    pause(30);
+    tmux.send_bracketed(" 6 4");
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     expect_files(kTwoLinks);
@@ -399,6 +404,44 @@ TEST_P(TerminalKeys, APasteInAFieldIsTypedAndEndsNothing) {
     tmux.send_keys({"4"});
     EXPECT_EQ(tmux.wait_for_exit(), 0);
     expect_files(kTwoLinks + link_record("PastedPASTED6", 0, "P.ZZT"));
+}
+
+// Letters the code page lacks (L with a stroke, z with an acute), typed
+// and pasted at a prompt between its own (o with an acute): the original
+// menu refuses them, the player's types their near letters.
+TEST_P(TerminalKeys, NearLettersAreTypedOnlyWithPlayer) {
+    const std::string lodz =
+        "\xc5\x81\xc3\xb3"
+        "d\xc5\xba";
+    struct Case {
+        std::string arguments;
+        std::string name;  // in code page 437: \xa2 is o with an acute
+    };
+    for (const Case& c : {Case{"",
+                               "\xa2"
+                               "d\xa2"
+                               "d"},
+                          Case{" --player",
+                               "L\xa2"
+                               "dzL\xa2"
+                               "dz"}}) {
+        SCOPED_TRACE(c.arguments);
+        write_catalogue();
+        // The last run's output, where the waits would find its screens.
+        std::filesystem::remove(dir.path() / kOutputFile);
+        TmuxSession tmux(dir.path(), command(c.arguments));
+        ASSERT_NO_FATAL_FAILURE(start(tmux));
+        tmux.send_keys({"5"});
+        ASSERT_TRUE(wait_for(tmux, "Link Name :"));
+        send_hex(tmux, hex_of(lodz));
+        tmux.send_bracketed(lodz);
+        tmux.send_keys({"Enter"});
+        ASSERT_TRUE(wait_for(tmux, "Address (use %c then number for a category) :"));
+        tmux.send_text("L.ZZT");
+        tmux.send_keys({"Enter", "4"});
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+        expect_files(kTwoLinks + link_record(c.name, 0, "L.ZZT"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, TerminalKeys, both_outputs(),

@@ -23,7 +23,7 @@ std::vector<std::string> shown_as(const ShownFolder& shown) {
 TEST(ShownFolder, NamesTheFolderAsTheGameWouldFindIt) {
     struct Case {
         std::string label;
-        std::vector<std::string> kept;
+        std::vector<std::string> kept{};  // none unless a case names some
         std::vector<std::string> world_folder;
         std::string world;
         std::string header_name;

@@ -1,10 +1,17 @@
 // A library the tests preload (LD_PRELOAD) into `quorvel play` to swap the
 // world between its lookup and the start, at the one moment play leaves
-// for it: once the run's link to the world is made. When the link made
-// leads to QUORVEL_TEST_SWAP_WORLD, that file is replaced as
+// for it: once the run's link to the world is made. When the first link
+// made leads to QUORVEL_TEST_SWAP_WORLD, that file is replaced as
 // QUORVEL_TEST_SWAP_BY says: "file" (another file renamed over it), "fifo"
 // or "device" (a link to /dev/zero). Every call goes on to the C library's
 // own symlink.
+//
+// Only once: a Zeta run also records the world's path in a second link,
+// and a second swap would free the first replacement's inode while the
+// looked-up file's number is free again, so the file-system could give the
+// second replacement the looked-up file's very number (it often does when
+// nothing else takes the number in between) and it would pass as the same
+// file.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +52,10 @@ extern "C" int symlink(const char* target, const char* path) {
     const int result = real_symlink()(target, path);
     const char* world = std::getenv("QUORVEL_TEST_SWAP_WORLD");
     const char* by = std::getenv("QUORVEL_TEST_SWAP_BY");
-    if (result == 0 && world != nullptr && by != nullptr && std::string_view(target) == world) {
+    static bool swapped = false;
+    if (result == 0 && world != nullptr && by != nullptr && std::string_view(target) == world &&
+        !swapped) {
+        swapped = true;
         swap(world, by);
     }
     return result;

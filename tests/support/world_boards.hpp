@@ -7,14 +7,21 @@
 // bytes, Super ZZT 25: x, y, step x and y, cycle, three parameters,
 // follower, leader, the tile under it, a pointer, the position in its
 // program and the program's length) with its program after it.
+// Beside them, the board read back from a file's bytes, as the tests of
+// the readers want it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "support/world_files.hpp"
+#include "world/board.hpp"
+#include "world/header.hpp"
 
 namespace quorvel::testing {
 
@@ -131,5 +138,21 @@ class TitleBoardFile {
     std::vector<BoardStat> stats_;
     bool dark_ = false;
 };
+
+// A file's bytes as the world readers take them.
+inline std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// The title board of a world file's bytes; a failure of the test (and an
+// empty board) when its header is not a world's.
+inline world::TitleBoard title_board_of(const std::string& file) {
+    const world::HeaderReading header = world::read_header(as_bytes(file));
+    if (!header.world) {
+        ADD_FAILURE() << header.reason;
+        return {};
+    }
+    return world::read_title_board(*header.world, as_bytes(file));
+}
 
 }  // namespace quorvel::testing

@@ -26,7 +26,7 @@ using testing::walk_catalogue;
 
 using TreeFixture = testing::ImportFixture;
 
-std::string padded(int n) {
+std::string three_digits(int n) {
     std::string digits = std::to_string(n);
     return std::string(3 - digits.size(), '0') + digits;
 }
@@ -36,7 +36,8 @@ std::string padded(int n) {
 // worlds, a FIFO and a symbolic link back up the tree.
 void make_archive(const fs::path& games) {
     for (int n = 0; n < 120; ++n) {
-        put_world(games / ("Game " + padded(n)) / "MAIN.ZZT", {.name = "Game " + padded(n)});
+        put_world(games / ("Game " + three_digits(n)) / "MAIN.ZZT",
+                  {.name = "Game " + three_digits(n)});
     }
     put_world(games / "Two" / "A.ZZT", {.name = "Alpha"});
     put_world(games / "Two" / "B.SZT", {.game = Game::super_zzt, .name = "Beta"});

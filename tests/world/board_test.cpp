@@ -14,21 +14,10 @@
 namespace quorvel::world {
 namespace {
 
+using testing::as_bytes;
 using testing::BoardStat;
+using testing::title_board_of;
 using testing::TitleBoardFile;
-
-std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-}
-
-TitleBoard read(const std::string& file) {
-    const HeaderReading header = read_header(as_bytes(file));
-    if (!header.world) {
-        ADD_FAILURE() << header.reason;
-        return {};
-    }
-    return read_title_board(*header.world, as_bytes(file));
-}
 
 std::string problems_of(const TitleBoard& board) {
     std::string all;
@@ -69,7 +58,7 @@ TEST(WorldBoard, ASoundBoardReadsWhole) {
     board.tile(30, 12, 4, 0x1F).stat({.x = 30, .y = 12, .cycle = 1});
     board.tile(5, 5, 36, 0x0E).stat({.x = 5, .y = 5, .p1 = 'K', .program = "@bob\r#end\r"});
     board.tile(6, 5, 13, 0x0E).stat({.x = 6, .y = 5, .p1 = 5});
-    const TitleBoard title = read(board.file());
+    const TitleBoard title = title_board_of(board.file());
     EXPECT_TRUE(title.problems.empty()) << problems_of(title);
     ASSERT_EQ(title.stats.size(), 3U);
     EXPECT_EQ(title.stats[2].p1, 5);  // read past the object's program
@@ -84,13 +73,13 @@ TEST(WorldBoard, ADamagedBoardKeepsWhatIsValidAndSaysWhatIsWrong) {
     const std::size_t at = 512;
 
     // Only the header.
-    TitleBoard header_only = read(sound.substr(0, at));
+    TitleBoard header_only = title_board_of(sound.substr(0, at));
     EXPECT_EQ(problems_of(header_only), "it ends before its title board\n");
 
     // The size claims more than the file holds.
     std::string claims_more = sound;
     TitleBoardFile::put16(claims_more, at, 20000);
-    TitleBoard more = read(claims_more);
+    TitleBoard more = title_board_of(claims_more);
     EXPECT_EQ(more.problems.front(), "its title board claims 20000 bytes; the file holds " +
                                          std::to_string(sound.size() - at - 2));
     EXPECT_EQ(more.at(1, 1), (Tile{21, 0x0E}));
@@ -100,7 +89,7 @@ TEST(WorldBoard, ADamagedBoardKeepsWhatIsValidAndSaysWhatIsWrong) {
     // after it, 256 tiles are read.
     std::string cut = sound.substr(0, at + 2 + 51 + 2 * 3);
     TitleBoardFile::put16(cut, at, static_cast<int>(cut.size() - at - 2));
-    TitleBoard short_tiles = read(cut);
+    TitleBoard short_tiles = title_board_of(cut);
     EXPECT_EQ(problems_of(short_tiles), "its tiles end after 256 of 1500\n");
     EXPECT_EQ(short_tiles.at(1, 1), (Tile{21, 0x0E}));
     EXPECT_EQ(short_tiles.at(30, 12), (Tile{}));
@@ -109,7 +98,8 @@ TEST(WorldBoard, ADamagedBoardKeepsWhatIsValidAndSaysWhatIsWrong) {
 TEST(WorldBoard, BadStatusElementsAreSaid) {
     TitleBoardFile off_board;
     off_board.stat({.x = 70, .y = 12});
-    EXPECT_EQ(problems_of(read(off_board.file())), "status element 0 is at 70,12, off the board\n");
+    EXPECT_EQ(problems_of(title_board_of(off_board.file())),
+              "status element 0 is at 70,12, off the board\n");
 
     TitleBoardFile too_many;
     too_many.stat({.x = 3, .y = 3});
@@ -117,7 +107,7 @@ TEST(WorldBoard, BadStatusElementsAreSaid) {
     // The count of status elements less one sits just before the first.
     const std::size_t count_at = bytes.size() - 33 - 2;
     TitleBoardFile::put16(bytes, count_at, 499);
-    EXPECT_EQ(problems_of(read(bytes)),
+    EXPECT_EQ(problems_of(title_board_of(bytes)),
               "it claims 500 status elements; the game keeps at most 151\n"
               "its status elements end after 1 of 500\n");
 
@@ -125,21 +115,21 @@ TEST(WorldBoard, BadStatusElementsAreSaid) {
     long_program.stat({.x = 3, .y = 3, .program = "#end\r"});
     std::string program = long_program.file();
     TitleBoardFile::put16(program, program.size() - 5 - 33 + 23, 900);
-    EXPECT_EQ(problems_of(read(program)),
+    EXPECT_EQ(problems_of(title_board_of(program)),
               "status element 0's program of 900 bytes runs past the board\n");
 }
 
 TEST(WorldBoard, AnElementTheGameDoesNotKnowIsSaidAndDrawnAsAQuestionMark) {
     TitleBoardFile board;
     board.tile(4, 4, 54, 0x0E).stat({.x = 60, .y = 25});
-    const TitleBoard title = read(board.file());
+    const TitleBoard title = title_board_of(board.file());
     EXPECT_EQ(problems_of(title), "it holds element 54, which the game does not know\n");
     EXPECT_EQ(picture_at(draw_title_screen(title), 3, 3), (console::Cell{'?', 0x0F}));
 
     // Super ZZT knows up to 79.
     TitleBoardFile super(testing::Game::super_zzt);
     super.tile(4, 4, 79, 'a').tile(5, 4, 80, 0x0E).stat({.x = 4, .y = 4});
-    EXPECT_EQ(problems_of(read(super.file())),
+    EXPECT_EQ(problems_of(title_board_of(super.file())),
               "it holds element 80, which the game does not know\n");
 }
 
@@ -150,7 +140,7 @@ TEST(WorldBoard, ARunPastTheBoardIsSaid) {
     const std::size_t last_run = 512 + 2 + 51 + 5 * 3;
     ASSERT_EQ(static_cast<unsigned char>(bytes[last_run]), 225);
     bytes[last_run] = static_cast<char>(240);
-    EXPECT_EQ(problems_of(read(bytes)), "its last run of tiles goes 15 past the board\n");
+    EXPECT_EQ(problems_of(title_board_of(bytes)), "its last run of tiles goes 15 past the board\n");
 }
 
 }  // namespace

@@ -17,24 +17,13 @@
 namespace quorvel::world {
 namespace {
 
+using testing::as_bytes;
 using testing::BoardStat;
+using testing::title_board_of;
 using testing::TitleBoardFile;
 
-std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-}
-
-TitleBoard read(const std::string& file) {
-    const HeaderReading header = read_header(as_bytes(file));
-    if (!header.world) {
-        ADD_FAILURE() << header.reason;
-        return {};
-    }
-    return read_title_board(*header.world, as_bytes(file));
-}
-
 Picture draw(const TitleBoardFile& board, const testing::WorldFile& world = {}) {
-    return draw_title_screen(read(board.file(world)));
+    return draw_title_screen(title_board_of(board.file(world)));
 }
 
 // A cell at the board's 1-based (x, y), as a ZZT board is drawn.

@@ -42,6 +42,11 @@ class KeySource {
 
     // Throws away every key typed so far.
     virtual void discard_typed() = 0;
+
+    // What a typed character the code page lacks becomes, for a source
+    // that decodes a terminal's characters (a redirected input gives each
+    // byte as it is).
+    virtual void set_near_letters(NearLetters /*use*/) {}
 };
 
 class Display {

@@ -54,6 +54,7 @@ class RawTerminalKeys final : public KeySource {
     std::optional<std::string> read_line() override { return std::nullopt; }
     void discard_typed() override;
     std::string pasted_text() const override { return pasted_; }
+    void set_near_letters(NearLetters use) override { keys_.set_near_letters(use); }
     // Restores the terminal's modes; safe to call more than once.
     void stop();
 

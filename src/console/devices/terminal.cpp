@@ -550,6 +550,12 @@ void Terminal::discard_typed() {
     }
 }
 
+void Terminal::set_near_letters(NearLetters use) {
+    if (state_->keys) {
+        state_->keys->set_near_letters(use);
+    }
+}
+
 std::string Terminal::pasted_text() const {
     return state_->pasted;
 }

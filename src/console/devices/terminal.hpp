@@ -49,6 +49,7 @@ class Terminal final : public KeySource, public Display {
     bool is_stream() const override { return false; }
     std::optional<std::string> read_line() override { return std::nullopt; }
     void discard_typed() override;
+    void set_near_letters(NearLetters use) override;
 
     // Leaves curses and puts the terminal's cursor where the screen's
     // cursor was, so that the last screen stays and the shell goes on

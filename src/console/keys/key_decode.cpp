@@ -48,6 +48,7 @@
 #include <optional>
 
 #include "console/screen/ascii.hpp"
+#include "console/screen/cp437.hpp"
 #include "console/screen/near_letters.hpp"
 #include "console/screen/utf8.hpp"
 
@@ -578,6 +579,12 @@ DecodedKey decode_escape(std::string_view bytes, Encoding encoding, bool more_ma
                 if (key.length == 0) {
                     return key;
                 }
+                // No terminal sends Alt with a paste's marker: the Esc was
+                // typed (or pasted) just before it, and the marker must stay
+                // one, or the pasted text would run as keys.
+                if (key.marker != DecodedKey::Marker::none) {
+                    return esc;
+                }
                 return {.key = key.key == unknown_key() ? unknown_key() : Key(),
                         .length = 1 + key.length};
             }
@@ -596,7 +603,7 @@ DecodedKey decode_escape(std::string_view bytes, Encoding encoding, bool more_ma
     if (next == '=') {
         return {.key = extended_key(Scan::alt_equals), .length = 2};
     }
-    if (next >= code::kSpace && next < code::kDelete) {
+    if (ascii::is_printable(static_cast<unsigned char>(next))) {
         // Alt with Space or a punctuation key: no key string of its own.
         return {.key = Key(), .length = 2};
     }
@@ -698,11 +705,15 @@ DecodedKey KeyDecoder::decode_character(std::string_view bytes, bool more_may_co
         length = decoded.length;
     }
     // A typed picture of a control byte (a note for 13, an arrow for 27) is
-    // refused: it would act as Enter or Esc instead of showing. A letter the
-    // code page lacks is typed as its near letter (\u0141 as L), as names
-    // made from file names hold it; one that needs more letters is refused.
+    // refused: it would act as Enter or Esc instead of showing. Where set, a
+    // letter the code page lacks is typed as its near letter (\u0141 as L),
+    // as names made from file names hold it; one that needs more letters is
+    // refused.
     if (const std::string near = cp437::near_letters(c); near.size() == 1) {
-        return {.key = ordinary_key(near[0]), .length = length};
+        const bool itself = cp437::glyph(static_cast<std::uint8_t>(near[0])) == c;
+        if (itself || near_letters_ == NearLetters::typed) {
+            return {.key = ordinary_key(near[0]), .length = length};
+        }
     }
     return {.length = length, .refused = true};
 }

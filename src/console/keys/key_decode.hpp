@@ -58,6 +58,15 @@ enum class Encoding {
     single_byte,  // each byte one character, taken as ISO 8859-1
 };
 
+// What a typed character the screen's code page lacks (L with a stroke)
+// becomes. The original menu refuses every character it cannot show; the
+// player's menu, whose names are made from file names by near letters,
+// lets such a letter be typed as it shows in them.
+enum class NearLetters {
+    refused,  // refused, as any character the screen cannot show
+    typed,    // typed as its near letter where that is one letter (L)
+};
+
 struct DecodedKey {
     // With length 0, what the bytes there may still become, which says how
     // long the rest may take.
@@ -92,6 +101,10 @@ class KeyDecoder {
     // decoder knows; they are matched before the built-in forms.
     explicit KeyDecoder(Encoding encoding, const TerminfoLookup& terminfo = {});
 
+    // What a typed character the code page lacks becomes (refused unless
+    // set).
+    void set_near_letters(NearLetters use) { near_letters_ = use; }
+
     // Decodes the key at the start of `bytes`. `more_may_come` says that
     // further bytes may still arrive: a sequence that is not complete yet
     // then gives length 0 (and what it may become), so the caller reads on;
@@ -104,6 +117,7 @@ class KeyDecoder {
     DecodedKey decode_introduced(std::string_view bytes, bool more_may_come) const;
 
     Encoding encoding_;
+    NearLetters near_letters_ = NearLetters::refused;
     std::vector<std::pair<std::string, Key>> terminfo_keys_;  // longest first
 };
 
@@ -155,6 +169,10 @@ class KeyReader {
 
     // Drops the bytes of a key not yet complete, and a paste being read.
     void discard();
+
+    // What a typed character the code page lacks becomes, in keys and in a
+    // paste's text alike.
+    void set_near_letters(NearLetters use) { decoder_.set_near_letters(use); }
 
   private:
     struct Step {

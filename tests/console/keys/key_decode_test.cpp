@@ -303,8 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"full_block_is_0xdb", "\xe2\x96\x88", {ch('\xdb')}},
         DecodeCase{"note_glyph_is_not_enter", "\xe2\x99\xaa", {kRefused}},
         DecodeCase{"no_cp437_byte", "\xe2\x82\xac", {kRefused}},
-        DecodeCase{"l_with_stroke_is_its_near_letter", "\xc5\x81", {ch('L')}},
-        DecodeCase{"oe_ligature_needs_two_letters", "\xc5\x92", {kRefused}},
         DecodeCase{"lone_continuation_byte", "\xa9x", {kRefused, ch('x')}},
         DecodeCase{"lead_byte_cut_short", "\xc3", {kRefused}},
         DecodeCase{"lead_byte_then_ascii",
@@ -323,13 +321,56 @@ TEST(KeyDecoder, SingleByteEncodingTakesEachByteAsLatin1) {
                          "6~\x8f"
                          "D"),
               (std::vector<Out>{ext(Scan::page_down), ext(Scan::left)}));
-    // c2 is a character of its own (A with a circumflex, not on the screen),
-    // typed as its near letter.
+    // c2 is a character of its own (A with a circumflex, not on the screen).
     EXPECT_EQ(decode_all(decoder,
                          "\xc2\x9b"
                          "6~"),
-              (std::vector<Out>{ch('A'), ext(Scan::page_down)}));
+              (std::vector<Out>{kRefused, ext(Scan::page_down)}));
 }
+
+// A typed character the code page lacks: refused as the original menu
+// refuses it, or typed as its near letter where that is one letter; the
+// code page's own characters are typed either way.
+struct NearLetterCase {
+    const char* name;
+    Encoding encoding;
+    std::string bytes;
+    Out refused;  // with NearLetters::refused
+    Out typed;    // with NearLetters::typed
+};
+
+void PrintTo(const NearLetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NearLetterTable : public ::testing::TestWithParam<NearLetterCase> {};
+
+TEST_P(NearLetterTable, IsTypedOnlyWhereSet) {
+    const NearLetterCase& c = GetParam();
+    KeyDecoder decoder(c.encoding);
+    EXPECT_EQ(decode_all(decoder, c.bytes), std::vector<Out>{c.refused}) << "refused";
+    decoder.set_near_letters(NearLetters::typed);
+    EXPECT_EQ(decode_all(decoder, c.bytes), std::vector<Out>{c.typed}) << "typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, NearLetterTable,
+    ::testing::Values(
+        NearLetterCase{"l_with_stroke", Encoding::utf8, "\xc5\x81", kRefused, ch('L')},
+        NearLetterCase{"z_with_acute", Encoding::utf8, "\xc5\xba", kRefused, ch('z')},
+        NearLetterCase{"o_with_stroke", Encoding::utf8, "\xc3\xb8", kRefused, ch('o')},
+        // A circumflex A, one byte on a terminal of ISO 8859-1.
+        NearLetterCase{"a_circumflex_single_byte", Encoding::single_byte, "\xc2", kRefused,
+                       ch('A')},
+        NearLetterCase{"o_acute_is_the_code_pages_own", Encoding::utf8, "\xc3\xb3", ch('\xa2'),
+                       ch('\xa2')},
+        NearLetterCase{"oe_ligature_needs_two_letters", Encoding::utf8, "\xc5\x92", kRefused,
+                       kRefused},
+        NearLetterCase{"kana_has_no_latin_form", Encoding::utf8, "\xe3\x82\xbc", kRefused,
+                       kRefused},
+        NearLetterCase{"note_glyph_is_not_enter", Encoding::utf8, "\xe2\x99\xaa", kRefused,
+                       kRefused}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, MarksTheMarkersOfAPaste) {
     const KeyDecoder decoder(Encoding::utf8);
@@ -514,9 +555,11 @@ constexpr int kFirstByteWaitMs = 60000;
 
 // The keys read until the script is used up, empty keys left out; a paste
 // key is shown with its text.
-std::vector<Out> read_all(std::vector<Arrival> arrivals, const KeyWaits& waits = kMenuWaits) {
+std::vector<Out> read_all(std::vector<Arrival> arrivals, const KeyWaits& waits = kMenuWaits,
+                          NearLetters near_letters = NearLetters::refused) {
     ScriptedTerminal terminal(std::move(arrivals));
     KeyReader reader = terminal.reader();
+    reader.set_near_letters(near_letters);
     const KeyReader::ReadByte read = terminal.read();
     std::vector<Out> keys;
     for (int reads = 0; reads < 20; ++reads) {
@@ -633,6 +676,18 @@ std::vector<Arrival> then_after(std::string_view text, int pause_ms, std::string
     return arrivals;
 }
 
+// A paste's characters are decoded as typed ones: letters the code page
+// lacks are dropped, or become their near letters where that is set.
+TEST(KeyReader, APastesLettersFollowTheNearLetterSetting) {
+    const std::vector<Arrival> lodz = bytes_of(
+        "\x1b[200~\xc5\x81\xc3\xb3"
+        "d\xc5\xba\x1b[201~");
+    EXPECT_EQ(read_all(lodz, kMenuWaits, NearLetters::refused), (std::vector<Out>{paste("\xa2"
+                                                                                        "d")}));
+    EXPECT_EQ(read_all(lodz, kMenuWaits, NearLetters::typed), (std::vector<Out>{paste("L\xa2"
+                                                                                      "dz")}));
+}
+
 TEST(KeyReader, APasteIsOneKeyWithItsText) {
     EXPECT_EQ(read_all(then_after("\x1b[200~hi 6\x1b[201~", 1, "5")),
               (std::vector<Out>{paste("hi 6"), ch('5')}));
@@ -688,7 +743,18 @@ INSTANTIATE_TEST_SUITE_P(
                   then_after("\x1b[200~x\x1b[201~", 5, " 4"),
                   {paste("x"), ch(' '), ch('4')}},
         // Typed right behind the paste, with no pause, a key is the text's.
-        PasteCase{"key_right_behind_it", bytes_of("\x1b[200~ab\x1b[201~4"), {paste("ab4")}}),
+        PasteCase{"key_right_behind_it", bytes_of("\x1b[200~ab\x1b[201~4"), {paste("ab4")}},
+        // An Esc typed just before a paste, or pasted just before its end
+        // marker, is an Esc of its own and leaves the marker a marker.
+        PasteCase{"esc_just_before_the_start_marker",
+                  then_after("\x1b", 30, "\x1b[200~ 6 4\x1b[201~"),
+                  {kEsc, paste(" 6 4")}},
+        PasteCase{"esc_with_the_start_marker",
+                  bytes_of("\x1b\x1b[200~ 6 4\x1b[201~"),
+                  {kEsc, paste(" 6 4")}},
+        PasteCase{"esc_just_before_the_end_marker",
+                  then_after("\x1b[200~ab\x1b\x1b[201~", 5, "4"),
+                  {paste("ab"), ch('4')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyReader, APasteIsBoundedInTextAndTime) {
