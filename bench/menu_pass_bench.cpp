@@ -92,7 +92,6 @@ constexpr std::array<std::string_view, 10> kTyped = {
 
 void BM_FindKeyOverRebuild(benchmark::State& state) {
     MenuFixture fixture(sound_catalogue());
-    fixture.session.menu = state::MenuKind::player;
     const player::FindIndex index =
         player::FindIndex::build(sound_catalogue().catalogue(), sound_catalogue().directory());
     std::vector<std::size_t> matches;

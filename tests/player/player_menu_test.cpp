@@ -57,7 +57,6 @@ TEST(PlayerMenu, PlayersMovesGoByTheWindowAndToEitherEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
         testing::CommandFixture fixture("", seven);
-        fixture.session().menu = state::MenuKind::player;
         fixture.show(0, 0, c.selection);
         c.command(fixture.session());
         EXPECT_EQ(fixture.state().selection, c.selection_after);
@@ -75,13 +74,11 @@ TEST(PlayerMenu, PlayersMovesGoByTheWindowAndToEitherEnd) {
 // player's menu comes back to it, the original menu to link 1; going in
 // through a link starts at link 1 in both.
 TEST(PlayerMenu, PlayersBackReturnsToTheLinkLeft) {
-    for (const state::MenuKind menu : {state::MenuKind::original, state::MenuKind::player}) {
-        const bool player = menu == state::MenuKind::player;
+    for (const bool player : {false, true}) {
         SCOPED_TRACE(player ? "player" : "original");
         const Command use_link = player ? Command{player::use_link} : Command{commands::use_link};
         const Command go_back = player ? player::go_back : commands::go_back;
         testing::CommandFixture fixture(kTwoCategories, links_with_jump());
-        fixture.session().menu = menu;
         fixture.show(0, 0, 2);
         use_link(fixture.session());
         EXPECT_EQ(fixture.state().current_category, 2);
@@ -100,7 +97,6 @@ TEST(PlayerMenu, PlayersBackReturnsToTheLinkLeft) {
 // program deleted links meanwhile) becomes its last link.
 TEST(PlayerMenu, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
     testing::CommandFixture fixture(kTwoCategories, links_with_jump());
-    fixture.session().menu = state::MenuKind::player;
     fixture.show(0, 0, 2);
     use_link(fixture.session());
     fixture.dir.write("grec.dat", link_record("Game", 0, "TOWN.ZZT") + link_record("", -1, "") +
@@ -115,7 +111,6 @@ TEST(PlayerMenu, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
 class RecentlyPlayed : public ::testing::Test {
   protected:
     RecentlyPlayed() : fixture(kTwoCategories, links()) {
-        fixture.session().menu = state::MenuKind::player;
         const std::string state_home = (state_dir.path() / "state").string();
         store = state::RecentStore::for_directory(fixture.dir.path(), state_home.c_str(), nullptr);
         fixture.session().recent = &*store;
@@ -245,7 +240,6 @@ TEST(PlayerMenu, NoTwoRowsShareAKey) {
 // original menu.
 TEST(PlayerMenu, EditingKeysDoNothingInTheRecentlyPlayedList) {
     testing::CommandFixture fixture(kTwoCategories, links_with_jump());
-    fixture.session().menu = state::MenuKind::player;
     fixture.show(0, 0, 1);
     for (const char* key : {"1", "2", "5", "6", "7", "8"}) {
         EXPECT_FALSE(run_key(fixture.session(), key)) << key;
