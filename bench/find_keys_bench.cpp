@@ -171,6 +171,16 @@ std::size_t keys_to_launch(const player::FindIndex& index, std::size_t target,
     return name.size() + static_cast<std::size_t>(place) + 2;
 }
 
+// The counters both ways report: the catalogue's links, and the median
+// and the most of the keys counted for the drawn worlds (an even count).
+void report_keys(benchmark::State& state, std::size_t links, std::vector<std::size_t> keys) {
+    std::sort(keys.begin(), keys.end());
+    state.counters["links"] = static_cast<double>(links);
+    state.counters["keys_median"] =
+        static_cast<double>(keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;
+    state.counters["keys_worst"] = static_cast<double>(keys.back());
+}
+
 void BM_KeysToLaunchInAnArchive(benchmark::State& state) {
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() /
@@ -204,11 +214,7 @@ void BM_KeysToLaunchInAnArchive(benchmark::State& state) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
-    std::sort(keys.begin(), keys.end());
-    state.counters["links"] = static_cast<double>(links);
-    state.counters["keys_median"] =
-        static_cast<double>(keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;
-    state.counters["keys_worst"] = static_cast<double>(keys.back());
+    report_keys(state, links, keys);
 }
 BENCHMARK(BM_KeysToLaunchInAnArchive)->Iterations(1);
 
@@ -389,11 +395,7 @@ void BM_KeysTypedAsAPlayer(benchmark::State& state) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
-    std::sort(keys.begin(), keys.end());
-    state.counters["links"] = static_cast<double>(links);
-    state.counters["keys_median"] =
-        static_cast<double>(keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;
-    state.counters["keys_worst"] = static_cast<double>(keys.back());
+    report_keys(state, links, keys);
 }
 BENCHMARK(BM_KeysTypedAsAPlayer)->Iterations(1);
 

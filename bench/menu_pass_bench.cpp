@@ -24,6 +24,7 @@
 #include "console/devices/device.hpp"
 #include "large_catalogue.hpp"
 #include "menu/main_menu.hpp"
+#include "no_keys.hpp"
 #include "paired_timing.hpp"
 #include "player/find.hpp"
 #include "player/find_index.hpp"
@@ -31,18 +32,6 @@
 
 namespace quorvel::bench {
 namespace {
-
-// The menu pass never reads a key; a key asked for all the same ends the
-// program, as the end of a redirected input would.
-class NoKeys final : public console::KeySource {
-  public:
-    console::Key next_key(int /*wait_ms*/, const console::KeyWaits& /*waits*/) override {
-        console::end_program();
-    }
-    bool is_stream() const override { return true; }
-    std::optional<std::string> read_line() override { return std::nullopt; }
-    void discard_typed() override {}
-};
 
 // A selection in the middle of the stored entries, so the window shows all
 // five lines and the highlighted one.
@@ -103,7 +92,6 @@ constexpr std::array<std::string_view, 10> kTyped = {
 
 void BM_FindKeyOverRebuild(benchmark::State& state) {
     MenuFixture fixture(sound_catalogue());
-    fixture.session.menu = state::MenuKind::player;
     const player::FindIndex index =
         player::FindIndex::build(sound_catalogue().catalogue(), sound_catalogue().directory());
     std::vector<std::size_t> matches;

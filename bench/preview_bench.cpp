@@ -29,6 +29,7 @@
 #include "console/posix_io.hpp"
 #include "large_catalogue.hpp"
 #include "menu/main_menu.hpp"
+#include "no_keys.hpp"
 #include "paired_timing.hpp"
 #include "player/preview.hpp"
 #include "scratch_directory.hpp"
@@ -37,16 +38,6 @@
 
 namespace quorvel::bench {
 namespace {
-
-class NoKeys final : public console::KeySource {
-  public:
-    console::Key next_key(int /*wait_ms*/, const console::KeyWaits& /*waits*/) override {
-        console::end_program();
-    }
-    bool is_stream() const override { return true; }
-    std::optional<std::string> read_line() override { return std::nullopt; }
-    void discard_typed() override {}
-};
 
 void put16(std::string& bytes, std::size_t at, int value) {
     bytes[at] = static_cast<char>(value & 0xFF);

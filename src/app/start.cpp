@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.hpp"
 #include "launch/launch_batch.hpp"
 #include "menu/main_menu.hpp"
-#include "player/player_menu.hpp"
+#include "player/menu_rows.hpp"
 
 namespace quorvel::app {
 
@@ -39,13 +39,9 @@ void run(console::Console& console, const std::filesystem::path& directory,
 
     catalogue::Catalogue catalogue(directory);
     const state::PlaceStore* const places = options.places ? &*options.places : nullptr;
-    state::Session session{console,
-                           catalogue,
-                           directory,
-                           state::ProgramState{},
-                           places,
-                           options.menu,
-                           options.recent ? &*options.recent : nullptr};
+    state::Session session{console,   catalogue,
+                           directory, state::ProgramState{},
+                           places,    options.recent ? &*options.recent : nullptr};
     console.read_key();
     if (places != nullptr) {
         restore_place(session, *places);
@@ -54,7 +50,7 @@ void run(console::Console& console, const std::filesystem::path& directory,
     }
     menu::MenuAdditions additions;
     if (options.menu == state::MenuKind::player) {
-        additions = {.run_key = player::run_key, .note = player::menu_note()};
+        additions = player::menu_additions();
         // In the player's menu Esc in a prompt's empty field leaves the
         // command, so that one begun by mistake can be left.
         console.set_empty_field_escape(console::EmptyFieldEscape::leaves_command);

@@ -3,17 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <optional>
 #include <string>
 
 #include "catalogue/address.hpp"
 #include "catalogue/catalogue.hpp"
-#include "catalogue/world_lookup.hpp"
 #include "commands/category_editing.hpp"
 #include "commands/link_editing.hpp"
 #include "commands/navigation.hpp"
-#include "console/screen/near_letters.hpp"
 
 namespace quorvel::menu {
 
@@ -24,8 +20,6 @@ constexpr int kSelectedColour = 4;  // red
 constexpr std::string_view kTitle = "Vandrel Quorvel";
 constexpr std::string_view kBannerLine = "A catalogue and launcher for ZZT worlds";
 constexpr std::string_view kNumberLabel = "Number :";
-constexpr std::string_view kRecentTitle = "Recently played";
-constexpr std::string_view kAddressLabel = "Address: ";
 
 void exit_program(state::Session& session) {
     session.keep_place();
@@ -68,15 +62,17 @@ bool changes_catalogue(const console::Key& key) {
     });
 }
 
-void draw_heading(state::Session& session, std::string_view note) {
+void draw_heading(state::Session& session, const MenuAdditions& additions) {
     console::Console& console = session.console;
     state::ProgramState& state = session.state;
 
     console.clear_screen();
     console.print_line(kTitle);
-    console.print_line(note);
-    if (state.recent_on_show) {
-        console.print_line(kRecentTitle);
+    console.print_line(additions.note);
+    const std::string_view title =
+        additions.title != nullptr ? additions.title(session) : std::string_view{};
+    if (!title.empty()) {
+        console.print_line(title);
     } else if (state.current_category == 0) {
         console.print_line(catalogue::kMainCategoryName);
     } else {
@@ -98,81 +94,6 @@ void draw_window_line(console::Console& console, std::string_view name, bool sel
     }
 }
 
-namespace {
-
-constexpr std::string_view kFileLabel = "File: ";
-constexpr std::string_view kCutMark = "...";
-constexpr std::string_view kPathGap = "  ";
-// The least of a file's row worth showing after a find's category path.
-constexpr std::size_t kLeastFileRoom = 16;
-
-// `text` in at most `width` bytes: whole when it fits, otherwise its start
-// and its end (the file's name) around "...".
-std::string cut_in_middle(std::string_view text, std::size_t width) {
-    if (text.size() <= width) {
-        return std::string(text);
-    }
-    if (width <= kCutMark.size()) {
-        return std::string(text.substr(0, width));
-    }
-    const std::size_t kept = width - kCutMark.size();
-    const std::size_t head = kept / 2;
-    return std::string(text.substr(0, head))
-        .append(kCutMark)
-        .append(text.substr(text.size() - (kept - head)));
-}
-
-// What the row under the window says of a category link: its address and
-// the category it leads to.
-std::string category_link_row(state::Session& session, std::string_view text) {
-    std::string line(kAddressLabel);
-    line += text;
-    const long double count = session.catalogue.category_count();
-    const catalogue::CategoryTarget target = catalogue::category_target(text, count);
-    if (!target.failure && !target.shown) {
-        line += "  (leads nowhere)";
-    } else if (target.shown && target.target == 0) {
-        line += "  (category 0, ";
-        line += catalogue::kMainCategoryName;
-        line += ")";
-    } else if (target.shown && std::trunc(target.target) == target.target) {
-        const catalogue::CategoryRecord category = session.catalogue.read_category(target.target);
-        line += "  (category " + std::to_string(static_cast<long>(target.target)) + ", ";
-        line += catalogue::without_fill(catalogue::field_text(category.name));
-        line += ")";
-    }
-    return line;
-}
-
-}  // namespace
-
-void draw_address_line(state::Session& session, const catalogue::AddressField& address,
-                       std::string_view category_path) {
-    constexpr std::size_t kRow = console::kColumns - 1;  // one row, never wrapped onto the next
-    const std::string_view text = catalogue::without_fill(catalogue::field_text(address));
-    std::string line;
-    if (!category_path.empty()) {
-        line = cut_in_middle(category_path, kRow);
-        if (line.size() + kPathGap.size() + kLeastFileRoom > kRow) {
-            session.console.print_line(line);
-            return;
-        }
-        line += kPathGap;
-    }
-    if (catalogue::is_category_link(text)) {
-        line += category_link_row(session, text);
-        line.resize(std::min(line.size(), kRow));
-    } else {
-        // A world reached through an import's alias is shown by its own
-        // file, and a file name in UTF-8 by its letters.
-        const std::optional<std::string> file = catalogue::alias_target(session.directory, text);
-        line += file ? kFileLabel : kAddressLabel;
-        line += cut_in_middle(console::cp437::decoded_if_utf8(file ? *file : text),
-                              kRow - std::min(kRow, line.size()));
-    }
-    session.console.print_line(line);
-}
-
 std::vector<std::string_view> command_lines() {
     std::vector<std::string_view> lines;
     for (const MenuEntry& entry : kMenu) {
@@ -190,10 +111,10 @@ void draw_commands(console::Console& console) {
     console.print_line();
 }
 
-void draw_menu(state::Session& session, std::string_view note) {
+void draw_menu(state::Session& session, const MenuAdditions& additions) {
     console::Console& console = session.console;
     state::ProgramState& state = session.state;
-    draw_heading(session, note);
+    draw_heading(session, additions);
 
     // The window of five links around the selection; positions outside the
     // list print nothing. The five positions are counted by a whole-number
@@ -212,11 +133,10 @@ void draw_menu(state::Session& session, std::string_view note) {
         draw_window_line(console, catalogue::field_text(entry->name), i == state.selection);
     }
 
-    // The player's menu shows the selected link's address on the row the
-    // original leaves empty.
+    // The row under the window is empty unless the additions fill it.
     const catalogue::ViewEntry* selected = state.view.entry_at(state.selection);
-    if (session.menu == state::MenuKind::player && selected != nullptr) {
-        draw_address_line(session, selected->address);
+    if (additions.under_window != nullptr && selected != nullptr) {
+        additions.under_window(session, *selected);
     } else {
         console.print_line();
     }
@@ -241,7 +161,7 @@ void dispatch(state::Session& session, const console::Key& key, const MenuAdditi
 }  // namespace
 
 void menu_pass(state::Session& session, const MenuAdditions& additions) {
-    draw_menu(session, additions.note);
+    draw_menu(session, additions);
     const console::Key key = session.console.read_key();
     try {
         dispatch(session, key, additions);

@@ -11,6 +11,7 @@
 #include "console/field/line_editor.hpp"
 #include "console/keys/keys.hpp"
 #include "menu/main_menu.hpp"
+#include "player/menu_rows.hpp"
 #include "player/player_menu.hpp"
 
 namespace quorvel::player {
@@ -61,7 +62,7 @@ void use_match(state::Session& session, const IndexedLink& match) {
         // The menu as Space would find it, the find's row gone: a world
         // launched from here leaves the screen as a launch by Space does,
         // with the game's first line on the row after the commands.
-        menu::draw_menu(session, menu_note());
+        menu::draw_menu(session, menu_additions());
     }
     use_link(session);
     if (category_link) {
@@ -85,7 +86,9 @@ void draw_find(state::Session& session, const FindIndex& index,
                const std::vector<std::size_t>& matches, std::size_t selected,
                std::string_view text) {
     console::Console& console = session.console;
-    menu::draw_heading(session);
+    // The row under the title stays empty while the find's row names what
+    // is being found.
+    menu::draw_heading(session, {.title = heading_title});
     constexpr std::size_t kReach = state::kWindowHeight / 2;
     const std::size_t first = selected < kReach ? 0 : selected - kReach;
     const std::size_t end = std::min(matches.size(), selected + kReach + 1);
@@ -97,7 +100,7 @@ void draw_find(state::Session& session, const FindIndex& index,
         console.print_line();
     } else {
         const IndexedLink& link = index.links()[matches[selected]];
-        menu::draw_address_line(session, link.address, index.path_of(link.category));
+        draw_address_line(session, link.address, index.path_of(link.category));
     }
     menu::draw_commands(console);
     console.print_text(find_row(text, matches.size()));

@@ -51,7 +51,6 @@ struct Session {
     ProgramState state;
     // With --resume, where the place is kept between runs; otherwise none.
     const PlaceStore* places = nullptr;
-    MenuKind menu = MenuKind::original;
     // With the player's menu, where the recently-played list is kept (none
     // when no state directory is known: the list then stays empty).
     const RecentStore* recent = nullptr;

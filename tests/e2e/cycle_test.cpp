@@ -1649,6 +1649,37 @@ bool wait_until_ended(pid_t pid) {
     return false;
 }
 
+// A play whose game was running when the play was killed by SIGKILL: the
+// process numbers its game wrote (none where the game never started) and
+// how the play ended. The game plays on.
+struct KilledPlay {
+    std::optional<GamePids> pids;
+    ProcessResult play;
+};
+
+// `quorvel play` of `address` in the background with `extra`, killed by
+// SIGKILL once its game runs.
+KilledPlay kill_play_while_its_game_runs(const Cycle& cycle, const std::vector<std::string>& extra,
+                                         std::string_view address = kWaitingAddress) {
+    const fs::path pids_file = cycle / "killed.pids";
+    std::vector<std::string> environment = {"QV_WAIT=" + pids_file.string()};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    BackgroundPlay background(cycle, environment, address);
+    KilledPlay killed;
+    killed.pids = wait_for_game(pids_file);
+    if (killed.pids) {
+        ::kill(killed.pids->play, SIGKILL);
+    }
+    killed.play = background.finish();
+    return killed;
+}
+
+// Kills the game a killed play left and waits until it has ended.
+bool end_orphan_game(const GamePids& pids) {
+    ::kill(pids.game, SIGKILL);
+    return wait_until_ended(pids.game);
+}
+
 // The names in `directory` that start with `prefix`.
 std::vector<std::string> names_in(const fs::path& directory, std::string_view prefix = "") {
     std::vector<std::string> names;
@@ -1775,12 +1806,10 @@ TEST(Cycle, APlayStoppedBySigtermEndsTheCycleWithItsStatus) {
 TEST(Play, AKilledRunsLeftoversAreClearedByTheNextPlayAndALiveRunsKept) {
     Cycle cycle;
     waiting_game_setup(cycle, "zeta86");
-    const fs::path killed_pids = cycle / "killed.pids";
-    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string(), "QV_HANG=1"});
-    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
-    ASSERT_TRUE(orphan.has_value());
-    ::kill(orphan->play, SIGKILL);
-    EXPECT_EQ(killed.finish().signal, SIGKILL);
+    const KilledPlay killed = kill_play_while_its_game_runs(cycle, {"QV_HANG=1"});
+    ASSERT_TRUE(killed.pids.has_value());
+    const GamePids orphan = *killed.pids;
+    EXPECT_EQ(killed.play.signal, SIGKILL);
     const std::vector<std::string> killed_links = names_in(cycle.path(), "QV");
     const std::vector<std::string> killed_runs = names_in(cycle / "tmp");
     ASSERT_EQ(killed_links.size(), 1U);
@@ -1792,8 +1821,7 @@ TEST(Play, AKilledRunsLeftoversAreClearedByTheNextPlayAndALiveRunsKept) {
     EXPECT_EQ(names_in(cycle.path(), "QV"), killed_links);
     EXPECT_EQ(names_in(cycle / "tmp"), killed_runs);
 
-    ::kill(orphan->game, SIGKILL);
-    ASSERT_TRUE(wait_until_ended(orphan->game));
+    ASSERT_TRUE(end_orphan_game(orphan));
     const fs::path live_pids = cycle / "live.pids";
     BackgroundPlay live(cycle, {"QV_WAIT=" + live_pids.string()});
     const std::optional<GamePids> playing = wait_for_game(live_pids);
@@ -1831,14 +1859,9 @@ TEST(Play, AKilledRunsLeftoversAreClearedByTheNextPlayAndALiveRunsKept) {
 TEST(Play, AKilledRunsSavedGameIsKeptAndNamedOnce) {
     Cycle cycle;
     waiting_game_setup(cycle, "dosbox");
-    const fs::path killed_pids = cycle / "killed.pids";
-    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string(), "QV_HANG=1"});
-    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
-    ASSERT_TRUE(orphan.has_value());
-    ::kill(orphan->play, SIGKILL);
-    killed.finish();
-    ::kill(orphan->game, SIGKILL);
-    ASSERT_TRUE(wait_until_ended(orphan->game));
+    const KilledPlay killed = kill_play_while_its_game_runs(cycle, {"QV_HANG=1"});
+    ASSERT_TRUE(killed.pids.has_value());
+    ASSERT_TRUE(end_orphan_game(*killed.pids));
     const std::vector<std::string> runs = names_in(cycle / "tmp");
     ASSERT_EQ(runs.size(), 1U);
     const fs::path run = fs::canonical(cycle / "tmp" / runs.front());
@@ -1874,14 +1897,9 @@ TEST(Play, AKilledRunsSavedGameInAWorldsOwnFolderIsHandedOnByTheNextPlay) {
                  "    exec sleep 30 < /dev/null > /dev/null 2>&1\n"
                  "fi\n");
     fs::create_symlink(on_path("sleep"), cycle.bin() / "sleep");
-    const fs::path killed_pids = cycle / "killed.pids";
-    BackgroundPlay killed(cycle, {"QV_WAIT=" + killed_pids.string()}, "Saga/PART1");
-    const std::optional<GamePids> orphan = wait_for_game(killed_pids);
-    ASSERT_TRUE(orphan.has_value());
-    ::kill(orphan->play, SIGKILL);
-    killed.finish();
-    ::kill(orphan->game, SIGKILL);
-    ASSERT_TRUE(wait_until_ended(orphan->game));
+    const KilledPlay killed = kill_play_while_its_game_runs(cycle, {}, "Saga/PART1");
+    ASSERT_TRUE(killed.pids.has_value());
+    ASSERT_TRUE(end_orphan_game(*killed.pids));
     EXPECT_FALSE(fs::exists(cycle / "Saga" / "SAVED.SAV"));
 
     const ProcessResult next = quick_play(cycle);
@@ -2129,31 +2147,22 @@ TEST(Cycle, OnATerminalEnterInTheFindHandsOverWithoutTheMenuMoving) {
     ASSERT_TRUE(tmux.wait_for_text("1 match"));
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for_text("playing TWO"));
-    const std::vector<std::string> expected = {
-        "Vandrel Quorvel",
-        "/ to find, r for recently played, ? for help",
-        "Worlds",
-        "Number : 1",
-        "",
-        "One",
-        "Two",
-        "Three",
-        "Four",
-        "Address: TWO",
-        "1. Rename Category",
-        "2. Rename Link",
-        "3. Back",
-        "4. Exit",
-        "5. New Link",
-        "6. Delete Link",
-        "7. New Category",
-        "8. Change Address",
-        "Space to use link",
-        "M to return to Main Menu",
-        "+ and - to move",
-        "",
-        "playing TWO",
-    };
+    const std::vector<std::string> expected = screen_rows({
+        {
+            "Vandrel Quorvel",
+            "/ to find, r for recently played, ? for help",
+            "Worlds",
+            "Number : 1",
+            "",
+            "One",
+            "Two",
+            "Three",
+            "Four",
+            "Address: TWO",
+        },
+        kCommandRows,
+        {"", "playing TWO"},
+    });
     const std::vector<std::string> screen = tmux.screen();
     ASSERT_GE(screen.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 23), expected);

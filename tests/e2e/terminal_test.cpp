@@ -15,6 +15,7 @@
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
 #include "support/tmux.hpp"
+#include "support/transcript.hpp"
 
 namespace quorvel::testing {
 namespace {
@@ -50,25 +51,11 @@ class TerminalTest : public ::testing::Test {
     TempDir dir;
 };
 
-const std::vector<std::string> kEmptyMainMenu = {
-    "Vandrel Quorvel",
-    "",
-    "Main Category",
-    "",
-    "",
-    "1. Rename Category",
-    "2. Rename Link",
-    "3. Back",
-    "4. Exit",
-    "5. New Link",
-    "6. Delete Link",
-    "7. New Category",
-    "8. Change Address",
-    "Space to use link",
-    "M to return to Main Menu",
-    "+ and - to move",
-    "",
-};
+const std::vector<std::string> kEmptyMainMenu = screen_rows({
+    {"Vandrel Quorvel", "", "Main Category", "", ""},
+    kCommandRows,
+    {""},
+});
 
 TEST_F(TerminalTest, ShowsTheBannerThenTheMenuAndExitRestoresTheTerminal) {
     TmuxSession tmux(dir.path(), program_with_modes());

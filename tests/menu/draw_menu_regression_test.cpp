@@ -1,8 +1,7 @@
 // Regression tests for drawing the menu's window of links from selections at
 // the far ends of the single-precision range, found by fuzzing the menu
 // screen: there, adding 1 to a position no longer changes it, and the window
-// must still end after its five positions. Also the player's menu's row
-// under the window, the selected link's address.
+// must still end after its five positions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,78 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"huge_negative", -1e30f, {}, -1}, WindowCase{"infinity", kInfinity, {}, -1},
         WindowCase{"negative_infinity", -kInfinity, {}, -1}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.label; });
-
-// The player's menu shows the selected link's address on the row under the
-// window; a category link says where it leads, and a world reached through
-// an import's alias is shown by the file the alias leads to, cut in the
-// middle to fit. The catalogue has two categories, "Dungeons" (1) and
-// "Nowhere Else" (2).
-TEST(DrawPlayersMenu, TheRowUnderTheWindowShowsTheSelectedLinksAddress) {
-    struct AddressCase {
-        std::string address;
-        std::string row;
-        std::string alias_holds = {};  // what the alias the address names holds
-    };
-    const std::string long_folder = "Author Name/" + std::string(70, 'x');
-    const std::vector<AddressCase> cases = {
-        {"worlds/TOWN", "Address: worlds/TOWN"},
-        {"%c1", "Address: %c1  (category 1, Dungeons)"},
-        {"%c2", "Address: %c2  (category 2, Nowhere Else)"},
-        {"%c0", "Address: %c0  (category 0, Main Category)"},
-        {"%c3", "Address: %c3  (leads nowhere)"},
-        {"%c-1", "Address: %c-1  (leads nowhere)"},
-        // A fraction shows a list, but none of a category's own.
-        {"%c1.5", "Address: %c1.5"},
-        // Using it would end the program with "Overflow": nothing said.
-        {"%c1e99", "Address: %c1e99"},
-        {"QVLINKS/RIVE0001", "File: Some Author/Beta Game/RIVER.ZZT",
-         "../Some Author/Beta Game/RIVER.ZZT"},
-        {"QVLINKS/LONG0001",
-         "File: Author Name/" + std::string(23, 'x') + "..." + std::string(25, 'x') + "/WORLD.ZZT",
-         "../" + long_folder + "/WORLD.ZZT"},
-        // A file name in UTF-8 is shown by its letters ("\u0141\u00f3d\u017a",
-        // "Mar\u00eda"); an address that is not UTF-8 by its bytes.
-        {"QVLINKS/LODZ0001",
-         "File: L\xA2"
-         "dz/X.ZZT",
-         "../\xC5\x81\xC3\xB3"
-         "d\xC5\xBA/X.ZZT"},
-        {"Mar\xC3\xAD"
-         "a/TOWN",
-         "Address: Mar\xA1"
-         "a/TOWN"},
-        {"Mar\xA1"
-         "a/TOWN",
-         "Address: Mar\xA1"
-         "a/TOWN"},
-        // Not an alias the import made: the address as it is.
-        {"QVLINKS/NONE0001", "Address: QVLINKS/NONE0001"},
-        {"QVLINKS/ABS00001", "Address: QVLINKS/ABS00001", "/elsewhere/ABS.ZZT"},
-    };
-    for (const AddressCase& c : cases) {
-        SCOPED_TRACE(c.address);
-        testing::TempDir dir;
-        dir.write(catalogue::kCategoryFileName,
-                  testing::category_record("Dungeons") + testing::category_record("Nowhere Else"));
-        dir.write(catalogue::kLinkFileName, testing::link_record("Link", 0, c.address));
-        if (!c.alias_holds.empty()) {
-            std::filesystem::create_directory(dir / "QVLINKS");
-            std::filesystem::create_symlink(c.alias_holds,
-                                            dir / (c.address.substr(0, 16) + ".ZZT"));
-        }
-        testing::ScriptedKeys keys;
-        console::Console console(console::ConsoleDevices{keys});
-        catalogue::Catalogue catalogue(dir.path());
-        state::Session session{console, catalogue, dir.path(), state::ProgramState{}};
-        session.menu = state::MenuKind::player;
-        session.rebuild_view();
-        draw_menu(session);
-        // Rows 0 to 3 the title and the category, row 4 the link.
-        EXPECT_EQ(console.screen().row_text(5), testing::blank_filled(c.row, console::kColumns));
-        EXPECT_EQ(console.screen().row_text(6),
-                  testing::blank_filled("1. Rename Category", console::kColumns));
-    }
-}
 
 }  // namespace
 }  // namespace quorvel::menu

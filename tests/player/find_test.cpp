@@ -37,7 +37,6 @@ const console::Key kUp = console::extended_key(console::Scan::up);
 // selected, and the keys of a find: `text` typed, then `keys`.
 void script_find(testing::CommandFixture& fixture, float previous, float selection,
                  const std::string& text, const std::vector<console::Key>& keys) {
-    fixture.session().menu = state::MenuKind::player;
     fixture.show(0, previous, selection);
     fixture.keys.add_text(text);
     for (const console::Key& key : keys) {

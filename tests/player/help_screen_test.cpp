@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/screen/screen.hpp"
+#include "support/player_help.hpp"
 
 namespace quorvel::player {
 namespace {
@@ -18,31 +19,22 @@ namespace {
 // keys with their help in a column of its own and the note on what else the
 // player's menu changes.
 TEST(HelpScreen, ListsEveryKeyOfBothTablesInTwentyThreeRows) {
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "Every key of the menu; any key returns to it.",
         "1. Rename Category         5. New Link                Space to use link",
         "2. Rename Link             6. Delete Link             M to return to Main Menu",
         "3. Back                    7. New Category            + and - to move",
         "4. Exit                    8. Change Address",
         "",
-        "Down, Up        move as + and -",
-        "PgDn, PgUp      move by the window's five links",
-        "Home, End       go to the first, the last link",
-        "M               the main category, as m",
-        "/               find a link by the words of its name, category path or file:",
-        "                Up, Down, PgUp, PgDn move among the matches,",
-        "                Enter uses one as Space would, Esc or Ctrl-C",
-        "                leaves with nothing changed",
-        "r               the last 20 worlds launched here, newest first",
-        "v               the selected world's title board as the game",
-        "                draws it, with its file's details; Space plays it",
-        "?, F1           a screen of every key; any key returns to the menu",
-        "Ctrl-Z          stop the program, also in the find and at a",
-        "                prompt (fg brings it back as it was)",
-        "Back (3) returns to the link it left, and the row under the list",
-        "shows the selected link's address; Esc in a prompt's empty field",
-        "leaves the command with nothing written",
     };
+    expected.insert(expected.end(), testing::kPlayerHelpLines.begin(),
+                    testing::kPlayerHelpLines.end());
+    expected.insert(expected.end(),
+                    {
+                        "Back (3) returns to the link it left, and the row under the list",
+                        "shows the selected link's address; Esc in a prompt's empty field",
+                        "leaves the command with nothing written",
+                    });
     const std::vector<std::string> lines = help_screen_lines();
     EXPECT_EQ(lines, expected);
     // Printed a line each, the screen must not scroll its first line away:

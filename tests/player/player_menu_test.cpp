@@ -17,6 +17,7 @@
 #include "support/catalogue_bytes.hpp"
 #include "support/command_fixture.hpp"
 #include "support/ending.hpp"
+#include "support/player_help.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorvel::player {
@@ -56,7 +57,6 @@ TEST(PlayerMenu, PlayersMovesGoByTheWindowAndToEitherEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
         testing::CommandFixture fixture("", seven);
-        fixture.session().menu = state::MenuKind::player;
         fixture.show(0, 0, c.selection);
         c.command(fixture.session());
         EXPECT_EQ(fixture.state().selection, c.selection_after);
@@ -74,13 +74,11 @@ TEST(PlayerMenu, PlayersMovesGoByTheWindowAndToEitherEnd) {
 // player's menu comes back to it, the original menu to link 1; going in
 // through a link starts at link 1 in both.
 TEST(PlayerMenu, PlayersBackReturnsToTheLinkLeft) {
-    for (const state::MenuKind menu : {state::MenuKind::original, state::MenuKind::player}) {
-        const bool player = menu == state::MenuKind::player;
+    for (const bool player : {false, true}) {
         SCOPED_TRACE(player ? "player" : "original");
         const Command use_link = player ? Command{player::use_link} : Command{commands::use_link};
         const Command go_back = player ? player::go_back : commands::go_back;
         testing::CommandFixture fixture(kTwoCategories, links_with_jump());
-        fixture.session().menu = menu;
         fixture.show(0, 0, 2);
         use_link(fixture.session());
         EXPECT_EQ(fixture.state().current_category, 2);
@@ -99,7 +97,6 @@ TEST(PlayerMenu, PlayersBackReturnsToTheLinkLeft) {
 // program deleted links meanwhile) becomes its last link.
 TEST(PlayerMenu, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
     testing::CommandFixture fixture(kTwoCategories, links_with_jump());
-    fixture.session().menu = state::MenuKind::player;
     fixture.show(0, 0, 2);
     use_link(fixture.session());
     fixture.dir.write("grec.dat", link_record("Game", 0, "TOWN.ZZT") + link_record("", -1, "") +
@@ -114,7 +111,6 @@ TEST(PlayerMenu, PlayersBackFitsTheLinkLeftToTheListAsItNowIs) {
 class RecentlyPlayed : public ::testing::Test {
   protected:
     RecentlyPlayed() : fixture(kTwoCategories, links()) {
-        fixture.session().menu = state::MenuKind::player;
         const std::string state_home = (state_dir.path() / "state").string();
         store = state::RecentStore::for_directory(fixture.dir.path(), state_home.c_str(), nullptr);
         fixture.session().recent = &*store;
@@ -219,23 +215,7 @@ TEST_F(RecentlyPlayed, ThePlayersSpaceKeepsTheLaunchedWorld) {
 // The help lines come from the table: a line for each row that names its
 // keys, the text in a column of its own, a text's further lines under it.
 TEST(PlayerMenu, HelpLinesComeFromTheKeyTable) {
-    const std::vector<std::string> expected = {
-        "Down, Up        move as + and -",
-        "PgDn, PgUp      move by the window's five links",
-        "Home, End       go to the first, the last link",
-        "M               the main category, as m",
-        "/               find a link by the words of its name, category path or file:",
-        "                Up, Down, PgUp, PgDn move among the matches,",
-        "                Enter uses one as Space would, Esc or Ctrl-C",
-        "                leaves with nothing changed",
-        "r               the last 20 worlds launched here, newest first",
-        "v               the selected world's title board as the game",
-        "                draws it, with its file's details; Space plays it",
-        "?, F1           a screen of every key; any key returns to the menu",
-        "Ctrl-Z          stop the program, also in the find and at a",
-        "                prompt (fg brings it back as it was)",
-    };
-    EXPECT_EQ(help_lines(), expected);
+    EXPECT_EQ(help_lines(), testing::kPlayerHelpLines);
 }
 
 // The menu's line under its title names the keys the command list does
@@ -260,7 +240,6 @@ TEST(PlayerMenu, NoTwoRowsShareAKey) {
 // original menu.
 TEST(PlayerMenu, EditingKeysDoNothingInTheRecentlyPlayedList) {
     testing::CommandFixture fixture(kTwoCategories, links_with_jump());
-    fixture.session().menu = state::MenuKind::player;
     fixture.show(0, 0, 1);
     for (const char* key : {"1", "2", "5", "6", "7", "8"}) {
         EXPECT_FALSE(run_key(fixture.session(), key)) << key;

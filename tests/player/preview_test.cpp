@@ -238,7 +238,6 @@ TEST_F(PreviewKey, InTheRecentlyPlayedListSpacePlaysAndPutsTheWorldFirst) {
         state::RecentStore::for_directory(bench.dir.path(), state_home.c_str(), nullptr);
     ASSERT_TRUE(store);
     bench.session().recent = &*store;
-    bench.session().menu = state::MenuKind::player;
     bench.dir.write("grec.dat", testing::link_record("Town", 0, "TOWN") +
                                     testing::link_record("Other", 0, "OTHER"));
     const auto launched = [](std::int16_t record, std::string_view name, std::string_view address) {

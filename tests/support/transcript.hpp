@@ -3,6 +3,7 @@
 // a run in a test's directory.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,31 @@ namespace quorvel::testing {
 inline const std::string kBanner =
     "Vandrel Quorvel\r\nA catalogue and launcher for ZZT worlds\r\n\r\n";
 
+// The menu's command list, a line each, as a screen shows it.
+inline const std::vector<std::string> kCommandRows = {
+    "1. Rename Category", "2. Rename Link",           "3. Back",         "4. Exit",
+    "5. New Link",        "6. Delete Link",           "7. New Category", "8. Change Address",
+    "Space to use link",  "M to return to Main Menu", "+ and - to move",
+};
+
 // The command list that ends every pass of the menu, with its empty line.
-inline const std::string kCommands =
-    "1. Rename Category\r\n2. Rename Link\r\n3. Back\r\n4. Exit\r\n5. New Link\r\n"
-    "6. Delete Link\r\n7. New Category\r\n8. Change Address\r\nSpace to use link\r\n"
-    "M to return to Main Menu\r\n+ and - to move\r\n\r\n";
+inline const std::string kCommands = [] {
+    std::string lines;
+    for (const std::string& row : kCommandRows) {
+        lines += row + "\r\n";
+    }
+    return lines + "\r\n";
+}();
+
+// A screen's rows put together from pieces, in order.
+inline std::vector<std::string> screen_rows(
+    std::initializer_list<std::vector<std::string>> pieces) {
+    std::vector<std::string> rows;
+    for (const std::vector<std::string>& piece : pieces) {
+        rows.insert(rows.end(), piece.begin(), piece.end());
+    }
+    return rows;
+}
 
 // The first lines of every menu pass: the program's name and an empty line.
 inline const std::string kPassStart = "Vandrel Quorvel\r\n\r\n";

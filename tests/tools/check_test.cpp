@@ -46,6 +46,31 @@ CheckRun check(const testing::TempDir& dir, const std::string& categories, const
     return run;
 }
 
+// A catalogue with problems, and the lines the check reports of them.
+struct ReportCase {
+    std::string label;
+    std::string categories;
+    std::string links;
+    std::string report;  // without the count line; "GAME" stands for the game directory
+};
+
+// Runs the check over the case's catalogue, with a game directory holding
+// TOWN.ZZT, and expects its report and the count line after it.
+void expect_reported(const ReportCase& c) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    const CheckRun run = check(dir, c.categories, c.links, {"TOWN.ZZT"});
+    std::string expected = c.report;
+    for (std::size_t at; (at = expected.find("GAME")) != std::string::npos;) {
+        expected.replace(at, 4, (dir / "game").string());
+    }
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
+    expected += std::to_string(lines) + (lines == 1 ? " problem" : " problems") + " found.\n";
+    EXPECT_EQ(run.status, kReported);
+    EXPECT_EQ(run.out, expected);
+}
+
 TEST(Check, SoundCataloguesHaveNothingToReport) {
     struct Case {
         std::string label;
@@ -78,17 +103,11 @@ TEST(Check, SoundCataloguesHaveNothingToReport) {
 }
 
 TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
-    struct Case {
-        std::string label;
-        std::string categories;
-        std::string links;
-        std::string report;  // without the count line; "GAME" stands for the game directory
-    };
     const std::string one = category_record("One");
     const std::string to_one = link_record("One", 0, "%c1");
     // A world in category 1, so that it is no empty category.
     const std::string in_one = link_record("Town", 1, "TOWN");
-    const std::vector<Case> cases = {
+    const std::vector<ReportCase> cases = {
         {"MissingWorld", "", link_record("Lost", 0, "LOST"),
          "record 1 \"Lost\": no world LOST.ZZT in GAME (looked up ignoring case); put the world "
          "there or change the link's address\n"},
@@ -144,31 +163,14 @@ TEST(Check, ReportsEachProblemWithItsRecordAndWhatToDo) {
          "grec.dat: ends in a partial record 3 (10 of 72 bytes), which is never read; cut it off "
          "with truncate -s 144 grec.dat\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        testing::TempDir dir;
-        const CheckRun run = check(dir, c.categories, c.links, {"TOWN.ZZT"});
-        std::string expected = c.report;
-        for (std::size_t at; (at = expected.find("GAME")) != std::string::npos;) {
-            expected.replace(at, 4, (dir / "game").string());
-        }
-        const std::size_t lines =
-            static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
-        expected += std::to_string(lines) + (lines == 1 ? " problem" : " problems") + " found.\n";
-        EXPECT_EQ(run.status, kReported);
-        EXPECT_EQ(run.out, expected);
+    for (const ReportCase& c : cases) {
+        expect_reported(c);
     }
 }
 
 // What an import cut short leaves, and addresses that lead out of the game
 // directory: one line each.
 TEST(Check, ReportsWhatACutImportLeavesAndAddressesLeadingOut) {
-    struct Case {
-        std::string label;
-        std::string categories;
-        std::string links;
-        std::string report;  // without the count line
-    };
     const std::string one = category_record("One");
     const std::string to_one = link_record("One", 0, "%c1");
     const std::string in_one = link_record("Town", 1, "TOWN");
@@ -185,7 +187,7 @@ TEST(Check, ReportsWhatACutImportLeavesAndAddressesLeadingOut) {
                " in GAME (looked up ignoring case); put the world there or change the link's"
                " address\n";
     };
-    const std::vector<Case> cases = {
+    const std::vector<ReportCase> cases = {
         {"EmptyCategoryLinked", one + category_record("Two"),
          to_one + in_one + link_record("Two", 0, "%c2"),
          "category 2 \"Two\": reached from the main category, but no world is linked in it or in "
@@ -219,19 +221,8 @@ TEST(Check, ReportsWhatACutImportLeavesAndAddressesLeadingOut) {
          leads_out("record 1 \"Up\": its address ..\\TOWN", "its \"..\" climbs out of it") +
              no_world("record 1 \"Up\"", "..\\TOWN.ZZT")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        testing::TempDir dir;
-        const CheckRun run = check(dir, c.categories, c.links, {"TOWN.ZZT"});
-        std::string expected = c.report;
-        for (std::size_t at; (at = expected.find("GAME")) != std::string::npos;) {
-            expected.replace(at, 4, (dir / "game").string());
-        }
-        const std::size_t lines =
-            static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
-        expected += std::to_string(lines) + (lines == 1 ? " problem" : " problems") + " found.\n";
-        EXPECT_EQ(run.status, kReported);
-        EXPECT_EQ(run.out, expected);
+    for (const ReportCase& c : cases) {
+        expect_reported(c);
     }
 }
 
