@@ -519,7 +519,8 @@ void draw_title_screen(const TitleBoard& board, std::span<console::Cell> cells, 
         return;
     }
     for (int row = 0; row < rows; ++row) {
-        std::ranges::fill(row_of(row), console::Cell{' ', 0x00});
+        const auto cells = row_of(row);
+        std::fill(cells.begin(), cells.end(), console::Cell{' ', 0x00});
     }
     // The game's camera: the player in the middle, kept inside the board.
     const int player_x = board.stats.empty() ? 0 : board.stats[0].x;
