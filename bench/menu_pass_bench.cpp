@@ -43,7 +43,8 @@ struct MenuFixture {
     state::Session session;
 
     explicit MenuFixture(LargeCatalogue& catalogue = large_catalogue())
-        : session{console, catalogue.catalogue(), catalogue.directory(), state::ProgramState{}} {
+        : session{console, catalogue.catalogue(), catalogue.directory(), catalogue.directory(),
+                  state::ProgramState{}} {
         session.state.selection = kSelection;
         session.rebuild_view();
     }

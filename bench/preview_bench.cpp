@@ -96,7 +96,7 @@ struct PreviewFixture {
 
     explicit PreviewFixture(const std::string& world)
         : session{console, large_catalogue().catalogue(), large_catalogue().directory(),
-                  state::ProgramState{}} {
+                  games.path(), state::ProgramState{}} {
         session.rebuild_view();
         path = (games.path() / "TOWN.ZZT").string();
         std::ofstream(path, std::ios::binary) << world;

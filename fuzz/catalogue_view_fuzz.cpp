@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console::ConsoleDevices{keys, nullptr, (flags & kTranscriptFlag) != 0 ? &output : nullptr});
     try {
         catalogue::Catalogue catalogue(directory);
-        state::Session session{console, catalogue, directory, state::ProgramState{}};
+        state::Session session{console, catalogue, directory, directory, state::ProgramState{}};
         session.state.current_category = current;
         session.state.selection = selection;
         session.rebuild_view();

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "launch/launch_batch.hpp"
+#include "launch/play.hpp"
 #include "menu/main_menu.hpp"
 #include "player/menu_rows.hpp"
 
@@ -39,9 +40,13 @@ void run(console::Console& console, const std::filesystem::path& directory,
 
     catalogue::Catalogue catalogue(directory);
     const state::PlaceStore* const places = options.places ? &*options.places : nullptr;
-    state::Session session{console,   catalogue,
-                           directory, state::ProgramState{},
-                           places,    options.recent ? &*options.recent : nullptr};
+    state::Session session{console,
+                           catalogue,
+                           directory,
+                           launch::default_game_directory(),
+                           state::ProgramState{},
+                           places,
+                           options.recent ? &*options.recent : nullptr};
     console.read_key();
     if (places != nullptr) {
         restore_place(session, *places);

@@ -110,7 +110,7 @@ namespace {
 
 // The find's loop, its field starting with `text` (typed as a paste is).
 void run_find(state::Session& session, std::string_view text) {
-    const FindIndex index = FindIndex::build(session.catalogue, session.directory);
+    const FindIndex index = FindIndex::build(session.catalogue, session.game_directory);
     console::LineEditor editor(kFindLength);
     editor.paste(text);
     session.console.beep(editor.take_beeps());

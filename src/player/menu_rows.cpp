@@ -91,7 +91,8 @@ void draw_address_line(state::Session& session, const catalogue::AddressField& a
     } else {
         // A world reached through an import's alias is shown by its own
         // file, and a file name in UTF-8 by its letters.
-        const std::optional<std::string> file = catalogue::alias_target(session.directory, text);
+        const std::optional<std::string> file =
+            catalogue::alias_target(session.game_directory, text);
         line += file ? kFileLabel : kAddressLabel;
         line += cut_in_middle(console::cp437::decoded_if_utf8(file ? *file : text),
                               kRow - std::min(kRow, line.size()));

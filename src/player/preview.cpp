@@ -18,7 +18,6 @@
 #include "catalogue/world_lookup.hpp"
 #include "console/posix_io.hpp"
 #include "console/screen/utf8.hpp"
-#include "launch/play.hpp"
 #include "player/player_menu.hpp"
 #include "world/title_screen.hpp"
 
@@ -330,7 +329,7 @@ void preview_link(state::Session& session) {
         console.print_line(kNeedsScreen);
         return;
     }
-    const WorldPreview preview = read_preview(launch::default_game_directory(), address);
+    const WorldPreview preview = read_preview(session.game_directory, address);
     draw_preview(console.screen_cells(), preview, console.rows_shown());
     if (console.read_key() == " " && preview.failure.empty()) {
         use_link(session);

@@ -48,6 +48,10 @@ struct Session {
     catalogue::Catalogue& catalogue;
     // The folder that holds the catalogue and the launch batch.
     std::filesystem::path directory;
+    // The folder the game and its worlds are in, where an import's aliases
+    // lead from: QUORVEL_ZZT_DIR when set, else the current folder, as
+    // quorvel play looks them up.
+    std::filesystem::path game_directory;
     ProgramState state;
     // With --resume, where the place is kept between runs; otherwise none.
     const PlaceStore* places = nullptr;

@@ -44,7 +44,7 @@ TEST_P(DrawMenuWindow, ListsOnlyThePositionsAroundTheSelection) {
     testing::ScriptedKeys keys;
     console::Console console(console::ConsoleDevices{keys});
     catalogue::Catalogue catalogue(dir.path());
-    state::Session session{console, catalogue, dir.path(), state::ProgramState{}};
+    state::Session session{console, catalogue, dir.path(), dir.path(), state::ProgramState{}};
     session.state.selection = c.selection;
     session.rebuild_view();
 

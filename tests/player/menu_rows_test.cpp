@@ -73,15 +73,19 @@ TEST(PlayersMenuRows, TheRowUnderTheWindowShowsTheSelectedLinksAddress) {
         dir.write(catalogue::kCategoryFileName,
                   testing::category_record("Dungeons") + testing::category_record("Nowhere Else"));
         dir.write(catalogue::kLinkFileName, testing::link_record("Link", 0, c.address));
+        // The game directory apart from the catalogue's, as QUORVEL_ZZT_DIR
+        // makes it: the aliases are read where the game is.
+        const std::filesystem::path games = dir / "games";
+        std::filesystem::create_directory(games);
         if (!c.alias_holds.empty()) {
-            std::filesystem::create_directory(dir / "QVLINKS");
+            std::filesystem::create_directory(games / "QVLINKS");
             std::filesystem::create_symlink(c.alias_holds,
-                                            dir / (c.address.substr(0, 16) + ".ZZT"));
+                                            games / (c.address.substr(0, 16) + ".ZZT"));
         }
         testing::ScriptedKeys keys;
         console::Console console(console::ConsoleDevices{keys});
         catalogue::Catalogue catalogue(dir.path());
-        state::Session session{console, catalogue, dir.path(), state::ProgramState{}};
+        state::Session session{console, catalogue, dir.path(), games, state::ProgramState{}};
         session.rebuild_view();
         menu::draw_menu(session, menu_additions());
         // Rows 0 to 3 the title and the category, row 4 the link.
@@ -114,7 +118,7 @@ TEST(PlayersMenuRows, TheTitleNamesTheRecentlyPlayedListWhileItIsOnShow) {
         testing::ScriptedKeys keys;
         console::Console console(console::ConsoleDevices{keys});
         catalogue::Catalogue catalogue(dir.path());
-        state::Session session{console, catalogue, dir.path(), state::ProgramState{}};
+        state::Session session{console, catalogue, dir.path(), dir.path(), state::ProgramState{}};
         session.rebuild_view();
         session.state.recent_on_show = c.recent_on_show;
         menu::draw_menu(session, c.players_menu ? menu_additions() : menu::MenuAdditions{});

@@ -64,7 +64,7 @@ class CommandFixture {
         dir.write("categ.dat", categories);
         dir.write("grec.dat", links);
         catalogue_.emplace(dir.path());
-        session_.emplace(state::Session{console, *catalogue_, dir.path(), {}});
+        session_.emplace(state::Session{console, *catalogue_, dir.path(), dir.path(), {}});
         catalogue::LinkRecord& link = state().link_buffer;
         catalogue::set_field(link.name, "sentinel");
         link.category = 77;
