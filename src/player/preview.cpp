@@ -254,7 +254,12 @@ WorldPreview failed(std::string file_name, const std::string& why) {
 
 WorldPreview read_preview(const std::filesystem::path& game_directory, std::string_view address) {
     catalogue::WorldLookup lookup(game_directory);
-    const std::optional<catalogue::WorldLookup::Place> place = lookup.place(address);
+    // An import's alias stands for a world in a folder of its own: the
+    // panel names that world's file and looks for saved games beside it,
+    // not in the alias folder.
+    const std::optional<std::string> aliased = catalogue::alias_target(game_directory, address);
+    const std::optional<catalogue::WorldLookup::Place> place =
+        lookup.place(aliased ? std::string_view(*aliased) : address);
     const catalogue::WorldLookup::Directory* listed =
         place ? &lookup.listing(place->directory) : nullptr;
     const catalogue::WorldLookup::Entry* entry =

@@ -172,6 +172,19 @@ TEST(Preview, WhatIsNoWorldShowsOneLine) {
     EXPECT_EQ(trimmed(screen.row_text(1)), "");
 }
 
+TEST(Preview, AnImportsAliasShowsTheWorldsOwnFileAndItsFoldersSavedGames) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "games/Town Game");
+    std::filesystem::create_directory(dir / "QVLINKS");
+    dir.write("games/Town Game/Town of Old.zzt", town_board().file({.name = "Town"}));
+    dir.write("games/Town Game/TOWN1.SAV", testing::world_bytes({.name = "Town", .saved = true}));
+    std::filesystem::create_symlink("../games/Town Game/Town of Old.zzt",
+                                    dir / "QVLINKS/TOWN0001.ZZT");
+    const WorldPreview preview = read_preview(dir.path(), "QVLINKS/TOWN0001");
+    EXPECT_EQ(preview.file_name, "Town of Old.zzt");
+    EXPECT_EQ(preview.saved_games, std::vector<std::string>{"TOWN1.SAV"});
+}
+
 TEST(Preview, ASavedGameNamedAfterTheWorldButAFifoIsPassedOver) {
     testing::TempDir dir;
     dir.write("TOWN.ZZT", town_board().file({.name = "Town"}));
