@@ -630,6 +630,15 @@ std::string parent_folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The world's file as the game is to see it in its folder: an import's
+// alias in the alias folder stands for the world in its own folder, whose
+// worlds, saved games and high scores belong with it; any other file is
+// taken where it is.
+std::string world_as_shown(const std::string& world, const std::string& game_directory) {
+    const std::string aliases = game_directory + "/" + std::string(catalogue::kAliasFolder);
+    return real_path(parent_folder(world)) == real_path(aliases) ? real_path(world) : world;
+}
+
 // The real path of the world's own folder, when that is not the game
 // directory (the flat layout, where the game sees the game directory).
 std::optional<std::string> own_world_folder(const GameFiles& found,
@@ -637,7 +646,7 @@ std::optional<std::string> own_world_folder(const GameFiles& found,
     if (!found.world) {
         return std::nullopt;
     }
-    std::string folder = real_path(parent_folder(*found.world));
+    std::string folder = real_path(parent_folder(world_as_shown(*found.world, game_directory)));
     if (folder == real_path(game_directory)) {
         return std::nullopt;
     }
@@ -1074,10 +1083,11 @@ std::variant<std::string, int> show_world_folder(const std::string& shown,
         }
     }
     const world::FileHeader header = world::read_header_file(*found.world);
-    const ShownFolder plan = plan_shown_folder(
-        kept ? list_folder(*kept) : ListedFolder{}, list_folder(world_folder), game,
-        file_name_of(*found.world), header.reading.world ? header.reading.world->name : "",
-        game_extension(is_super_zzt(*found.world)));
+    const ShownFolder plan =
+        plan_shown_folder(kept ? list_folder(*kept) : ListedFolder{}, list_folder(world_folder),
+                          game, file_name_of(world_as_shown(*found.world, game_directory)),
+                          header.reading.world ? header.reading.world->name : "",
+                          game_extension(is_super_zzt(*found.world)));
     for (const ShownFile& file : plan.files) {
         if (::symlink(file.target.c_str(), (shown + "/" + file.dos_name).c_str()) != 0) {
             return errno;

@@ -2729,6 +2729,35 @@ TEST(Cycle, ZetaAndDosboxXAreShownTheWorldsOwnFolder) {
     }
 }
 
+// A world the import linked through an alias is shown in its own folder,
+// not in the alias folder: its sibling and its saved game are there, and
+// what the game writes lands beside it.
+TEST(Cycle, AnImportsAliasIsShownTheWorldsOwnFolder) {
+    Cycle cycle;
+    const std::string tmp = use_own_temporary_directory(cycle);
+    cycle.environment.push_back("HOME=" + cycle.path().string());
+    const std::string log = sh_quoted((cycle / "listing.log").string());
+    write_engine(cycle, "zeta86", 0,
+                 "for f in *; do printf '%s ' \"$f\"; done >> " + log + " && echo >> " + log +
+                     " && echo saved >> SAVED.SAV\n");
+    write_file(cycle / "ZZT.EXE", "game");
+    write_file(cycle / "Long Saga" / "PART1.ZZT", tagged_world("one", "PART2"));
+    write_file(cycle / "Long Saga" / "part2.zzt", tagged_world("two", "PART2"));
+    fs::create_directory(cycle / "QVLINKS");
+    fs::create_symlink("../Long Saga/PART1.ZZT", cycle / "QVLINKS" / "PART0001.ZZT");
+    cycle.catalogue_with({"QVLINKS/PART0001"});
+    const ProcessResult result = cycle.run("x x4");
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(read_text(cycle / "listing.log"), "PART1.ZZT PART2.ZZT ZZT.EXE \n");
+    EXPECT_EQ(read_text(cycle / "Long Saga" / "SAVED.SAV"), "saved\n");
+    // The alias folder keeps its alias alone, and nothing of the run is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(cycle / "QVLINKS"), fs::directory_iterator()),
+              1);
+    EXPECT_TRUE(fs::is_empty(cycle / "tmp"));
+}
+
 // quorvel.bat under DOSBox's own command processor. CALL runs it from the
 // command line DOSBox types, so that DOSBox's "exit" comes once the cycle
 // ends (control passes on to rzp.bat and back to quorvel.bat, never back
